@@ -1,0 +1,16 @@
+#pragma once
+// Remote boolean switches ("LevelsButtonAd", "FirstTime_AppOpen_Ad_Active", ...), read at
+// the moment of use. A switch the remote configuration does not provide reads as off;
+// until a configuration source is connected, every switch is off.
+#include <functional>
+#include <string_view>
+
+namespace zorv {
+
+using RemoteSwitchSource = std::function<bool(std::string_view key, bool& value)>;
+
+[[nodiscard]] bool RemoteSwitch(std::string_view key);
+// Connects the configuration (or a test's table). Reset with every new process.
+void SetRemoteSwitchSource(RemoteSwitchSource source);
+
+}  // namespace zorv

@@ -1,0 +1,327 @@
+#include "app/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+#include <system_error>
+
+namespace zorv {
+
+namespace {
+
+bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Reads a whole word as a number of type T; anything left over makes it not a number.
+template <class T>
+std::optional<T> ReadNumber(const std::string& word) {
+  T value{};
+  const char* first = word.data();
+  const char* last = first + word.size();
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return value;
+}
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// Walks the words of one line, producing "needs X" and "unexpected Y" messages.
+class Words {
+ public:
+  explicit Words(std::vector<std::string> words) : words_(std::move(words)) {}
+
+  [[nodiscard]] bool Next(std::string& out, std::string_view what) {
+    if (pos_ >= words_.size()) {
+      error_ = usage_ + " needs " + std::string(what);
+      return false;
+    }
+    out = words_[pos_++];
+    return true;
+  }
+  [[nodiscard]] bool Optional(std::string& out) {
+    if (pos_ >= words_.size()) return false;
+    out = words_[pos_++];
+    return true;
+  }
+  [[nodiscard]] bool PeekIs(std::string_view word) const { return pos_ < words_.size() && words_[pos_] == word; }
+  void Skip() { ++pos_; }
+  // Call once the command has read what it takes.
+  [[nodiscard]] bool End() {
+    if (pos_ < words_.size()) {
+      error_ = "unexpected " + Quoted(words_[pos_]) + " after " + usage_;
+      return false;
+    }
+    return true;
+  }
+  void SetUsage(std::string usage) { usage_ = std::move(usage); }
+  [[nodiscard]] bool Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+  [[nodiscard]] const std::string& Error() const noexcept { return error_; }
+
+ private:
+  std::vector<std::string> words_;
+  std::size_t pos_ = 0;
+  std::string usage_;
+  std::string error_;
+};
+
+bool ReadSwitch(Words& w, bool& on) {
+  std::string word;
+  if (!w.Next(word, "on or off")) return false;
+  if (word == "on") {
+    on = true;
+  } else if (word == "off") {
+    on = false;
+  } else {
+    return w.Fail("expected on or off, got " + Quoted(word));
+  }
+  return w.End();
+}
+
+bool ReadFloat(Words& w, std::string_view what, float& out) {
+  std::string word;
+  if (!w.Next(word, what)) return false;
+  auto v = ReadNumber<float>(word);
+  if (!v) return w.Fail(Quoted(word) + " is not a number");
+  out = *v;
+  return true;
+}
+
+// "int|float|string KEY VALUE", shared by set and expect.
+bool ReadTypedValue(Words& w, const std::string& kind, std::string& key, StoreValue& value) {
+  std::string word;
+  if (!w.Next(key, "KEY VALUE") || !w.Next(word, "VALUE")) return false;
+  if (kind == "int") {
+    auto v = ReadNumber<std::int32_t>(word);
+    if (!v) return w.Fail(Quoted(word) + " is not a whole number in the int range");
+    value = StoreValue::Int(*v);
+  } else if (kind == "float") {
+    auto v = ReadNumber<float>(word);
+    if (!v) return w.Fail(Quoted(word) + " is not a number");
+    value = StoreValue::Float(*v);
+  } else {
+    value = StoreValue::String(word);
+  }
+  return w.End();
+}
+
+bool IsValueKind(const std::string& word) { return word == "int" || word == "float" || word == "string"; }
+
+bool ParseExpect(Words& w, ScenarioCommand& out) {
+  std::string kind;
+  w.SetUsage("expect");
+  if (!w.Next(kind, "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale)"))
+    return false;
+  w.SetUsage("expect " + kind);
+  if (kind == "scene" || kind == "shown" || kind == "hidden") {
+    std::string name;
+    if (!w.Next(name, "NAME") || !w.End()) return false;
+    if (kind == "scene") out = cmd::ExpectScene{name};
+    if (kind == "shown") out = cmd::ExpectShown{name};
+    if (kind == "hidden") out = cmd::ExpectHidden{name};
+    return true;
+  }
+  if (kind == "text") {
+    cmd::ExpectText e;
+    if (!w.Next(e.name, "NAME \"TEXT\"") || !w.Next(e.text, "\"TEXT\"") || !w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
+  if (IsValueKind(kind)) {
+    cmd::ExpectValue e;
+    if (!ReadTypedValue(w, kind, e.key, e.value)) return false;
+    out = std::move(e);
+    return true;
+  }
+  bool present = true;
+  if (kind == "no") {
+    if (!w.PeekIs("log")) return w.Fail("expect no needs log \"TEXT\"");
+    w.Skip();
+    present = false;
+    kind = "log";
+    w.SetUsage("expect no log");
+  }
+  if (kind == "log") {
+    cmd::ExpectLog e;
+    e.present = present;
+    if (!w.Next(e.text, "\"TEXT\"") || !w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
+  if (kind == "timescale") {
+    std::string word;
+    if (!w.Next(word, "VALUE")) return false;
+    auto v = ReadNumber<double>(word);
+    if (!v) return w.Fail(Quoted(word) + " is not a number");
+    if (!w.End()) return false;
+    out = cmd::ExpectTimescale{*v};
+    return true;
+  }
+  return w.Fail("unknown expectation " + Quoted(kind) +
+                " (scene, shown, hidden, text, int, float, string, log, no log, timescale)");
+}
+
+bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
+  w.SetUsage(verb);
+  if (verb == "wait") {
+    std::string word;
+    if (!w.Next(word, "SECONDS")) return false;
+    auto v = ReadNumber<double>(word);
+    if (!v || *v < 0) return w.Fail(Quoted(word) + " is not a number of seconds (0 or more)");
+    if (!w.End()) return false;
+    out = cmd::Wait{*v};
+    return true;
+  }
+  if (verb == "frames") {
+    std::string word;
+    if (!w.Next(word, "N")) return false;
+    auto v = ReadNumber<std::uint64_t>(word);
+    if (!v) return w.Fail(Quoted(word) + " is not a number of frames (0 or more)");
+    if (!w.End()) return false;
+    out = cmd::Frames{*v};
+    return true;
+  }
+  if (verb == "press") {
+    cmd::Press p;
+    if (!w.Next(p.op, "OPERATION [ARG]")) return false;
+    (void)w.Optional(p.arg);
+    if (!w.End()) return false;
+    out = std::move(p);
+    return true;
+  }
+  if (verb == "slide") {
+    cmd::Slide s;
+    if (!w.Next(s.name, "NAME VALUE") || !ReadFloat(w, "VALUE", s.value) || !w.End()) return false;
+    out = std::move(s);
+    return true;
+  }
+  if (verb == "set") {
+    std::string kind;
+    if (!w.Next(kind, "int|float|string KEY VALUE")) return false;
+    if (!IsValueKind(kind)) return w.Fail("set needs int, float or string, got " + Quoted(kind));
+    w.SetUsage("set " + kind);
+    cmd::Set s;
+    if (!ReadTypedValue(w, kind, s.key, s.value)) return false;
+    out = std::move(s);
+    return true;
+  }
+  if (verb == "expect") return ParseExpect(w, out);
+  if (verb == "focus" || verb == "pause" || verb == "autoplay") {
+    bool on = true;
+    if (!ReadSwitch(w, on)) return false;
+    if (verb == "focus") out = cmd::Focus{on};
+    if (verb == "pause") out = cmd::Pause{on};
+    if (verb == "autoplay") out = cmd::Autoplay{on};
+    return true;
+  }
+  if (verb == "quit") {
+    if (!w.End()) return false;
+    out = cmd::Quit{};
+    return true;
+  }
+  return w.Fail("unknown command " + Quoted(verb) +
+                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)");
+}
+
+}  // namespace
+
+bool SplitScenarioWords(std::string_view line, std::vector<std::string>& words, std::string& error) {
+  words.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (IsSpace(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    std::string word;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char q = line[i++];
+        if (q == '"') {
+          closed = true;
+          break;
+        }
+        if (q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) q = line[i++];
+        word.push_back(q);
+      }
+      if (!closed) {
+        error = "unterminated quote";
+        return false;
+      }
+      if (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        error = "closing quote must be followed by a space";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !IsSpace(line[i]) && line[i] != '#') {
+        if (line[i] == '"') {
+          error = "a quote inside a word; quote the whole word";
+          return false;
+        }
+        word.push_back(line[i++]);
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+std::string QuoteScenarioWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (char c : word)
+    if (IsSpace(c) || c == '"' || c == '#' || c == '\\') plain = false;
+  if (plain) return std::string(word);
+  std::string out = "\"";
+  for (char c : word) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+LineParse ParseScenarioLine(std::string_view line) {
+  LineParse result;
+  std::vector<std::string> split;
+  if (!SplitScenarioWords(line, split, result.error)) return result;
+  if (split.empty()) return result;
+  std::string verb = split.front();
+  split.erase(split.begin());
+  Words words(std::move(split));
+  ScenarioCommand command;
+  if (ParseCommand(words, verb, command)) {
+    result.command = std::move(command);
+  } else {
+    result.error = words.Error();
+  }
+  return result;
+}
+
+ScenarioParse ParseScenario(std::string_view text, std::string file) {
+  ScenarioParse result;
+  result.scenario.file = std::move(file);
+  int lineNumber = 0;
+  while (!text.empty() || lineNumber == 0) {
+    ++lineNumber;
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    LineParse parsed = ParseScenarioLine(line);
+    if (!parsed.Ok()) {
+      result.errors.push_back(result.scenario.file + ":" + std::to_string(lineNumber) + ": " + parsed.error);
+    } else if (parsed.command) {
+      result.scenario.steps.push_back({lineNumber, std::move(*parsed.command)});
+    }
+  }
+  return result;
+}
+
+}  // namespace zorv

@@ -1,0 +1,134 @@
+#include "content/game_content.h"
+
+#include "flow/game_splash.h"
+#include "flow/level_loader.h"
+#include "flow/loading_handler.h"
+#include "flow/loading_manager.h"
+#include "flow/loading_sce.h"
+#include "flow/loading_script.h"
+#include "flow/menu_controller.h"
+#include "flow/sound_manager.h"
+#include "flow/splash_logo_scenee.h"
+#include "platform/engine/engine.h"
+#include "platform/world/audio.h"
+#include "platform/world/ui.h"
+
+namespace zorv {
+namespace {
+
+// The persistent audio manager with its music sets and named effects.
+void AddSoundManager(Engine& e) {
+  GameObject& obj = e.CreateObject("soundManager");
+  GameObject& music = e.CreateObject("musicSource", &obj);
+  auto& musicSource = music.AddComponent<AudioSource>();
+  musicSource.loop = true;
+  musicSource.channel = "music";
+
+  auto& sm = obj.AddComponent<soundManager>();
+  sm.musicSource = musicSource.HandleAs<AudioSource>();
+  sm.musicVolumeLowIntensity = 0.2f;
+  sm.backgroundMusicClips = {
+      MusicSet{{MakeClip("DesertRun", 96.0), MakeClip("NightRaid", 124.0), MakeClip("SteelHeart", 88.0)}, 0.6f},
+      MusicSet{{MakeClip("VictoryLap", 45.0)}, 0.8f},
+  };
+  sm.effectClips = {
+      EffectEntry{"buttonClick", {MakeClip("click_01", 0.15)}, 1.0f},
+      EffectEntry{"coins", {MakeClip("coin_01", 0.4), MakeClip("coin_02", 0.45)}, 0.9f},
+      EffectEntry{"levelComplete", {MakeClip("win_jingle", 2.5)}, 1.0f},
+      EffectEntry{"levelFail", {MakeClip("fail_sting", 2.0)}, 1.0f},
+      EffectEntry{"purchase", {MakeClip("cash_register", 0.8)}, 1.0f},
+  };
+}
+
+void BuildSplashLogo(Engine& e) {
+  e.CreateObject("Logo").AddComponent<Image>().sprite = "zorv_logo";
+  e.CreateObject("SplashLogoScenee").AddComponent<SplashLogoScenee>();
+  AddSoundManager(e);
+}
+
+void BuildLoading(Engine& e) {
+  GameObject& canvas = e.CreateObject("LoadingCanvas");
+  e.CreateObject("LoadingArt", &canvas).AddComponent<Image>().sprite = "loading_art";
+  e.CreateObject("LoadingText", &canvas).AddComponent<Text>("Loading...");
+  e.CreateObject("loadingHandler").AddComponent<loadingHandler>();
+}
+
+void BuildMainMenu(Engine& e) {
+  GameObject& canvas = e.CreateObject("MainMenuCanvas");
+  GameObject& main = e.CreateObject("mainPnl", &canvas);
+
+  auto& menu = e.CreateObject("MenuController").AddComponent<MenuController>();
+
+  GameObject& settings = e.CreateObject("settingPnl", &canvas);
+  auto& volume = e.CreateObject("volumeSlider", &settings).AddComponent<Slider>();
+  auto& music = e.CreateObject("musicSlider", &settings).AddComponent<Slider>();
+  volume.SetValueWithoutNotify(e.store().GetFloat("GameVolume", 1.0f));
+  music.SetValueWithoutNotify(e.store().GetFloat("MusicVolume", 1.0f));
+  menu.volumeSlider = volume.HandleAs<Slider>();
+  menu.musicSlider = music.HandleAs<Slider>();
+  volume.AddListener([h = menu.HandleAs<MenuController>()](float) {
+    if (h) h->OnVolumeChange();
+  });
+  music.AddListener([h = menu.HandleAs<MenuController>()](float) {
+    if (h) h->OnMusicVolumeChange();
+  });
+
+  auto& play = e.CreateObject("PlayBtn", &main).AddComponent<Button>();
+  play.onClick.Add("gotoGamePlay", [h = menu.HandleAs<MenuController>()] {
+    if (h) h->gotoGamePlay();
+  });
+  // A copy of the audio manager, as an editor scene would carry: it removes itself.
+  AddSoundManager(e);
+}
+
+void BuildGamePlay(Engine& e) {
+  e.CreateObject("LevelLoader").AddComponent<LevelLoader>();
+  e.CreateObject("HUDCanvas");
+}
+
+void BuildLoadingScreen(Engine& e) {
+  e.CreateObject("LoadingScreenArt").AddComponent<Image>().sprite = "loading_screen";
+  e.CreateObject("LoadingSce").AddComponent<LoadingSce>();
+}
+
+void BuildMain_Menu(Engine& e) {
+  GameObject& canvas = e.CreateObject("Main_MenuCanvas");
+  auto& bar = e.CreateObject("loadingSlider", &canvas).AddComponent<Slider>();
+  auto& mgr = e.CreateObject("LoadingManager").AddComponent<LoadingManager>();
+  mgr.LevelName = "MainMenu";
+  mgr.loadingSlider = bar.HandleAs<Slider>();
+}
+
+void RegisterResources(Engine& e) {
+  Resources& r = e.resources();
+  r.Register("Assets/Desert2", [](GameObject& o) {
+    o.engine().CreateObject("Terrain", &o);
+    o.engine().CreateObject("Buildings", &o);
+  });
+  for (int mode = 1; mode <= 2; ++mode) {
+    for (int level = 0; level < 10; ++level) {
+      r.Register(LevelLoader::LevelResource(mode, level), [mode, level](GameObject& o) {
+        // Placeholder level: a start marker and an end marker.
+        GameObject& start = o.engine().CreateObject("PlayerStart", &o);
+        start.transform().SetLocalPosition({0, 0, 0});
+        GameObject& end = o.engine().CreateObject("LevelEnd", &o);
+        end.transform().SetLocalPosition({0, 0, 40.0f + 10.0f * static_cast<float>(level)});
+        o.SetTag(mode == 1 ? "Level" : "FreePlayArea");
+      });
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterGameContent(Engine& engine) {
+  engine.AddScene(kFirstSceneName, BuildSplashLogo);
+  engine.AddScene("Loading", BuildLoading);
+  engine.AddScene("MainMenu", BuildMainMenu);
+  engine.AddScene("GamePlay 3-New", BuildGamePlay);
+  engine.AddScene("LoadingScreen", BuildLoadingScreen);
+  engine.AddScene("Main_Menu", BuildMain_Menu);
+  RegisterResources(engine);
+}
+
+}  // namespace zorv

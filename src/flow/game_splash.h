@@ -1,0 +1,17 @@
+#pragma once
+// Video splash: plays its video full screen, then loads "Main_Menu".
+#include <string>
+
+#include "platform/engine/component.h"
+
+namespace zorv {
+
+class GameSplash : public Component {
+ public:
+  std::string videoName;
+
+ private:
+  void OnStart() override;
+};
+
+}  // namespace zorv

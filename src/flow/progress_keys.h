@@ -1,0 +1,48 @@
+#pragma once
+// Every key the game keeps in the progress store, exactly as stored (misspellings included).
+#include <string>
+
+namespace zorv::keys {
+
+// Economy and first run
+inline constexpr const char* kCoins = "Coins";
+inline constexpr const char* kFirtTime = "FirtTime";
+inline constexpr const char* kWasFirstTime = "WasFirstTime";
+inline constexpr const char* kFirstTime = "FirstTime";
+// Modes and levels
+inline constexpr const char* kMode = "Mode";
+inline constexpr const char* kClearLevelsModePrefix = "clearLevelsMode0";
+inline constexpr const char* kSelectedLevel = "selectedLevel";
+inline constexpr const char* kMode02Unlocked = "Mode02Unlocked";
+// Characters
+inline constexpr const char* kSelectedPlayer = "SelectedPlayer";
+inline constexpr const char* kCharacterPrefix = "Character";
+// Audio settings
+inline constexpr const char* kMusicVolume = "MusicVolume";
+inline constexpr const char* kGameVolume = "GameVolume";
+inline constexpr const char* kMenuMusic = "MenuMusic";
+inline constexpr const char* kSound = "Sound";
+inline constexpr const char* kMusicStatus = "MusicStatus";
+inline constexpr const char* kSoundStatus = "SoundStatus";
+// Tutorial
+inline constexpr const char* kTutorialDone = "Tutorial_Done";
+// Advertising, rating and analytics
+inline constexpr const char* kAdsKey = "ADS_KEY";
+inline constexpr const char* kRateKey = "RATE_KEY";
+inline constexpr const char* kCpMenu = "CP_Menu";
+inline constexpr const char* kTroasPrefix = "tROAS";
+// Alternative menu and legacy screens
+inline constexpr const char* kUnlockLevel = "unlockLevel";
+inline constexpr const char* kSelectedLevelAlt = "Selected_level";
+inline constexpr const char* kSelectedJet = "selectedJET";
+inline constexpr const char* kLevelLockKeys[] = {"levelTwo", "levelThere", "levelFour",  "levelFive", "levelSix",
+                                                 "levelSeven", "levelEight", "levelNine", "levelTen"};
+
+// "clearLevelsMode0" + mode: mode 1 gives "clearLevelsMode01".
+[[nodiscard]] std::string ClearLevelsMode(int mode);
+// "Character" + index: character 12 gives "Character12".
+[[nodiscard]] std::string Character(int index);
+// "tROAS" + format name.
+[[nodiscard]] std::string Troas(const std::string& formatName);
+
+}  // namespace zorv::keys

@@ -1,0 +1,535 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/engine/process_statics.h"
+
+namespace zorv {
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+// Keeps one slow frame from turning into a burst of physics steps.
+constexpr int kMaxFixedStepsPerFrame = 8;
+constexpr double kStepSlack = 1e-9;
+}  // namespace
+
+Engine::Engine(EngineSettings settings)
+    : settings_(settings),
+      random_(settings.seed),
+      store_(std::make_unique<ProgressStore>()),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      scheduler_(clock_, log_) {
+  assert(!current_ && "one engine per process");
+  current_ = this;
+  ProcessStatics::ResetAll();
+  clock_.events_ = &events_;
+  clock_.SetFixedDeltaTime(settings.fixedStep);
+  app_.events_ = &events_;
+  app_.quitHook_ = [this] { Quit(); };
+  log_.AddListener([this](LogLevel level, std::string_view text) {
+    if (events_.HasListeners())
+      events_.Emit("log", {{"level", std::string(LogLevelName(level))}, {"text", std::string(text)}});
+  });
+  store_->onSet = [this](std::string_view key, const StoreValue& v) {
+    if (!events_.HasListeners()) return;
+    EventValue value;
+    switch (v.kind) {
+      case StoreValue::Kind::Int: value = static_cast<std::int64_t>(v.i); break;
+      case StoreValue::Kind::Float: value = static_cast<double>(v.f); break;
+      case StoreValue::Kind::String: value = v.s; break;
+    }
+    events_.Emit(EngineEvent{"store", {{"key", std::string(key)}, {"value", value}}});
+  };
+  store_->onFlush = [this] { events_.Emit("flush", {}); };
+  store_->onError = [this](const std::string& message) { log_.Error(message); };
+  // The scene that exists before the first load, so objects always have a home.
+  scenes_.push_back(std::make_unique<Scene>("", -1));
+  active_ = scenes_.back().get();
+}
+
+Engine::~Engine() {
+  if (current_ == this) current_ = nullptr;
+}
+
+// ---- frames ---------------------------------------------------------------
+
+void Engine::RunFrame(double realDelta) {
+  if (clock_.frameCount_ == 0) {
+    clock_.frameCount_ = 1;  // the first frame happens at time zero
+  } else {
+    clock_.Advance(realDelta);
+  }
+
+  ProcessLoads();
+  RunStarts();
+
+  fixedAccumulator_ += clock_.DeltaTime();
+  const double fixed = clock_.FixedDeltaTime();
+  for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
+    fixedAccumulator_ -= fixed;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookFixedUpdate)) c->OnFixedUpdate();
+    }
+    for (auto& system : fixedSystems_) system();
+  }
+  if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
+
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookUpdate)) c->OnUpdate();
+  }
+  scheduler_.RunDue();
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookLateUpdate)) c->OnLateUpdate();
+  }
+  overlay_.BeginFrame();
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookOverlay)) c->OnOverlay();
+  }
+  scheduler_.RunEndOfFrame();
+  FlushDestroyQueue();
+  Compact();
+}
+
+void Engine::RunFrames(std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) RunFrame();
+}
+
+void Engine::RunSeconds(double seconds) {
+  const double end = clock_.RealTime() + seconds - 1e-9;
+  if (clock_.frameCount_ == 0) RunFrame();
+  while (clock_.RealTime() < end) RunFrame();
+}
+
+// ---- lifecycle ------------------------------------------------------------
+
+void Engine::Register(Component& c) {
+  c.index_ = components_.size();
+  components_.push_back(&c);
+}
+
+void Engine::EnableComponent(Component& c) {
+  if (c.live_ || c.destroyRequested_) return;
+  c.live_ = true;
+  c.OnEnable();
+  if (!c.started_) pendingStart_.push_back(c.GetHandle());
+}
+
+void Engine::DisableComponent(Component& c) {
+  if (!c.live_) return;
+  c.live_ = false;
+  c.OnDisable();
+}
+
+void Engine::Awaken(GameObject& o) {
+  if (!o.activeInHierarchy_ || o.destroyRequested_) return;
+  auto self = o.GetHandle();
+  for (std::size_t i = 0; i < o.components_.size() && self; ++i) {
+    Component& c = *o.components_[i];
+    if (!c.created_) {
+      c.created_ = true;
+      c.OnCreate();
+    }
+    if (self && c.enabled_ && o.activeInHierarchy_) EnableComponent(c);
+  }
+  for (std::size_t i = 0; self && i < o.children_.size(); ++i) Awaken(*o.children_[i]);
+}
+
+void Engine::OnActivated(GameObject& o) {
+  if (deferDepth_ > 0) return;
+  auto self = o.GetHandle();
+  for (std::size_t i = 0; self && i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (!c.created_) {
+      c.created_ = true;
+      c.OnCreate();
+    }
+    if (self && c.enabled_ && o.activeInHierarchy_) EnableComponent(c);
+  }
+}
+
+void Engine::OnDeactivated(GameObject& o) {
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    scheduler_.StopSequences(&c);
+    DisableComponent(c);
+  }
+}
+
+void Engine::RunStarts() {
+  for (int round = 0; round < 8 && !pendingStart_.empty(); ++round) {
+    std::vector<Handle<Component>> due;
+    due.swap(pendingStart_);
+    for (auto& h : due) {
+      Component* c = h.Get();
+      if (!c || c->started_ || !c->live_) continue;
+      c->started_ = true;
+      c->OnStart();
+    }
+  }
+}
+
+void Engine::Broadcast(const std::function<void(Component&)>& fn) {
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->live_) fn(*c);
+  }
+}
+
+void Engine::SetPaused(bool paused) {
+  app_.paused_ = paused;
+  Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
+  if (paused) store_->Flush();
+}
+
+void Engine::SetFocus(bool focused) {
+  app_.focused_ = focused;
+  Broadcast([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void Engine::Quit() {
+  if (app_.quitRequested_) return;
+  app_.quitRequested_ = true;
+  Broadcast([](Component& c) { c.OnApplicationQuit(); });
+  store_->Flush();
+  events_.Emit("quit", {});
+}
+
+// ---- objects --------------------------------------------------------------
+
+GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
+  if (parent) return parent->AddChild(std::move(name));
+  Scene* target = building_ ? building_ : active_;
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *obj;
+  ref.scene_ = target;
+  target->roots_.push_back(std::move(obj));
+  return ref;
+}
+
+GameObject* Engine::Instantiate(std::string_view path, GameObject* parent) {
+  const Resources::Builder* builder = resources_.Find(path);
+  if (!builder) {
+    log_.Error("Resource not found: " + std::string(path));
+    return nullptr;
+  }
+  auto slash = path.rfind('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  // Build the whole copy before any of its hooks run, as a loaded template would be.
+  ++deferDepth_;
+  GameObject& obj = CreateObject(std::move(name), parent);
+  auto handle = obj.GetHandle();
+  (*builder)(obj);
+  --deferDepth_;
+  if (handle && deferDepth_ == 0) Awaken(obj);
+  return handle.Get();
+}
+
+void Engine::Destroy(GameObject& object, double delay) {
+  if (object.destroyRequested_) return;
+  if (delay > 0) {
+    auto h = object.GetHandle();
+    scheduler_.Delay(nullptr, delay, [this, h] {
+      if (h) Destroy(*h.Get());
+    });
+    return;
+  }
+  object.destroyRequested_ = true;
+  destroyObjects_.push_back(object.GetHandle());
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  destroyComponents_.push_back(component.GetHandle());
+}
+
+void Engine::DontDestroyOnLoad(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  Scene* from = root->scene_;
+  if (from == persistent_.get() || !from) return;
+  auto& roots = from->roots_;
+  auto it = std::find_if(roots.begin(), roots.end(), [root](const auto& p) { return p.get() == root; });
+  if (it == roots.end()) return;
+  persistent_->roots_.push_back(std::move(*it));
+  roots.erase(it);
+  root->SetSceneRecursive(persistent_.get());
+}
+
+void Engine::UnloadUnusedResources() {
+  ++resources_.unloads_;
+  events_.Emit("unload", {});
+}
+
+void Engine::DestroyNow(GameObject& root) {
+  // Collect the subtree first: hooks below may touch other objects.
+  std::vector<GameObject*> all;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    all.push_back(o);
+    for (auto& ch : o->children_) stack.push_back(ch.get());
+  }
+  for (GameObject* o : all) {
+    o->destroyRequested_ = true;
+    for (auto& c : o->components_) c->destroyRequested_ = true;
+  }
+  for (GameObject* o : all)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+      }
+    }
+  for (GameObject* o : all)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      scheduler_.StopOwner(&c);
+      if (c.created_) c.OnDestroy();
+    }
+  for (GameObject* o : all) {
+    o->life_->alive = false;
+    for (auto& c : o->components_) {
+      c->life_->alive = false;
+      if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
+        components_[c->index_] = nullptr;
+        ++freeCount_;
+      }
+      scheduler_.StopOwner(c.get());
+    }
+  }
+  // Release the tree from wherever it hangs.
+  std::unique_ptr<GameObject> owned;
+  auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &root; });
+    if (it != list.end()) {
+      owned = std::move(*it);
+      list.erase(it);
+    }
+  };
+  if (root.parent_) {
+    take(root.parent_->children_);
+  } else if (root.scene_) {
+    take(root.scene_->roots_);
+  }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+  }
+  scheduler_.StopOwner(&c);
+  if (c.created_) c.OnDestroy();
+  scheduler_.StopOwner(&c);
+  c.life_->alive = false;
+  if (c.index_ < components_.size() && components_[c.index_] == &c) {
+    components_[c.index_] = nullptr;
+    ++freeCount_;
+  }
+  auto& list = c.object_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it != list.end()) {
+    std::unique_ptr<Component> owned = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void Engine::FlushDestroyQueue() {
+  for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+    std::vector<Handle<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& h : comps)
+      if (Component* c = h.Get()) DestroyComponentNow(*c);
+    std::vector<Handle<GameObject>> objs;
+    objs.swap(destroyObjects_);
+    for (auto& h : objs)
+      if (GameObject* o = h.Get()) DestroyNow(*o);
+  }
+}
+
+void Engine::Compact() {
+  if (freeCount_ == 0 || freeCount_ * 4 < components_.size()) return;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < components_.size(); ++r) {
+    if (Component* c = components_[r]) {
+      c->index_ = w;
+      components_[w++] = c;
+    }
+  }
+  components_.resize(w);
+  freeCount_ = 0;
+}
+
+// ---- lookups --------------------------------------------------------------
+
+namespace {
+GameObject* FindIn(const GameObject& o, std::string_view name, bool includeInactive) {
+  for (std::size_t i = 0; i < o.ChildCount(); ++i) {
+    GameObject* ch = o.Child(i);
+    if (ch->DestroyRequested() || (!includeInactive && !ch->ActiveInHierarchy())) continue;
+    if (ch->Name() == name) return ch;
+    if (GameObject* d = FindIn(*ch, name, includeInactive)) return d;
+  }
+  return nullptr;
+}
+
+GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view name, bool includeInactive) {
+  for (const auto& o : list) {
+    if (o->DestroyRequested() || (!includeInactive && !o->ActiveInHierarchy())) continue;
+    if (o->Name() == name) return o.get();
+    if (GameObject* d = FindIn(*o, name, includeInactive)) return d;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    fn(o);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+  };
+  for (const auto& s : scenes_)
+    for (std::size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
+  for (std::size_t i = 0; i < persistent_->roots_.size(); ++i) walk(*persistent_->roots_[i]);
+}
+
+GameObject* Engine::FindObject(std::string_view name, bool includeInactive) const {
+  for (const auto& s : scenes_)
+    if (GameObject* o = FindIn(s->roots_, name, includeInactive)) return o;
+  return FindIn(persistent_->roots_, name, includeInactive);
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& o) {
+    if (!found && o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) found = &o;
+  });
+  return found;
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& o) {
+    if (o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) out.push_back(&o);
+  });
+  return out;
+}
+
+// ---- scenes ---------------------------------------------------------------
+
+void Engine::AddScene(std::string name, SceneBuilder builder) {
+  build_.push_back({std::move(name), std::move(builder)});
+}
+
+std::string Engine::SceneNameAt(int buildIndex) const {
+  if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) return {};
+  return build_[static_cast<std::size_t>(buildIndex)].name;
+}
+
+int Engine::BuildIndexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < build_.size(); ++i)
+    if (build_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Engine::LoadScene(std::string_view name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+    return false;
+  }
+  return LoadScene(index);
+}
+
+bool Engine::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= SceneCountInBuild()) {
+    log_.Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+    return false;
+  }
+  auto load = std::make_shared<SceneLoad>();
+  load->buildIndex = buildIndex;
+  load->name = SceneNameAt(buildIndex);
+  loads_.push_back(std::move(load));
+  return true;
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+  int index = BuildIndexOf(name);
+  if (index < 0) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+    return nullptr;
+  }
+  auto load = std::make_shared<SceneLoad>();
+  load->buildIndex = index;
+  load->name = std::string(name);
+  load->background = true;
+  load->framesLeft = std::max(1, settings_.backgroundLoadFrames);
+  loads_.push_back(load);
+  return load;
+}
+
+std::size_t Engine::OnSceneLoaded(std::function<void(const Scene&)> fn) {
+  sceneLoaded_.emplace_back(nextListenerId_, std::move(fn));
+  return nextListenerId_++;
+}
+
+void Engine::ProcessLoads() {
+  if (loads_.empty()) return;
+  auto load = loads_.front();
+  if (load->background) {
+    if (load->framesLeft > 0) --load->framesLeft;
+    int total = std::max(1, settings_.backgroundLoadFrames);
+    load->progress = 0.9f * static_cast<float>(total - load->framesLeft) / static_cast<float>(total);
+    if (load->framesLeft > 0 || !load->allowSceneActivation) return;
+  }
+  loads_.pop_front();
+  PerformLoad(*load);
+  load->progress = 1.0f;
+  load->isDone = true;
+}
+
+void Engine::PerformLoad(const SceneLoad& load) {
+  auto next = std::make_unique<Scene>(load.name, load.buildIndex);
+  Scene* scene = next.get();
+  // Objects created while the old scenes wind down land in the new one.
+  std::vector<std::unique_ptr<Scene>> old;
+  old.swap(scenes_);
+  scenes_.push_back(std::move(next));
+  active_ = scene;
+  for (auto& s : old) {
+    while (!s->roots_.empty()) {
+      GameObject* root = s->roots_.back().get();
+      DestroyNow(*root);
+      if (!s->roots_.empty() && s->roots_.back().get() == root) s->roots_.pop_back();
+    }
+  }
+  old.clear();
+  lastLoadedIndex_ = load.buildIndex;
+  clock_.MarkSceneLoad();
+
+  building_ = scene;
+  ++deferDepth_;
+  build_[static_cast<std::size_t>(load.buildIndex)].builder(*this);
+  --deferDepth_;
+  building_ = nullptr;
+
+  std::vector<Handle<GameObject>> roots;
+  for (auto& r : scene->roots_) roots.push_back(r->GetHandle());
+  for (auto& h : roots)
+    if (h) Awaken(*h.Get());
+
+  events_.Emit("scene", {{"name", load.name}});
+  auto listeners = sceneLoaded_;
+  for (auto& [id, fn] : listeners) fn(*scene);
+}
+
+}  // namespace zorv

@@ -1,0 +1,184 @@
+#pragma once
+// The engine: one per "process". Owns the clock, scenes, objects, the scheduler of timed
+// sequences, resources, the log, the event bus, the random source and the progress store,
+// and runs frames in a fixed order:
+//   scene load (requested last frame) -> start hooks -> fixed steps -> per-frame hooks ->
+//   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
+//   end-of-frame sequences -> deferred destruction.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/application.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/component.h"
+#include "platform/engine/event_bus.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/overlay.h"
+#include "platform/engine/random.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scheduler.h"
+#include "platform/services/progress_store.h"
+
+namespace zorv {
+
+struct EngineSettings {
+  double frameStep = 1.0 / 60.0;  // simulated seconds per frame
+  double fixedStep = 0.02;        // physics step
+  std::uint64_t seed = 1;
+  int backgroundLoadFrames = 1;   // frames a background scene load takes before it can activate
+};
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Engine&)>;
+
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of the running process, for the game's static operations.
+  [[nodiscard]] static Engine* Current() noexcept { return current_; }
+
+  [[nodiscard]] Clock& clock() noexcept { return clock_; }
+  [[nodiscard]] Log& log() noexcept { return log_; }
+  [[nodiscard]] EventBus& events() noexcept { return events_; }
+  [[nodiscard]] Random& random() noexcept { return random_; }
+  [[nodiscard]] Resources& resources() noexcept { return resources_; }
+  [[nodiscard]] Scheduler& scheduler() noexcept { return scheduler_; }
+  [[nodiscard]] ProgressStore& store() noexcept { return *store_; }
+  [[nodiscard]] Application& application() noexcept { return app_; }
+  [[nodiscard]] Overlay& overlay() noexcept { return overlay_; }
+  [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }
+
+  // Frames. RunFrame(delta) advances real time by delta (the wall-clock mode).
+  void RunFrame() { RunFrame(settings_.frameStep); }
+  void RunFrame(double realDelta);
+  void RunFrames(std::uint64_t count);
+  // Runs frames until real time has advanced by at least `seconds`.
+  void RunSeconds(double seconds);
+
+  // Objects. A new root goes to the scene being built, else the active scene.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Copies a registered template; a missing path logs and returns nullptr.
+  GameObject* Instantiate(std::string_view path, GameObject* parent = nullptr);
+  void Destroy(GameObject& object, double delay = 0);
+  void Destroy(Component& component);
+  void DontDestroyOnLoad(GameObject& object);
+  void UnloadUnusedResources();
+
+  // Lookups across every loaded scene, depth first in load order.
+  [[nodiscard]] GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
+  [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
+  [[nodiscard]] std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  template <class T>
+  [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyRequested_ && (includeInactive || c->live_)) return t;
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(t);
+    return out;
+  }
+  // Visits every object of the loaded scenes (the persistent one last), depth first.
+  void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+
+  // Scenes: the build list and single-mode loads that take effect at the next frame.
+  void AddScene(std::string name, SceneBuilder builder);
+  [[nodiscard]] int SceneCountInBuild() const noexcept { return static_cast<int>(build_.size()); }
+  [[nodiscard]] std::string SceneNameAt(int buildIndex) const;
+  [[nodiscard]] int BuildIndexOf(std::string_view name) const;
+  bool LoadScene(std::string_view name);
+  bool LoadScene(int buildIndex);
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  [[nodiscard]] const Scene* ActiveScene() const noexcept { return active_; }
+  [[nodiscard]] std::string ActiveSceneName() const { return active_ ? active_->Name() : std::string(); }
+  [[nodiscard]] int LastLoadedBuildIndex() const noexcept { return lastLoadedIndex_; }
+  [[nodiscard]] const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const noexcept { return scenes_; }
+  [[nodiscard]] const Scene& PersistentScene() const noexcept { return *persistent_; }
+  std::size_t OnSceneLoaded(std::function<void(const Scene&)> fn);
+  [[nodiscard]] bool HasPendingLoad() const noexcept { return !loads_.empty(); }
+
+  // Application notifications, delivered to every live component.
+  void SetPaused(bool paused);
+  void SetFocus(bool focused);
+  void Quit();
+  [[nodiscard]] bool QuitRequested() const noexcept { return app_.QuitRequested(); }
+
+  // Systems that run after the fixed-step hooks of each physics step (physics, contacts).
+  void AddFixedStepSystem(std::function<void()> system) { fixedSystems_.push_back(std::move(system)); }
+
+  [[nodiscard]] std::size_t ComponentCount() const noexcept { return components_.size() - freeCount_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  // Lifecycle plumbing.
+  void Register(Component& c);
+  void Awaken(GameObject& o);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  void OnActivated(GameObject& o);
+  void OnDeactivated(GameObject& o);
+  void RunStarts();
+  void DestroyNow(GameObject& o);
+  void DestroyComponentNow(Component& c);
+  void FlushDestroyQueue();
+  void ProcessLoads();
+  void PerformLoad(const SceneLoad& load);
+  void Broadcast(const std::function<void(Component&)>& fn);
+  void Compact();
+  [[nodiscard]] bool Building() const noexcept { return building_ != nullptr; }
+
+  static Engine* current_;
+
+  EngineSettings settings_;
+  Log log_;
+  EventBus events_;
+  Clock clock_;
+  Random random_;
+  Resources resources_;
+  Application app_;
+  Overlay overlay_;
+  std::unique_ptr<ProgressStore> store_;
+
+  struct BuildEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::vector<BuildEntry> build_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::unique_ptr<Scene> persistent_;
+  Scene* active_ = nullptr;
+  Scene* building_ = nullptr;
+  int deferDepth_ = 0;  // while building a scene or a template copy, hooks wait for the whole tree
+  int lastLoadedIndex_ = -1;
+  std::deque<std::shared_ptr<SceneLoad>> loads_;
+  std::vector<std::pair<std::size_t, std::function<void(const Scene&)>>> sceneLoaded_;
+  std::size_t nextListenerId_ = 1;
+
+  std::vector<Component*> components_;  // dispatch list in creation order; nullptr once destroyed
+  std::size_t freeCount_ = 0;
+  std::vector<Handle<Component>> pendingStart_;
+  std::vector<Handle<GameObject>> destroyObjects_;
+  std::vector<Handle<Component>> destroyComponents_;
+  std::vector<std::function<void()>> fixedSystems_;
+  double fixedAccumulator_ = 0;
+
+  // Declared last: destroyed first, so no sequence outlives the objects it points at.
+  Scheduler scheduler_;
+};
+
+}  // namespace zorv

@@ -1,0 +1,33 @@
+#include "platform/engine/log.h"
+
+#include <algorithm>
+
+namespace zorv {
+
+std::string_view LogLevelName(LogLevel level) noexcept {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+  // Index loop: a listener may add another listener while we walk.
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    auto fn = listeners_[i].fn;
+    fn(level, text);
+  }
+}
+
+std::size_t Log::AddListener(Listener listener) {
+  listeners_.push_back({nextId_, std::move(listener)});
+  return nextId_++;
+}
+
+void Log::RemoveListener(std::size_t id) {
+  std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+}
+
+}  // namespace zorv

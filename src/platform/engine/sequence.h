@@ -1,0 +1,118 @@
+#pragma once
+// Timed sequences: C++20 coroutines started on a component.
+//
+//   Sequence Blink() { co_await Wait(0.5); ...; co_await NextFrame(); }
+//   StartSequence(Blink());
+//
+// A sequence runs until its first wait when started. It belongs to the component that
+// started it and is dropped, never resumed, when that component's object is deactivated
+// or destroyed. A sequence may co_await another Sequence, which then runs as part of it.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace zorv {
+
+class Scheduler;
+
+// Identifies a running sequence in the scheduler's pool; stale ids are detectably stale.
+struct SequenceId {
+  std::uint32_t slot = UINT32_MAX;
+  std::uint32_t generation = 0;
+  [[nodiscard]] bool Valid() const noexcept { return slot != UINT32_MAX; }
+  bool operator==(const SequenceId&) const = default;
+};
+
+class Sequence {
+ public:
+  struct promise_type {
+    Scheduler* scheduler = nullptr;
+    SequenceId id;
+    std::coroutine_handle<> continuation;  // the parent sequence when awaited
+
+    Sequence get_return_object() noexcept {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Sequence() = default;
+  explicit Sequence(Handle h) noexcept : handle_(h) {}
+  Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Sequence& operator=(Sequence&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+  ~Sequence() {
+    if (handle_) handle_.destroy();
+  }
+
+  [[nodiscard]] Handle Release() noexcept { return std::exchange(handle_, {}); }
+  [[nodiscard]] bool Valid() const noexcept { return static_cast<bool>(handle_); }
+
+  // Awaiting a child sequence runs it inside the parent, which resumes when it ends.
+  struct ChildAwaiter {
+    Handle child;
+    bool await_ready() const noexcept { return !child || child.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    void await_resume() const noexcept {}
+  };
+  ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{handle_}; }
+
+ private:
+  Handle handle_;
+};
+
+// Waits. Each registers the innermost running coroutine with the scheduler.
+struct Wait {
+  explicit Wait(double s) : seconds(s) {}
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+struct WaitRealtime {
+  explicit WaitRealtime(double s) : seconds(s) {}
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+struct EndOfFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Sequence::Handle h) const;
+  void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> p) : pred(std::move(p)) {}
+  std::function<bool()> pred;
+  bool await_ready() const { return pred && pred(); }
+  void await_suspend(Sequence::Handle h);
+  void await_resume() const noexcept {}
+};
+
+}  // namespace zorv

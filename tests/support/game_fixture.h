@@ -1,0 +1,87 @@
+#pragma once
+// A fresh engine (a new process) with the game's content, a simulated clock driven by hand,
+// and recorders for log lines, scenes entered and ad controller calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ads/ad_controller.h"
+#include "ads/remote_switches.h"
+#include "content/game_content.h"
+#include "platform/engine/engine.h"
+
+namespace zorv::testing {
+
+// Records every call the screens make on the ad controller.
+class RecordingAdController : public AdController {
+ public:
+  std::vector<std::string> calls;
+  void CheckMyInternet() override { calls.push_back("CheckMyInternet"); }
+  void RequestAppOpenAtStartOfGame() override { calls.push_back("RequestAppOpenAtStartOfGame"); }
+  void ShowAppOpenAdAtFirstTimeIfAvailable() override { calls.push_back("ShowAppOpenAdAtFirstTimeIfAvailable"); }
+  void ShowBannerAd() override { calls.push_back("ShowBannerAd"); }
+  void HideBannerAd() override { calls.push_back("HideBannerAd"); }
+  void HideBannerAd(BannerAdTypes t) override { calls.push_back("HideBannerAd(" + std::string(BannerAdTypeName(t)) + ")"); }
+  void showNativeBannerAd() override { calls.push_back("showNativeBannerAd"); }
+  void hideNativeBannerAd() override { calls.push_back("hideNativeBannerAd"); }
+  void ShowAd(AdType t) override { calls.push_back("ShowAd(" + std::string(AdTypeName(t)) + ")"); }
+};
+
+struct SceneEntry {
+  std::string name;
+  double time;
+};
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
+    engine.OnSceneLoaded([this](const Scene& s) { scenes.push_back({s.Name(), engine.clock().RealTime()}); });
+    SetRemoteSwitchSource([this](std::string_view key, bool& value) {
+      auto it = switches.find(std::string(key));
+      if (it == switches.end()) return false;
+      value = it->second;
+      return true;
+    });
+    RegisterGameContent(engine);
+  }
+
+  // An ad controller that lives across scenes, as the real one does.
+  RecordingAdController& AddAdController() {
+    auto& ad = engine.CreateObject("AdController").AddComponent<RecordingAdController>();
+    return ad;
+  }
+
+  void Start(std::string_view scene) {
+    engine.LoadScene(scene);
+    engine.RunFrame();
+  }
+  void RunSeconds(double s) { engine.RunSeconds(s); }
+
+  [[nodiscard]] bool Logged(std::string_view text) const {
+    for (const auto& l : logLines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  [[nodiscard]] std::string Active() const { return engine.ActiveSceneName(); }
+
+  // Backs the store with a real file in a folder of this test's own.
+  std::filesystem::path OpenTempStore() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::path(::testing::TempDir()) / "zorv-tests" / info->test_suite_name() / info->name();
+    std::filesystem::remove_all(dir);
+    auto file = dir / "progress.sqlite";
+    EXPECT_TRUE(engine.store().Open(file));
+    return file;
+  }
+
+  Engine engine;
+  std::vector<std::string> logLines;
+  std::vector<SceneEntry> scenes;
+  std::map<std::string, bool> switches;
+};
+
+}  // namespace zorv::testing
