@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
 
@@ -19,6 +20,8 @@ class AdController : public Component {
   static Handle<AdController> instance;
 
   std::string RewardConfirmationText;
+  // The analytics manager the screens send their events through; may be empty.
+  Handle<ZorvAnalysisManager> fbhandler;
 
   virtual void CheckMyInternet() {}
   virtual void RequestAppOpenAtStartOfGame() {}

@@ -1,5 +1,7 @@
 #include "content/game_content.h"
 
+#include "content/scenes.h"
+
 #include "flow/game_splash.h"
 #include "flow/level_loader.h"
 #include "flow/loading_handler.h"
@@ -14,7 +16,6 @@
 #include "platform/world/ui.h"
 
 namespace zorv {
-namespace {
 
 // The persistent audio manager with its music sets and named effects.
 void AddSoundManager(Engine& e) {
@@ -40,6 +41,8 @@ void AddSoundManager(Engine& e) {
   };
 }
 
+namespace {
+
 void BuildSplashLogo(Engine& e) {
   e.CreateObject("Logo").AddComponent<Image>().sprite = "zorv_logo";
   e.CreateObject("SplashLogoScenee").AddComponent<SplashLogoScenee>();
@@ -51,39 +54,6 @@ void BuildLoading(Engine& e) {
   e.CreateObject("LoadingArt", &canvas).AddComponent<Image>().sprite = "loading_art";
   e.CreateObject("LoadingText", &canvas).AddComponent<Text>("Loading...");
   e.CreateObject("loadingHandler").AddComponent<loadingHandler>();
-}
-
-void BuildMainMenu(Engine& e) {
-  GameObject& canvas = e.CreateObject("MainMenuCanvas");
-  GameObject& main = e.CreateObject("mainPnl", &canvas);
-
-  auto& menu = e.CreateObject("MenuController").AddComponent<MenuController>();
-
-  GameObject& settings = e.CreateObject("settingPnl", &canvas);
-  auto& volume = e.CreateObject("volumeSlider", &settings).AddComponent<Slider>();
-  auto& music = e.CreateObject("musicSlider", &settings).AddComponent<Slider>();
-  volume.SetValueWithoutNotify(e.store().GetFloat("GameVolume", 1.0f));
-  music.SetValueWithoutNotify(e.store().GetFloat("MusicVolume", 1.0f));
-  menu.volumeSlider = volume.HandleAs<Slider>();
-  menu.musicSlider = music.HandleAs<Slider>();
-  volume.AddListener([h = menu.HandleAs<MenuController>()](float) {
-    if (h) h->OnVolumeChange();
-  });
-  music.AddListener([h = menu.HandleAs<MenuController>()](float) {
-    if (h) h->OnMusicVolumeChange();
-  });
-
-  auto& play = e.CreateObject("PlayBtn", &main).AddComponent<Button>();
-  play.onClick.Add("gotoGamePlay", [h = menu.HandleAs<MenuController>()] {
-    if (h) h->gotoGamePlay();
-  });
-  // A copy of the audio manager, as an editor scene would carry: it removes itself.
-  AddSoundManager(e);
-}
-
-void BuildGamePlay(Engine& e) {
-  e.CreateObject("LevelLoader").AddComponent<LevelLoader>();
-  e.CreateObject("HUDCanvas");
 }
 
 void BuildLoadingScreen(Engine& e) {
@@ -128,6 +98,10 @@ void RegisterGameContent(Engine& engine) {
   engine.AddScene("GamePlay 3-New", BuildGamePlay);
   engine.AddScene("LoadingScreen", BuildLoadingScreen);
   engine.AddScene("Main_Menu", BuildMain_Menu);
+  engine.AddScene("StartMenu", BuildStartMenu);
+  engine.AddScene("levels", BuildLevels);
+  engine.AddScene("loading", BuildLegacyLoading);
+  engine.AddScene("startMenu", BuildLegacyStartMenu);
   RegisterResources(engine);
 }
 

@@ -30,6 +30,13 @@ class RecordingAdController : public AdController {
   void ShowAd(AdType t) override { calls.push_back("ShowAd(" + std::string(AdTypeName(t)) + ")"); }
 };
 
+// Records every name-only analytics event.
+class RecordingAnalytics : public ZorvAnalysisManager {
+ public:
+  std::vector<std::string> events;
+  void CustomEvent(const std::string& name) override { events.push_back(name); }
+};
+
 struct SceneEntry {
   std::string name;
   double time;
@@ -50,8 +57,13 @@ class GameFixture : public ::testing::Test {
   }
 
   // An ad controller that lives across scenes, as the real one does.
+  // With it, an analytics manager as its `fbhandler` (see `analytics`).
   RecordingAdController& AddAdController() {
-    auto& ad = engine.CreateObject("AdController").AddComponent<RecordingAdController>();
+    GameObject& obj = engine.CreateObject("AdController");
+    auto& ad = obj.AddComponent<RecordingAdController>();
+    auto& an = obj.AddComponent<RecordingAnalytics>();
+    ad.fbhandler = an.HandleAs<ZorvAnalysisManager>();
+    analytics = &an;
     return ad;
   }
 
@@ -82,6 +94,7 @@ class GameFixture : public ::testing::Test {
   std::vector<std::string> logLines;
   std::vector<SceneEntry> scenes;
   std::map<std::string, bool> switches;
+  RecordingAnalytics* analytics = nullptr;  // set by AddAdController
 };
 
 }  // namespace zorv::testing

@@ -13,6 +13,17 @@ namespace zorv {
 
 class Engine;
 class GameObject;
+
+// A physics contact or trigger overlap as delivered to the components of both objects.
+enum class ContactEvent {
+  CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit,
+  CollisionEnter2D, CollisionStay2D, CollisionExit2D, TriggerEnter2D, TriggerStay2D, TriggerExit2D,
+};
+
+struct Contact {
+  Handle<GameObject> other;
+  float pointX = 0, pointY = 0, pointZ = 0;
+};
 class Transform;
 class Log;
 
@@ -68,6 +79,18 @@ class Component {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
+  virtual void OnCollisionEnter(const Contact&) {}
+  virtual void OnCollisionStay(const Contact&) {}
+  virtual void OnCollisionExit(const Contact&) {}
+  virtual void OnTriggerEnter(const Contact&) {}
+  virtual void OnTriggerStay(const Contact&) {}
+  virtual void OnTriggerExit(const Contact&) {}
+  virtual void OnCollisionEnter2D(const Contact&) {}
+  virtual void OnCollisionStay2D(const Contact&) {}
+  virtual void OnCollisionExit2D(const Contact&) {}
+  virtual void OnTriggerEnter2D(const Contact&) {}
+  virtual void OnTriggerStay2D(const Contact&) {}
+  virtual void OnTriggerExit2D(const Contact&) {}
 
   // The empty defaults above clear their bit when first called, so the frame loop stops
   // calling hooks that a component does not override (the hooks are private, so no

@@ -200,6 +200,28 @@ void Engine::Quit() {
   events_.Emit("quit", {});
 }
 
+void Engine::DeliverContact(GameObject& target, ContactEvent event, const Contact& contact) {
+  auto self = target.GetHandle();
+  for (std::size_t i = 0; self && i < target.components_.size(); ++i) {
+    Component& c = *target.components_[i];
+    if (!c.live_) continue;
+    switch (event) {
+      case ContactEvent::CollisionEnter: c.OnCollisionEnter(contact); break;
+      case ContactEvent::CollisionStay: c.OnCollisionStay(contact); break;
+      case ContactEvent::CollisionExit: c.OnCollisionExit(contact); break;
+      case ContactEvent::TriggerEnter: c.OnTriggerEnter(contact); break;
+      case ContactEvent::TriggerStay: c.OnTriggerStay(contact); break;
+      case ContactEvent::TriggerExit: c.OnTriggerExit(contact); break;
+      case ContactEvent::CollisionEnter2D: c.OnCollisionEnter2D(contact); break;
+      case ContactEvent::CollisionStay2D: c.OnCollisionStay2D(contact); break;
+      case ContactEvent::CollisionExit2D: c.OnCollisionExit2D(contact); break;
+      case ContactEvent::TriggerEnter2D: c.OnTriggerEnter2D(contact); break;
+      case ContactEvent::TriggerStay2D: c.OnTriggerStay2D(contact); break;
+      case ContactEvent::TriggerExit2D: c.OnTriggerExit2D(contact); break;
+    }
+  }
+}
+
 // ---- objects --------------------------------------------------------------
 
 GameObject& Engine::CreateObject(std::string name, GameObject* parent) {

@@ -116,6 +116,9 @@ class Engine {
   void Quit();
   [[nodiscard]] bool QuitRequested() const noexcept { return app_.QuitRequested(); }
 
+  // Delivers a contact to every live component of the target (physics calls this for both sides).
+  void DeliverContact(GameObject& target, ContactEvent event, const Contact& contact);
+
   // Systems that run after the fixed-step hooks of each physics step (physics, contacts).
   void AddFixedStepSystem(std::function<void()> system) { fixedSystems_.push_back(std::move(system)); }
 

@@ -1,0 +1,120 @@
+#include "app/game_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "content/game_content.h"
+
+namespace zorv {
+
+namespace {
+// Frame times are sums of 1/fps; this keeps 426 frames of 1/60 s counted as 7.1 s.
+constexpr double kTimeSlack = 1e-6;
+
+EngineSettings EngineSettingsFor(const SessionSettings& s) {
+  EngineSettings e;
+  e.frameStep = 1.0 / static_cast<double>(std::max(1, s.fps));
+  e.seed = s.seed;
+  return e;
+}
+}  // namespace
+
+GameSession::GameSession(SessionSettings settings)
+    : settings_(std::move(settings)), engine_(EngineSettingsFor(settings_)), clock_(engine_.clock()) {
+  engine_.log().AddListener([this](LogLevel level, std::string_view text) {
+    logLines_.push_back({level, std::string(text), Now()});
+  });
+  engine_.OnSceneLoaded([this](const Scene& scene) { scenes_.push_back({scene.Name(), Now()}); });
+  engine_.events().AddListener([this](const EngineEvent& event) {
+    if (event.type == "quit" && quitTime_ < 0) quitTime_ = Now();
+  });
+}
+
+GameSession::~GameSession() { (void)End(); }
+
+std::optional<std::string> GameSession::Start() {
+  if (started_) return std::nullopt;
+  started_ = true;
+  if (!settings_.timeline.empty()) {
+    timelineFile_.open(settings_.timeline, std::ios::out | std::ios::trunc);
+    if (!timelineFile_) return "cannot open the timeline file " + settings_.timeline.string() + " for writing";
+    timeline_ = std::make_unique<TimelineWriter>(engine_, timelineFile_);
+  }
+  if (settings_.fresh) {
+    std::string error;
+    if (!fresh_.Create(error)) return error;
+    saveFolder_ = fresh_.Path();
+  } else {
+    saveFolder_ = settings_.saveFolder;
+  }
+  // A store that cannot be opened logs why and the game goes on in memory.
+  if (!saveFolder_.empty()) (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
+
+  if (settings_.content) {
+    settings_.content(engine_);
+  } else {
+    RegisterGameContent(engine_);
+  }
+  if (engine_.SceneCountInBuild() == 0) return std::string("the build list has no scenes");
+  engine_.LoadScene(0);
+  Step();  // the first frame happens at time zero
+  deadline_ = Now();
+  return std::nullopt;
+}
+
+bool GameSession::TimeUp() const noexcept { return Now() >= settings_.timeLimit - kTimeSlack; }
+
+void GameSession::Step() {
+  if (settings_.beforeFrame) settings_.beforeFrame();
+  engine_.RunFrame();
+}
+
+void GameSession::RunUntil(double realTime) {
+  const double end = std::min(realTime, settings_.timeLimit);
+  while (!Quit() && Now() < end - kTimeSlack) Step();
+}
+
+bool GameSession::Wait(double seconds) {
+  if (Stopped()) return false;
+  deadline_ += seconds;
+  RunUntil(deadline_);
+  return !Quit() && deadline_ <= settings_.timeLimit + kTimeSlack;
+}
+
+bool GameSession::RunFrames(std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (Stopped()) return false;
+    Step();
+  }
+  deadline_ = Now();
+  return !Quit();
+}
+
+void GameSession::RunToLimit() {
+  if (std::isfinite(settings_.timeLimit)) RunUntil(settings_.timeLimit);
+}
+
+std::optional<std::string> GameSession::End() {
+  if (ended_) return std::nullopt;
+  ended_ = true;
+  engine_.Quit();
+  if (!timeline_) return std::nullopt;
+  timeline_.reset();  // stops listening and flushes
+  const bool good = timelineFile_.good();
+  timelineFile_.close();
+  if (!good || timelineFile_.fail()) return "writing the timeline file " + settings_.timeline.string() + " failed";
+  return std::nullopt;
+}
+
+std::string GameSession::Summary() {
+  std::string out = "Scenes:\n";
+  for (const SceneVisit& visit : scenes_) out += fmt::format("  {:8.2f}  {}\n", visit.realTime, visit.name);
+  out += "Progress:\n";
+  const auto entries = engine_.store().Entries();
+  if (entries.empty()) out += "  (empty)\n";
+  for (const auto& [key, value] : entries) out += fmt::format("  {} = {}\n", key, value.ToText());
+  return out;
+}
+
+}  // namespace zorv

@@ -1,0 +1,96 @@
+#pragma once
+// One run of the game: the engine, its save folder, the timeline, and the frame loop that
+// scripts and the plain `zorv play` drive. Time only moves when the session runs frames.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/save_folder.h"
+#include "app/timeline_writer.h"
+#include "platform/engine/engine.h"
+
+namespace zorv {
+
+struct SessionSettings {
+  int fps = 60;
+  std::uint64_t seed = 1;
+  bool fresh = false;                 // an empty temporary save folder, removed afterwards
+  std::filesystem::path saveFolder;   // empty (and not fresh): progress stays in memory
+  std::filesystem::path timeline;     // empty: no timeline
+  double timeLimit = std::numeric_limits<double>::infinity();  // real seconds
+  std::function<void(Engine&)> content;  // registers the build list; the game's when empty
+  std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
+};
+
+struct SceneVisit {
+  std::string name;
+  double realTime = 0;
+};
+
+struct LogLine {
+  LogLevel level = LogLevel::Info;
+  std::string text;
+  double realTime = 0;
+};
+
+class GameSession {
+ public:
+  explicit GameSession(SessionSettings settings);
+  ~GameSession();  // ends the run if nobody did
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Opens the save and the timeline, registers the content, loads the first scene and runs
+  // the frame at time zero. Returns a message when the run cannot start.
+  [[nodiscard]] std::optional<std::string> Start();
+
+  // Waits add up exactly: each one ends at the sum of all waits so far, whatever the frame
+  // length. Both return false when the run stopped first (time limit or quit).
+  bool Wait(double seconds);
+  bool RunFrames(std::uint64_t count);
+  // Runs on to the time limit (nothing happens without one).
+  void RunToLimit();
+
+  // Quits the game (the store flushes) and closes the timeline. Returns a message when the
+  // timeline could not be written. Safe to call twice.
+  std::optional<std::string> End();
+
+  [[nodiscard]] Engine& engine() noexcept { return engine_; }
+  [[nodiscard]] double Now() const noexcept { return clock_.RealTime(); }
+  [[nodiscard]] bool TimeUp() const noexcept;
+  [[nodiscard]] bool Quit() const noexcept { return engine_.QuitRequested(); }
+  [[nodiscard]] bool Stopped() const noexcept { return TimeUp() || Quit(); }
+  [[nodiscard]] double QuitTime() const noexcept { return quitTime_; }
+  [[nodiscard]] const std::filesystem::path& SaveFolder() const noexcept { return saveFolder_; }
+
+  [[nodiscard]] const std::vector<SceneVisit>& Scenes() const noexcept { return scenes_; }
+  [[nodiscard]] const std::vector<LogLine>& LogLines() const noexcept { return logLines_; }
+  // The scenes entered with their times, then the store's values, sorted by key.
+  [[nodiscard]] std::string Summary();
+
+ private:
+  void Step();
+  void RunUntil(double realTime);
+
+  SessionSettings settings_;
+  TempFolder fresh_;             // outlives the engine, so the store is closed before removal
+  std::filesystem::path saveFolder_;
+  std::ofstream timelineFile_;
+  Engine engine_;
+  const Clock& clock_;
+  std::unique_ptr<TimelineWriter> timeline_;
+  std::vector<SceneVisit> scenes_;
+  std::vector<LogLine> logLines_;
+  double deadline_ = 0;
+  double quitTime_ = -1;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace zorv

@@ -1,0 +1,78 @@
+#include "app/play_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <system_error>
+
+namespace zorv {
+
+namespace {
+
+void UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
+  err << "zorv: " << message << "\n\n" << app.help();
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Zorv, headless: plays the game on a simulated clock, runs scenario files.", "zorv"};
+  app.set_version_flag("--version", std::string("zorv ") + ZORV_VERSION);
+  app.require_subcommand(1);
+
+  PlayOptions options;
+  double seconds = 0;
+  std::string saveFolder, timeline, script;
+  CLI::App* play = app.add_subcommand("play", "Run the game from its first scene");
+  auto* fresh = play->add_flag("--fresh", options.fresh, "Start from an empty save, thrown away afterwards");
+  play->add_option("--save", saveFolder, "Save folder (default $XDG_DATA_HOME/zorv or ~/.local/share/zorv)")
+      ->excludes(fresh);
+  auto* secondsOption =
+      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 120, or the script's end)");
+  play->add_option("--fps", options.fps, "Simulated frames per second")->capture_default_str();
+  play->add_option("--seed", options.seed, "Random seed")->capture_default_str();
+  play->add_option("--timeline", timeline, "Write every engine event to FILE as JSON lines");
+  auto* scriptOption = play->add_option("--script", script, "Run the scenario FILE")->check(CLI::ExistingFile);
+  play->add_flag("--interactive", options.interactive, "Read scenario commands from standard input")
+      ->excludes(scriptOption);
+  play->add_flag("--realtime", options.realtime, "Pace frames to the wall clock");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      (void)app.exit(e, out, err);  // --help, --version
+      return {std::nullopt, 0};
+    }
+    const CLI::App& shown = play->parsed() ? *play : app;
+    UsageError(shown, e.what(), err);
+    return {std::nullopt, kUsageExitCode};
+  }
+
+  if (secondsOption->count() > 0) {
+    if (!std::isfinite(seconds) || seconds < 0) {
+      UsageError(*play, "--seconds must be a number of seconds, 0 or more", err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    options.seconds = seconds;
+  }
+  if (options.fps < 1 || options.fps > 10000) {
+    UsageError(*play, "--fps must be between 1 and 10000", err);
+    return {std::nullopt, kUsageExitCode};
+  }
+  if (!script.empty() && !std::filesystem::is_regular_file(script)) {
+    UsageError(*play, "--script: " + script + " is not a file", err);
+    return {std::nullopt, kUsageExitCode};
+  }
+  options.saveFolder = saveFolder;
+  options.timeline = timeline;
+  options.script = script;
+  return {options, 0};
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<const char*> argv{"zorv"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+}
+
+}  // namespace zorv

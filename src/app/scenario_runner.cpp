@@ -1,0 +1,208 @@
+#include "app/scenario_runner.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+#include "app/game_session.h"
+#include "app/session_state.h"
+#include "platform/world/ui.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr double kFloatTolerance = 1e-4;
+
+StepOutcome Pass() { return {}; }
+StepOutcome Fail(std::string message) { return {false, std::move(message)}; }
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string KindName(StoreValue::Kind kind) {
+  switch (kind) {
+    case StoreValue::Kind::Int: return "int";
+    case StoreValue::Kind::Float: return "float";
+    case StoreValue::Kind::String: return "string";
+  }
+  return "int";
+}
+
+std::string Describe(const StoreValue& value) {
+  if (value.kind == StoreValue::Kind::String) return KindName(value.kind) + " " + Quote(value.s);
+  return KindName(value.kind) + " " + value.ToText();
+}
+
+std::string Seconds(double t) { return fmt::format("{:.2f} s", t); }
+
+}  // namespace
+
+struct ScenarioRunner::Visitor {
+  ScenarioRunner& runner;
+  GameSession& session;
+  Engine& engine;
+
+  // Actions need a game that is still running; checks may look at what a quit left behind.
+  [[nodiscard]] std::optional<StepOutcome> NeedsRunningGame() const {
+    if (!session.Quit()) return std::nullopt;
+    return Fail("expected the game running, got it quit at " + Seconds(session.QuitTime()));
+  }
+
+  StepOutcome TimeStepEnded(bool completed, const std::string& what) {
+    if (completed) return Pass();
+    if (session.Quit()) return Fail("expected the game running to the end of " + what + ", got it quit at " +
+                                    Seconds(session.QuitTime()));
+    runner.finished_ = true;  // the time limit: a clean end, not a failure
+    return Pass();
+  }
+
+  StepOutcome operator()(const cmd::Wait& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    return TimeStepEnded(session.Wait(c.seconds), fmt::format("wait {}", c.seconds));
+  }
+  StepOutcome operator()(const cmd::Frames& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    return TimeStepEnded(session.RunFrames(c.count), fmt::format("frames {}", c.count));
+  }
+  StepOutcome operator()(const cmd::Press& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    std::vector<Button*> buttons = PressableButtons(engine);
+    for (Button* button : buttons) {
+      if (!button->onClick.Has(c.op, c.arg)) continue;
+      (void)button->Press();
+      return Pass();
+    }
+    std::string seen;
+    for (Button* button : buttons)
+      for (const EventCall& call : button->onClick.Calls()) seen += (seen.empty() ? "" : ", ") + call.Label();
+    return Fail("expected a pressable button calling " + c.op + "(" + c.arg + "), got " +
+                (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
+  }
+  StepOutcome operator()(const cmd::Slide& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected a slider " + c.name + ", got no object of that name");
+    auto* slider = object->GetComponent<Slider>();
+    if (!slider) return Fail("expected a slider " + c.name + ", got an object without a Slider");
+    if (!slider->IsActiveAndEnabled() || !slider->interactable)
+      return Fail("expected slider " + c.name + " usable, got it " +
+                  (slider->IsActiveAndEnabled() ? "not interactable" : "hidden"));
+    slider->SetValue(c.value);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Set& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    ProgressStore& store = engine.store();
+    switch (c.value.kind) {
+      case StoreValue::Kind::Int: store.SetInt(c.key, c.value.i); break;
+      case StoreValue::Kind::Float: store.SetFloat(c.key, c.value.f); break;
+      case StoreValue::Kind::String: store.SetString(c.key, c.value.s); break;
+    }
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::ExpectScene& c) {
+    std::string scene = engine.ActiveSceneName();
+    if (scene == c.name) return Pass();
+    return Fail("expected scene " + c.name + ", got " + (scene.empty() ? std::string("no scene") : scene));
+  }
+  StepOutcome operator()(const cmd::ExpectShown& c) {
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected " + c.name + " shown, got no object of that name");
+    if (!object->ActiveInHierarchy()) return Fail("expected " + c.name + " shown, got it hidden");
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::ExpectHidden& c) {
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected " + c.name + " hidden, got no object of that name");
+    if (object->ActiveInHierarchy()) return Fail("expected " + c.name + " hidden, got it shown");
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::ExpectText& c) {
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got no object of that name");
+    auto* text = object->GetComponent<Text>();
+    if (!text) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got an object without a Text");
+    if (text->text != c.text) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got " + Quote(text->text));
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::ExpectValue& c) {
+    const std::string want = "expected " + c.key + " = " + Describe(c.value);
+    const ProgressStore& store = engine.store();
+    if (!store.HasKey(c.key)) return Fail(want + ", got no value");
+    std::optional<StoreValue> got;
+    for (auto& [key, value] : store.Entries())
+      if (key == c.key) got = value;
+    if (!got) return Fail(want + ", got no value");
+    bool same = got->kind == c.value.kind;
+    if (same && c.value.kind == StoreValue::Kind::Float)
+      same = std::fabs(static_cast<double>(got->f) - static_cast<double>(c.value.f)) <= kFloatTolerance;
+    else if (same)
+      same = *got == c.value;
+    if (same) return Pass();
+    return Fail(want + ", got " + Describe(*got));
+  }
+  StepOutcome operator()(const cmd::ExpectLog& c) {
+    const LogLine* found = nullptr;
+    for (const LogLine& line : session.LogLines())
+      if (line.text.find(c.text) != std::string::npos) {
+        found = &line;
+        break;
+      }
+    if (c.present) {
+      if (found) return Pass();
+      return Fail("expected a log line containing " + Quote(c.text) + ", got none in " +
+                  std::to_string(session.LogLines().size()) + " lines");
+    }
+    if (!found) return Pass();
+    return Fail("expected no log line containing " + Quote(c.text) + ", got " + Quote(found->text) + " at " +
+                Seconds(found->realTime));
+  }
+  StepOutcome operator()(const cmd::ExpectTimescale& c) {
+    const double got = engine.clock().TimeScale();
+    if (std::fabs(got - c.value) <= kFloatTolerance) return Pass();
+    return Fail(fmt::format("expected timescale {}, got {}", c.value, got));
+  }
+  StepOutcome operator()(const cmd::Focus& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    engine.SetFocus(c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Pause& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    engine.SetPaused(c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Quit&) {
+    engine.Quit();
+    runner.finished_ = true;
+    runner.quitByScript_ = true;
+    return Pass();
+  }
+  // Nothing plays by itself yet; the line is accepted so scenarios can already carry it.
+  StepOutcome operator()(const cmd::Autoplay&) { return Pass(); }
+};
+
+StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {
+  Visitor visitor{*this, session_, session_.engine()};
+  return std::visit(visitor, command);
+}
+
+RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
+  RunOutcome outcome;
+  for (const ScenarioStep& step : scenario.steps) {
+    if (finished_) {
+      outcome.stoppedAtLimit = !quitByScript_;
+      break;
+    }
+    StepOutcome result = Execute(step.command);
+    ++outcome.stepsRun;
+    if (!result.ok) {
+      outcome.exitCode = 1;
+      outcome.message = scenario.file + ":" + std::to_string(step.line) + ": " + result.message;
+      return outcome;
+    }
+  }
+  outcome.quitByScript = quitByScript_;
+  return outcome;
+}
+
+}  // namespace zorv

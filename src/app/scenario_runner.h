@@ -1,0 +1,45 @@
+#pragma once
+// Runs scenario commands against a started GameSession: actions move time or press things,
+// expectations compare what the game shows with what the line says.
+#include <cstddef>
+#include <string>
+
+#include "app/scenario.h"
+
+namespace zorv {
+
+class GameSession;
+
+struct StepOutcome {
+  bool ok = true;
+  std::string message;  // "expected ..., got ..." when not ok
+};
+
+struct RunOutcome {
+  int exitCode = 0;     // 0 passed, 1 an expectation failed
+  std::string message;  // "FILE:LINE: expected ..., got ..." on failure
+  std::size_t stepsRun = 0;
+  bool stoppedAtLimit = false;  // the time limit ended the run before the last step
+  bool quitByScript = false;
+};
+
+class ScenarioRunner {
+ public:
+  explicit ScenarioRunner(GameSession& session) : session_(session) {}
+
+  // Runs the steps in order and stops at the first failure.
+  [[nodiscard]] RunOutcome Run(const Scenario& scenario);
+  // One command, for the interactive prompt.
+  [[nodiscard]] StepOutcome Execute(const ScenarioCommand& command);
+  // True once a time step ran into the time limit or a quit command ran.
+  [[nodiscard]] bool Finished() const noexcept { return finished_; }
+  [[nodiscard]] bool QuitByScript() const noexcept { return quitByScript_; }
+
+ private:
+  struct Visitor;
+  GameSession& session_;
+  bool finished_ = false;
+  bool quitByScript_ = false;
+};
+
+}  // namespace zorv
