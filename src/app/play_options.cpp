@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <string_view>
 #include <system_error>
 
 namespace zorv {
@@ -10,6 +11,11 @@ namespace {
 
 void UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
   err << "zorv: " << message << "\n\n" << app.help();
+}
+
+std::string WholeNumber(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
+  return "must be a whole number, 0 or more, not " + text;
 }
 
 }  // namespace
@@ -25,17 +31,27 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::App* play = app.add_subcommand("play", "Run the game from its first scene");
   auto* fresh = play->add_flag("--fresh", options.fresh, "Start from an empty save, thrown away afterwards");
   play->add_option("--save", saveFolder, "Save folder (default $XDG_DATA_HOME/zorv or ~/.local/share/zorv)")
+      ->type_name("DIR")
       ->excludes(fresh);
   auto* secondsOption =
-      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 120, or the script's end)");
-  play->add_option("--fps", options.fps, "Simulated frames per second")->capture_default_str();
-  play->add_option("--seed", options.seed, "Random seed")->capture_default_str();
-  play->add_option("--timeline", timeline, "Write every engine event to FILE as JSON lines");
-  auto* scriptOption = play->add_option("--script", script, "Run the scenario FILE")->check(CLI::ExistingFile);
+      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 120, or the script's end)")
+          ->type_name("S");
+  play->add_option("--fps", options.fps, "Simulated frames per second")->type_name("N")->capture_default_str();
+  play->add_option("--seed", options.seed, "Random seed")
+      ->type_name("N")
+      ->check(WholeNumber)  // the unsigned conversion would wrap "-3" around
+      ->capture_default_str();
+  play->add_option("--timeline", timeline, "Write every engine event to FILE as JSON lines")->type_name("FILE");
+  auto* scriptOption = play->add_option("--script", script, "Run the scenario FILE")->type_name("FILE");
   play->add_flag("--interactive", options.interactive, "Read scenario commands from standard input")
       ->excludes(scriptOption);
   play->add_flag("--realtime", options.realtime, "Pace frames to the wall clock");
 
+  // CLI11 would only say a subcommand is required; name the word it did not know.
+  if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
+    UsageError(app, "unknown command '" + std::string(argv[1]) + "'", err);
+    return {std::nullopt, kUsageExitCode};
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -59,9 +75,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     UsageError(*play, "--fps must be between 1 and 10000", err);
     return {std::nullopt, kUsageExitCode};
   }
-  if (!script.empty() && !std::filesystem::is_regular_file(script)) {
-    UsageError(*play, "--script: " + script + " is not a file", err);
-    return {std::nullopt, kUsageExitCode};
+  if (scriptOption->count() > 0) {
+    std::error_code ec;
+    if (!std::filesystem::exists(script, ec)) {
+      UsageError(*play, "--script: no such file: " + script, err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    if (!std::filesystem::is_regular_file(script, ec)) {
+      UsageError(*play, "--script: not a file: " + script, err);
+      return {std::nullopt, kUsageExitCode};
+    }
   }
   options.saveFolder = saveFolder;
   options.timeline = timeline;

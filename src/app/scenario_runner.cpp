@@ -1,6 +1,8 @@
 #include "app/scenario_runner.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <fmt/format.h>
 
 #include "app/game_session.h"
@@ -126,10 +128,9 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::ExpectValue& c) {
     const std::string want = "expected " + c.key + " = " + Describe(c.value);
-    const ProgressStore& store = engine.store();
-    if (!store.HasKey(c.key)) return Fail(want + ", got no value");
+    // Entries() shows the kind a key was stored with; the typed getters would hide it.
     std::optional<StoreValue> got;
-    for (auto& [key, value] : store.Entries())
+    for (auto& [key, value] : engine.store().Entries())
       if (key == c.key) got = value;
     if (!got) return Fail(want + ", got no value");
     bool same = got->kind == c.value.kind;

@@ -18,12 +18,12 @@ class AudioTest : public GameFixture {
   void StartAudioScene(std::vector<EffectEntry> effects = {}) {
     engine.AddScene("Audio", [effects](Engine& e) {
       GameObject& obj = e.CreateObject("soundManager");
-      auto& music = e.CreateObject("musicSource", &obj).AddComponent<AudioSource>();
-      music.loop = true;
-      auto& sm = obj.AddComponent<soundManager>();
-      sm.musicSource = music.HandleAs<AudioSource>();
-      sm.musicVolumeLowIntensity = 0.2f;
-      sm.effectClips = effects;
+      auto& src = e.CreateObject("musicSource", &obj).AddComponent<AudioSource>();
+      src.loop = true;
+      auto& mgr = obj.AddComponent<soundManager>();
+      mgr.musicSource = src.HandleAs<AudioSource>();
+      mgr.musicVolumeLowIntensity = 0.2f;
+      mgr.effectClips = effects;
     });
     Start("Audio");
     sm = soundManager::instance.Get();

@@ -1,0 +1,10 @@
+#include <iostream>
+
+#include "app/play_command.h"
+#include "app/play_options.h"
+
+int main(int argc, char** argv) {
+  const zorv::CommandLine command = zorv::ParseCommandLine(argc, argv, std::cout, std::cerr);
+  if (!command.play) return command.exitCode;
+  return zorv::RunPlay(*command.play, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// `zorv play`: a plain run with a summary, a scenario file, or scenario commands typed in.
+#include <functional>
+#include <istream>
+#include <ostream>
+
+#include "app/play_options.h"
+
+namespace zorv {
+
+class Engine;
+
+// Returns the exit code: 0 passed, 1 an expectation failed, 2 the run could not start
+// (unreadable script, timeline file, save folder). `content` replaces the game's build list.
+[[nodiscard]] int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
+                          const std::function<void(Engine&)>& content = {});
+
+}  // namespace zorv

@@ -1,0 +1,98 @@
+#include "app/play_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zorv {
+namespace {
+
+struct Parsed {
+  CommandLine command;
+  std::string out;
+  std::string err;
+};
+
+Parsed Parse(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Parsed p{ParseCommandLine(args, out, err), {}, {}};
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+TEST(PlayOptions, ReadsEveryOption) {
+  const auto script = std::filesystem::path(::testing::TempDir()) / "zorv-options.scn";
+  std::ofstream(script) << "wait 1\n";
+  Parsed p = Parse({"play", "--save", "/tmp/s", "--seconds", "2.5", "--fps", "30", "--seed", "9", "--timeline",
+                    "t.jsonl", "--script", script.string(), "--realtime"});
+  ASSERT_TRUE(p.command.play) << p.err;
+  const PlayOptions& o = *p.command.play;
+  EXPECT_EQ(o.saveFolder, "/tmp/s");
+  EXPECT_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.seed, 9u);
+  EXPECT_EQ(o.timeline, "t.jsonl");
+  EXPECT_EQ(o.script, script);
+  EXPECT_TRUE(o.realtime);
+  EXPECT_FALSE(o.fresh);
+  std::filesystem::remove(script);
+
+  Parsed defaults = Parse({"play", "--fresh", "--interactive"});
+  ASSERT_TRUE(defaults.command.play) << defaults.err;
+  EXPECT_TRUE(defaults.command.play->fresh);
+  EXPECT_TRUE(defaults.command.play->interactive);
+  EXPECT_FALSE(defaults.command.play->seconds);
+  EXPECT_EQ(defaults.command.play->fps, 60);
+  EXPECT_EQ(defaults.command.play->seed, 1u);
+}
+
+TEST(PlayOptions, HelpAndVersionGoToStandardOutput) {
+  for (const auto& args : {std::vector<std::string>{"--help"}, {"play", "--help"}, {"--version"}}) {
+    SCOPED_TRACE(args.back());
+    Parsed p = Parse(args);
+    EXPECT_FALSE(p.command.play);
+    EXPECT_EQ(p.command.exitCode, 0);
+    EXPECT_TRUE(p.err.empty()) << p.err;
+    EXPECT_FALSE(p.out.empty());
+  }
+  EXPECT_EQ(Parse({"--version"}).out, std::string("zorv ") + ZORV_VERSION + "\n");
+}
+
+TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
+  struct Bad {
+    std::vector<std::string> args;
+    const char* mentions;
+  };
+  const Bad cases[] = {
+      {{}, "subcommand"},
+      {{"fly"}, "fly"},
+      {{"play", "--speed", "2"}, "--speed"},
+      {{"play", "--seconds", "-1"}, "--seconds"},
+      {{"play", "--seconds", "inf"}, "--seconds"},
+      {{"play", "--seconds", "soon"}, "--seconds"},
+      {{"play", "--fps", "0"}, "--fps"},
+      {{"play", "--fps", "many"}, "--fps"},
+      {{"play", "--seed", "-3"}, "--seed"},
+      {{"play", "--script", "/no/such/file.scn"}, "/no/such/file.scn"},
+      {{"play", "--script", "/tmp"}, "/tmp"},
+      {{"play", "--fresh", "--save", "/tmp/s"}, "--save"},
+      {{"play", "--interactive", "--script", "/tmp"}, "--script"},
+  };
+  for (const Bad& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.command.play);
+    EXPECT_EQ(p.command.exitCode, 2);
+    EXPECT_NE(p.err.find(c.mentions), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("Usage:"), std::string::npos) << p.err;
+    EXPECT_TRUE(p.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,142 @@
+#include "app/scenario_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "app/game_session.h"
+#include "test_scenes.h"
+
+namespace zorv {
+namespace {
+
+SessionSettings TestSettings(double timeLimit = std::numeric_limits<double>::infinity()) {
+  SessionSettings s;
+  s.content = testing::RegisterTestScenes;
+  s.timeLimit = timeLimit;
+  return s;
+}
+
+struct Case {
+  const char* script;
+  const char* failure;  // empty: the script passes
+};
+
+RunOutcome RunScript(GameSession& session, const char* script) {
+  ScenarioParse parsed = ParseScenario(script, "t.scn");
+  EXPECT_TRUE(parsed.Ok()) << (parsed.errors.empty() ? "" : parsed.errors.front());
+  ScenarioRunner runner(session);
+  return runner.Run(parsed.scenario);
+}
+
+TEST(ScenarioRunner, ChecksWhatTheGameShows) {
+  const Case cases[] = {
+      {"expect scene Title\nwait 1.9\nexpect scene Title\nwait 0.2\nexpect scene Level", ""},
+      {"expect scene Level", "t.scn:1: expected scene Level, got Title"},
+      {"expect shown MenuPnl\nexpect hidden SettingsPanel\nexpect shown PlayBtn", ""},
+      {"expect shown SettingsPanel", "t.scn:1: expected SettingsPanel shown, got it hidden"},
+      {"expect hidden MenuPnl", "t.scn:1: expected MenuPnl hidden, got it shown"},
+      {"expect shown Nobody", "t.scn:1: expected Nobody shown, got no object of that name"},
+      {"expect hidden Nobody", "t.scn:1: expected Nobody hidden, got no object of that name"},
+      {"expect text TitleText Zorv", ""},
+      {"expect text TitleText \"Zorv 2\"", "t.scn:1: expected text \"Zorv 2\" on TitleText, got \"Zorv\""},
+      {"expect text MenuPnl Zorv", "t.scn:1: expected text \"Zorv\" on MenuPnl, got an object without a Text"},
+      {"set int Coins 5\nexpect int Coins 5\nexpect int Coins 6", "t.scn:3: expected Coins = int 6, got int 5"},
+      {"set int Coins 5\nexpect string Coins 5", "t.scn:2: expected Coins = string \"5\", got int 5"},
+      {"set float Volume 0.33333\nexpect float Volume 0.3333", ""},
+      {"set float Volume 0.5\nexpect float Volume 0.5002", "t.scn:2: expected Volume = float 0.5002, got float 0.5"},
+      {"expect int Missing 0", "t.scn:1: expected Missing = int 0, got no value"},
+      {"expect log \"Title ready\"\nexpect no log crash", ""},
+      {"expect log crash", "t.scn:1: expected a log line containing \"crash\", got none in 1 lines"},
+      {"expect no log ready", "t.scn:1: expected no log line containing \"ready\", got \"Title ready\" at 0.00 s"},
+      {"pause on\nexpect log paused\npause off\nexpect log resumed", ""},
+      {"expect timescale 1\npress slowMotion\nexpect timescale 0.5\nexpect timescale 1",
+       "t.scn:4: expected timescale 1, got 0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameSession session(TestSettings());
+    ASSERT_FALSE(session.Start());
+    RunOutcome outcome = RunScript(session, c.script);
+    EXPECT_EQ(outcome.message, c.failure);
+    EXPECT_EQ(outcome.exitCode, *c.failure ? 1 : 0);
+  }
+}
+
+TEST(ScenarioRunner, PressesAndSlidesOnlyWhatAPlayerCouldReach) {
+  const Case cases[] = {
+      {"press gotoLevelSelection 1\nframes 1\nexpect scene Level\nexpect text LevelText \"Level 1\"", ""},
+      {"press gotoLevelSelection 2",
+       "t.scn:1: expected a pressable button calling gotoLevelSelection(2), got only gotoLevelSelection(1), "
+       "slowMotion(), quitGame()"},
+      {"press closeSettings", "t.scn:1: expected a pressable button calling closeSettings(), got only "
+                              "gotoLevelSelection(1), slowMotion(), quitGame()"},
+      {"press gotoLevelSelection 1\nframes 1\npress quitGame",
+       "t.scn:3: expected a pressable button calling quitGame(), got no pressable buttons"},
+      {"slide MusicSlider 0.3", "t.scn:1: expected slider MusicSlider usable, got it hidden"},
+      {"slide TitleText 0.3", "t.scn:1: expected a slider TitleText, got an object without a Slider"},
+      {"slide Nobody 0.3", "t.scn:1: expected a slider Nobody, got no object of that name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameSession session(TestSettings());
+    ASSERT_FALSE(session.Start());
+    RunOutcome outcome = RunScript(session, c.script);
+    EXPECT_EQ(outcome.message, c.failure);
+  }
+}
+
+TEST(ScenarioRunner, SlidingRunsTheSlidersHandlers) {
+  GameSession session(TestSettings());
+  ASSERT_FALSE(session.Start());
+  session.engine().FindObject("SettingsPanel", true)->SetActive(true);
+  RunOutcome outcome = RunScript(session, "slide MusicSlider 0.3\nexpect float MusicVolume 0.3\nslide MusicSlider 7\n"
+                                          "expect float MusicVolume 1");
+  EXPECT_EQ(outcome.message, "");
+}
+
+TEST(ScenarioRunner, AQuitEndsTheRun) {
+  struct QuitCase {
+    const char* script;
+    const char* failure;
+    std::size_t stepsRun;
+  };
+  const QuitCase cases[] = {
+      // The script's own quit: later lines never run.
+      {"quit\nexpect scene Nowhere", "", 1},
+      // The game quitting: what it left behind can be checked, but time cannot move on.
+      {"wait 0.5\npress quitGame\nexpect scene Title\nwait 1", "t.scn:4: expected the game running, got it quit at 0.50 s", 4},
+  };
+  for (const QuitCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    GameSession session(TestSettings());
+    ASSERT_FALSE(session.Start());
+    RunOutcome outcome = RunScript(session, c.script);
+    EXPECT_EQ(outcome.message, c.failure);
+    EXPECT_EQ(outcome.stepsRun, c.stepsRun);
+    EXPECT_TRUE(session.Quit());
+  }
+}
+
+TEST(ScenarioRunner, TheTimeLimitEndsTheRunCleanly) {
+  GameSession session(TestSettings(1.0));
+  ASSERT_FALSE(session.Start());
+  RunOutcome outcome = RunScript(session, "wait 5\nexpect scene Nowhere");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_TRUE(outcome.stoppedAtLimit);
+  EXPECT_EQ(outcome.stepsRun, 1u);
+  EXPECT_NEAR(session.Now(), 1.0, 1e-9);
+}
+
+TEST(ScenarioRunner, WaitsAddUpWhateverTheFrameLength) {
+  SessionSettings settings = TestSettings();
+  settings.fps = 10;
+  GameSession session(std::move(settings));
+  ASSERT_FALSE(session.Start());
+  // Each wait ends on the first frame at or after the running total: 0.3, 0.5, 0.8, 1.0.
+  RunOutcome outcome = RunScript(session, "wait 0.25\nwait 0.25\nwait 0.25\nwait 0.25\nframes 2\nwait 0.05");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NEAR(session.Now(), 1.3, 1e-9);
+  EXPECT_EQ(session.engine().clock().FrameCount(), 14u);
+}
+
+}  // namespace
+}  // namespace zorv

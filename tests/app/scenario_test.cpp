@@ -1,0 +1,161 @@
+#include "app/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv {
+namespace {
+
+struct GoodLine {
+  const char* line;
+  ScenarioCommand want;
+};
+
+// Commands have no equality; compare through a printable form of what was read.
+std::string Show(const StoreValue& v) { return std::to_string(static_cast<int>(v.kind)) + ":" + v.ToText(); }
+std::string Show(const ScenarioCommand& c) {
+  struct {
+    std::string operator()(const cmd::Wait& x) { return "wait " + std::to_string(x.seconds); }
+    std::string operator()(const cmd::Frames& x) { return "frames " + std::to_string(x.count); }
+    std::string operator()(const cmd::Press& x) { return "press [" + x.op + "][" + x.arg + "]"; }
+    std::string operator()(const cmd::Slide& x) { return "slide [" + x.name + "] " + std::to_string(x.value); }
+    std::string operator()(const cmd::Set& x) { return "set [" + x.key + "] " + Show(x.value); }
+    std::string operator()(const cmd::ExpectScene& x) { return "scene [" + x.name + "]"; }
+    std::string operator()(const cmd::ExpectShown& x) { return "shown [" + x.name + "]"; }
+    std::string operator()(const cmd::ExpectHidden& x) { return "hidden [" + x.name + "]"; }
+    std::string operator()(const cmd::ExpectText& x) { return "text [" + x.name + "][" + x.text + "]"; }
+    std::string operator()(const cmd::ExpectValue& x) { return "value [" + x.key + "] " + Show(x.value); }
+    std::string operator()(const cmd::ExpectLog& x) { return std::string(x.present ? "log" : "nolog") + " [" + x.text + "]"; }
+    std::string operator()(const cmd::ExpectTimescale& x) { return "timescale " + std::to_string(x.value); }
+    std::string operator()(const cmd::Focus& x) { return std::string("focus ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Pause& x) { return std::string("pause ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Quit&) { return "quit"; }
+    std::string operator()(const cmd::Autoplay& x) { return std::string("autoplay ") + (x.on ? "on" : "off"); }
+  } show;
+  return std::visit(show, c);
+}
+
+TEST(ScenarioLine, ReadsEveryCommand) {
+  const GoodLine cases[] = {
+      {"wait 7.1", cmd::Wait{7.1}},
+      {"  wait 0   # settle", cmd::Wait{0}},
+      {"frames 3", cmd::Frames{3}},
+      {"press gotoLevelSelection 1", cmd::Press{"gotoLevelSelection", "1"}},
+      {"press quitGame", cmd::Press{"quitGame", ""}},
+      {"press openUrl \"https://x.y/a b\"", cmd::Press{"openUrl", "https://x.y/a b"}},
+      {"slide MusicSlider 0.25", cmd::Slide{"MusicSlider", 0.25f}},
+      {"set int Coins -40", cmd::Set{"Coins", StoreValue::Int(-40)}},
+      {"set float MusicVolume 0.5", cmd::Set{"MusicVolume", StoreValue::Float(0.5f)}},
+      {"set string Name \"Ada L\"", cmd::Set{"Name", StoreValue::String("Ada L")}},
+      {"expect scene \"GamePlay 3-New\"", cmd::ExpectScene{"GamePlay 3-New"}},
+      {"expect shown SettingPnl", cmd::ExpectShown{"SettingPnl"}},
+      {"expect hidden ExitPanel", cmd::ExpectHidden{"ExitPanel"}},
+      {"expect text CoinsText \"1 250\"", cmd::ExpectText{"CoinsText", "1 250"}},
+      {"expect text Title \"\"", cmd::ExpectText{"Title", ""}},
+      {"expect text Hash \"#1 \\\"best\\\"\"", cmd::ExpectText{"Hash", "#1 \"best\""}},
+      {"expect int Coins 100", cmd::ExpectValue{"Coins", StoreValue::Int(100)}},
+      {"expect float GameVolume 1", cmd::ExpectValue{"GameVolume", StoreValue::Float(1.0f)}},
+      {"expect string Mode hard", cmd::ExpectValue{"Mode", StoreValue::String("hard")}},
+      {"expect log \"Loading done\"", cmd::ExpectLog{"Loading done", true}},
+      {"expect no log error", cmd::ExpectLog{"error", false}},
+      {"expect timescale 0", cmd::ExpectTimescale{0}},
+      {"focus off", cmd::Focus{false}},
+      {"pause on", cmd::Pause{true}},
+      {"autoplay on", cmd::Autoplay{true}},
+      {"quit", cmd::Quit{}},
+  };
+  for (const GoodLine& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineParse parsed = ParseScenarioLine(c.line);
+    ASSERT_TRUE(parsed.Ok()) << parsed.error;
+    ASSERT_TRUE(parsed.command.has_value());
+    EXPECT_EQ(Show(*parsed.command), Show(c.want));
+  }
+}
+
+TEST(ScenarioLine, BlankAndCommentLinesHoldNoCommand) {
+  for (const char* line : {"", "   ", "\t", "# a note", "   # wait 3", "\r"}) {
+    SCOPED_TRACE(line);
+    LineParse parsed = ParseScenarioLine(line);
+    EXPECT_TRUE(parsed.Ok()) << parsed.error;
+    EXPECT_FALSE(parsed.command.has_value());
+  }
+}
+
+TEST(ScenarioLine, NamesTheProblemWithABadLine) {
+  struct Bad {
+    const char* line;
+    const char* mentions;
+  };
+  const Bad cases[] = {
+      {"jump 3", "unknown command 'jump'"},
+      {"wait", "wait needs SECONDS"},
+      {"wait -1", "'-1' is not a number of seconds"},
+      {"wait 2s", "'2s' is not a number of seconds"},
+      {"wait nan", "'nan' is not a number"},
+      {"wait 1 2", "unexpected '2' after wait"},
+      {"frames 1.5", "'1.5' is not a number of frames"},
+      {"frames -2", "'-2' is not a number of frames"},
+      {"press", "press needs OPERATION"},
+      {"press a b c", "unexpected 'c'"},
+      {"slide Volume", "needs VALUE"},
+      {"slide Volume loud", "'loud' is not a number"},
+      {"set bool Sound 1", "set needs int, float or string, got 'bool'"},
+      {"set int Coins 2147483648", "not a whole number in the int range"},
+      {"set int Coins 1.5", "not a whole number"},
+      {"set string Name", "needs VALUE"},
+      {"expect", "expect needs what to check"},
+      {"expect colour Logo red", "unknown expectation 'colour'"},
+      {"expect scene", "expect scene needs NAME"},
+      {"expect text Title", "needs \"TEXT\""},
+      {"expect float Volume x", "'x' is not a number"},
+      {"expect no text a", "expect no needs log"},
+      {"expect log", "expect log needs \"TEXT\""},
+      {"expect timescale fast", "'fast' is not a number"},
+      {"focus maybe", "expected on or off, got 'maybe'"},
+      {"pause", "pause needs on or off"},
+      {"quit now", "unexpected 'now' after quit"},
+      {"expect text Title \"unfinished", "unterminated quote"},
+      {"expect text Title \"a\"b", "closing quote must be followed by a space"},
+      {"expect text Title a\"b\"", "a quote inside a word"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineParse parsed = ParseScenarioLine(c.line);
+    EXPECT_FALSE(parsed.Ok());
+    EXPECT_FALSE(parsed.command.has_value());
+    EXPECT_NE(parsed.error.find(c.mentions), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
+  const char* text =
+      "# cold start\n"
+      "expect scene SplashLogo\n"
+      "\n"
+      "wait 7.1\r\n"
+      "wiat 6\n"
+      "expect scene MainMenu\n"
+      "expect int Coins lots";  // no final newline
+  ScenarioParse parsed = ParseScenario(text, "cold.scn");
+  EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, "
+                                                     "slide, set, expect, focus, pause, autoplay, quit)",
+                                                     "cold.scn:7: 'lots' is not a whole number in the int range"}));
+  std::vector<int> lines;
+  for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);
+  EXPECT_EQ(lines, (std::vector<int>{2, 4, 6}));
+}
+
+TEST(ScenarioWord, QuotesOnlyWhatWouldNotReadBack) {
+  for (const char* word : {"plain", "two words", "", "#tag", "say \"hi\"", "back\\slash"}) {
+    SCOPED_TRACE(word);
+    std::string quoted = QuoteScenarioWord(word);
+    std::vector<std::string> words;
+    std::string error;
+    ASSERT_TRUE(SplitScenarioWords("press " + quoted, words, error)) << error;
+    EXPECT_EQ(words, (std::vector<std::string>{"press", word}));
+  }
+  EXPECT_EQ(QuoteScenarioWord("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,107 @@
+#include "app/timeline_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/engine.h"
+#include "platform/world/audio.h"
+#include "platform/world/ui.h"
+
+namespace zorv {
+namespace {
+
+std::vector<nlohmann::json> Lines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto json = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    EXPECT_FALSE(json.is_discarded()) << "not JSON: " << line;
+    out.push_back(json);
+  }
+  return out;
+}
+
+TEST(TimelineWriter, WritesOneJsonLinePerEventOfAnyType) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "zorv-timeline-test";
+  std::filesystem::remove_all(folder);
+  std::ostringstream out;
+  {
+    Engine engine;
+    ASSERT_TRUE(engine.store().Open(folder / "progress.sqlite"));
+    TimelineWriter writer(engine, out);
+    AudioSource* music = nullptr;
+    AudioSource* effect = nullptr;
+    Button* button = nullptr;
+    engine.AddScene("Menu", [&](Engine& e) {
+      GameObject& o = e.CreateObject("Audio");
+      music = &o.AddComponent<AudioSource>();
+      music->channel = "music";
+      music->clip = MakeClip("DesertRun", 96);
+      music->volume = 0.6f;
+      effect = &o.AddComponent<AudioSource>();
+      effect->channel = "effect";
+      effect->clip = MakeClip("click_01", 0.15);
+      button = &e.CreateObject("PlayBtn").AddComponent<Button>();
+      button->onClick.Add("gotoLevelSelection", "1", [] {});
+    });
+    engine.LoadScene("Menu");
+    engine.RunFrame();  // t 0, frame 1
+    engine.RunFrame();  // t 1/60, frame 2
+    engine.log().Warning("low memory");
+    engine.store().SetFloat("MusicVolume", 0.3f);
+    ASSERT_TRUE(engine.store().Flush());
+    (void)button->Press();
+    engine.application().OpenURL("https://example.com/zorv");
+    music->Play();
+    effect->Play();
+    engine.clock().SetTimeScale(0.5);
+    engine.events().Emit("reward", {{"amount", std::int64_t{50}}, {"granted", true}});
+    engine.Quit();
+  }
+  std::filesystem::remove_all(folder);
+
+  const auto lines = Lines(out.str());
+  using nlohmann::json;
+  const json want[] = {
+      {{"t", 0.0}, {"frame", 1}, {"type", "scene"}, {"name", "Menu"}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "log"}, {"level", "warning"}, {"text", "low memory"}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "store"}, {"key", "MusicVolume"}, {"value", 0.3}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "flush"}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "press"}, {"op", "gotoLevelSelection"}, {"arg", "1"}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "url"}, {"url", "https://example.com/zorv"}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "music"}, {"clip", "DesertRun"}, {"volume", 0.6}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "effect"}, {"clip", "click_01"}, {"volume", 1.0}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "timescale"}, {"value", 0.5}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "reward"}, {"amount", 50}, {"granted", true}},
+      {{"t", 0.017}, {"frame", 2}, {"type", "quit"}},
+  };
+  ASSERT_EQ(lines.size(), std::size(want)) << out.str();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(want[i].dump());
+    EXPECT_EQ(lines[i], want[i]);
+  }
+  // The envelope comes first, so lines read well with grep and cut.
+  EXPECT_EQ(out.str().rfind("{\"t\":0.0,\"frame\":1,\"type\":\"scene\"", 0), 0u) << out.str();
+}
+
+TEST(TimelineWriter, KeepsTheEnvelopeAndSurvivesOddValues) {
+  EngineEvent event{"odd",
+                    {{"type", std::string("not mine")},
+                     {"ratio", std::numeric_limits<double>::infinity()},
+                     {"text", std::string("bad \xff byte")},
+                     {"big", 1e300}}};
+  auto json = nlohmann::json::parse(TimelineWriter::FormatLine(event, 1.23456, 7));
+  EXPECT_EQ(json["t"], 1.235);
+  EXPECT_EQ(json["frame"], 7);
+  EXPECT_EQ(json["type"], "odd");
+  EXPECT_TRUE(json["ratio"].is_null());
+  EXPECT_EQ(json["text"], "bad \xef\xbf\xbd byte");
+  EXPECT_EQ(json["big"], 1e300);
+}
+
+}  // namespace
+}  // namespace zorv
