@@ -21,6 +21,10 @@ TEST_F(SceneFlowTest, ColdStartSplashThenSixSecondLoadingThenMenu) {
   switches["LevelsButtonAd"] = true;  // no interstitial on the first visit, whatever the switches say
   currentSceneChangeDetails::ShowAd = true;
   auto& ad = AddAdController();
+  std::vector<std::string> callsBeforeMenu;
+  engine.OnSceneLoaded([&](const Scene& scene) {
+    if (scene.Name() == "MainMenu") callsBeforeMenu = ad.calls;
+  });
   Start(kFirstSceneName);
   RunSeconds(14);
 
@@ -34,7 +38,7 @@ TEST_F(SceneFlowTest, ColdStartSplashThenSixSecondLoadingThenMenu) {
   EXPECT_FALSE(currentSceneChangeDetails::firstOpen);
 
   std::vector<std::string> expected{"CheckMyInternet", "RequestAppOpenAtStartOfGame", "hideNativeBannerAd"};
-  EXPECT_EQ(ad.calls, expected);  // the app-open switch is off, and no banner or interstitial calls
+  EXPECT_EQ(callsBeforeMenu, expected);  // the app-open switch is off, and no banner or interstitial calls
   EXPECT_TRUE(currentSceneChangeDetails::ShowAd) << "only a later visit uses the request";
 }
 
@@ -43,6 +47,8 @@ TEST_F(SceneFlowTest, LaterVisitWaitsNineSecondsAndShowsTheInterstitialOnce) {
   currentSceneChangeDetails::firstOpen = false;
   switches["LevelsButtonAd"] = true;
   Start("MainMenu");
+  engine.RunFrame();
+  ad.calls.clear();  // the menu's own start-up calls
   auto* menu = engine.FindObjectOfType<MenuController>();
   ASSERT_NE(menu, nullptr);
   menu->gotoGamePlay();

@@ -69,28 +69,16 @@ void Engine::RunFrame(double realDelta) {
   const double fixed = clock_.FixedDeltaTime();
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookFixedUpdate)) c->OnFixedUpdate();
-    }
+    Walk<Component::kHookFixedUpdate>([](Component& c) { c.OnFixedUpdate(); });
     for (auto& system : fixedSystems_) system();
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookUpdate)) c->OnUpdate();
-  }
+  Walk<Component::kHookUpdate>([](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookLateUpdate)) c->OnLateUpdate();
-  }
+  Walk<Component::kHookLateUpdate>([](Component& c) { c.OnLateUpdate(); });
   overlay_.BeginFrame();
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_ && (c->hooks_ & Component::kHookOverlay)) c->OnOverlay();
-  }
+  Walk<Component::kHookOverlay>([](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
@@ -111,11 +99,13 @@ void Engine::RunSeconds(double seconds) {
 void Engine::Register(Component& c) {
   c.index_ = components_.size();
   components_.push_back(&c);
+  ready_.push_back(0);
 }
 
 void Engine::EnableComponent(Component& c) {
   if (c.live_ || c.destroyRequested_) return;
   c.live_ = true;
+  Refresh(c);
   c.OnEnable();
   if (!c.started_) pendingStart_.push_back(c.GetHandle());
 }
@@ -123,13 +113,14 @@ void Engine::EnableComponent(Component& c) {
 void Engine::DisableComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
+  Refresh(c);
   c.OnDisable();
 }
 
 void Engine::Awaken(GameObject& o) {
   if (!o.activeInHierarchy_ || o.destroyRequested_) return;
   auto self = o.GetHandle();
-  for (std::size_t i = 0; i < o.components_.size() && self; ++i) {
+  for (std::size_t i = 0; self && o.activeInHierarchy_ && i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.created_) {
       c.created_ = true;
@@ -143,7 +134,7 @@ void Engine::Awaken(GameObject& o) {
 void Engine::OnActivated(GameObject& o) {
   if (deferDepth_ > 0) return;
   auto self = o.GetHandle();
-  for (std::size_t i = 0; self && i < o.components_.size(); ++i) {
+  for (std::size_t i = 0; self && o.activeInHierarchy_ && i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     if (!c.created_) {
       c.created_ = true;
@@ -169,6 +160,7 @@ void Engine::RunStarts() {
       Component* c = h.Get();
       if (!c || c->started_ || !c->live_) continue;
       c->started_ = true;
+      Refresh(*c);
       c->OnStart();
     }
   }
@@ -308,6 +300,7 @@ void Engine::DestroyNow(GameObject& root) {
       Component& c = *o->components_[i];
       if (c.live_) {
         c.live_ = false;
+        Refresh(c);
         c.OnDisable();
       }
     }
@@ -323,6 +316,7 @@ void Engine::DestroyNow(GameObject& root) {
       c->life_->alive = false;
       if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
         components_[c->index_] = nullptr;
+        ready_[c->index_] = 0;
         ++freeCount_;
       }
       scheduler_.StopOwner(c.get());
@@ -347,6 +341,7 @@ void Engine::DestroyNow(GameObject& root) {
 void Engine::DestroyComponentNow(Component& c) {
   if (c.live_) {
     c.live_ = false;
+    Refresh(c);
     c.OnDisable();
   }
   scheduler_.StopOwner(&c);
@@ -355,6 +350,7 @@ void Engine::DestroyComponentNow(Component& c) {
   c.life_->alive = false;
   if (c.index_ < components_.size() && components_[c.index_] == &c) {
     components_[c.index_] = nullptr;
+    ready_[c.index_] = 0;
     ++freeCount_;
   }
   auto& list = c.object_->components_;
@@ -384,10 +380,12 @@ void Engine::Compact() {
   for (std::size_t r = 0; r < components_.size(); ++r) {
     if (Component* c = components_[r]) {
       c->index_ = w;
+      ready_[w] = ready_[r];
       components_[w++] = c;
     }
   }
   components_.resize(w);
+  ready_.resize(w);
   freeCount_ = 0;
 }
 
@@ -538,6 +536,8 @@ void Engine::PerformLoad(const SceneLoad& load) {
   lastLoadedIndex_ = load.buildIndex;
   clock_.MarkSceneLoad();
 
+  // Announced before any hook of the new scene runs, so observers see what follows in order.
+  events_.Emit("scene", {{"name", load.name}});
   building_ = scene;
   ++deferDepth_;
   build_[static_cast<std::size_t>(load.buildIndex)].builder(*this);
@@ -546,10 +546,11 @@ void Engine::PerformLoad(const SceneLoad& load) {
 
   std::vector<Handle<GameObject>> roots;
   for (auto& r : scene->roots_) roots.push_back(r->GetHandle());
+  // Objects the builder marked to survive moved out of the scene before they woke.
+  for (auto& r : persistent_->roots_) roots.push_back(r->GetHandle());
   for (auto& h : roots)
     if (h) Awaken(*h.Get());
 
-  events_.Emit("scene", {{"name", load.name}});
   auto listeners = sceneLoaded_;
   for (auto& [id, fn] : listeners) fn(*scene);
 }

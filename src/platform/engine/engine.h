@@ -173,6 +173,22 @@ class Engine {
   std::size_t nextListenerId_ = 1;
 
   std::vector<Component*> components_;  // dispatch list in creation order; nullptr once destroyed
+  // Per slot: the hook bits of a live, started component, else 0. Dense, so a walk reads one
+  // byte per component and touches only the components it calls.
+  std::vector<std::uint8_t> ready_;
+  void Refresh(const Component& c) noexcept {
+    if (c.index_ < components_.size() && components_[c.index_] == &c)
+      ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
+  }
+  template <std::uint8_t kHook, class Call>
+  void Walk(Call call) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      if (!(ready_[i] & kHook)) continue;
+      Component* c = components_[i];
+      call(*c);
+      if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+    }
+  }
   std::size_t freeCount_ = 0;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;

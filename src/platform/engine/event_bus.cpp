@@ -25,10 +25,13 @@ std::string EngineEvent::Text(std::string_view name) const {
 }
 
 void EventBus::Emit(const EngineEvent& event) {
+  ++delivering_;
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    if (!listeners_[i].fn) continue;
     auto fn = listeners_[i].fn;
     fn(event);
   }
+  if (--delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
 }
 
 std::size_t EventBus::AddListener(Listener listener) {
@@ -37,7 +40,9 @@ std::size_t EventBus::AddListener(Listener listener) {
 }
 
 void EventBus::RemoveListener(std::size_t id) {
-  std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+  for (Entry& e : listeners_)
+    if (e.id == id) e.fn = nullptr;
+  if (delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
 }
 
 }  // namespace zorv

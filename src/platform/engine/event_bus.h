@@ -46,6 +46,7 @@ class EventBus {
   };
   std::vector<Entry> listeners_;
   std::size_t nextId_ = 1;
+  int delivering_ = 0;  // nested walks over listeners_
 };
 
 }  // namespace zorv

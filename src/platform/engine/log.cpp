@@ -15,10 +15,13 @@ std::string_view LogLevelName(LogLevel level) noexcept {
 
 void Log::Write(LogLevel level, std::string_view text) {
   // Index loop: a listener may add another listener while we walk.
+  ++delivering_;
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    if (!listeners_[i].fn) continue;
     auto fn = listeners_[i].fn;
     fn(level, text);
   }
+  if (--delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
 }
 
 std::size_t Log::AddListener(Listener listener) {
@@ -27,7 +30,9 @@ std::size_t Log::AddListener(Listener listener) {
 }
 
 void Log::RemoveListener(std::size_t id) {
-  std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+  for (Entry& e : listeners_)
+    if (e.id == id) e.fn = nullptr;
+  if (delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
 }
 
 }  // namespace zorv

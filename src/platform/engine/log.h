@@ -32,6 +32,7 @@ class Log {
   };
   std::vector<Entry> listeners_;
   std::size_t nextId_ = 1;
+  int delivering_ = 0;  // nested walks over listeners_
 };
 
 }  // namespace zorv

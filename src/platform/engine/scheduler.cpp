@@ -121,6 +121,7 @@ void Scheduler::ReportException(SequenceId id, const char* what) {
 }
 
 void Scheduler::SuspendGame(SequenceId id, std::coroutine_handle<> h, double seconds) {
+  if (seconds <= 0) return SuspendNextFrame(id, h);  // a zero wait is one frame: no heap round trip
   if (Slot* s = Find(id)) {
     s->current = h;
     gameTimers_.push({clock_.Time() + seconds, order_++, id, clock_.FrameCount()});
@@ -137,7 +138,7 @@ void Scheduler::SuspendReal(SequenceId id, std::coroutine_handle<> h, double sec
 void Scheduler::SuspendNextFrame(SequenceId id, std::coroutine_handle<> h) {
   if (Slot* s = Find(id)) {
     s->current = h;
-    nextFrame_.push_back(id);
+    nextFrame_.push_back({id, clock_.FrameCount()});
   }
 }
 
@@ -197,9 +198,16 @@ void Scheduler::RunDelays() {
 
 void Scheduler::RunDue() {
   // Next-frame waits registered during this phase belong to the next frame.
-  std::vector<SequenceId> next;
+  std::vector<NextFrameWait> next;
   next.swap(nextFrame_);
-  for (auto id : next) Resume(id);
+  const std::uint64_t frame = clock_.FrameCount();
+  for (const auto& w : next) {
+    if (w.frame >= frame) {
+      nextFrame_.push_back(w);  // asked earlier in this very frame
+    } else {
+      Resume(w.id);
+    }
+  }
 
   RunTimers(gameTimers_, clock_.Time());
   RunTimers(realTimers_, clock_.RealTime());

@@ -75,6 +75,10 @@ class Scheduler {
     SequenceId id;
     std::function<bool()> pred;
   };
+  struct NextFrameWait {
+    SequenceId id;
+    std::uint64_t frame;  // the frame it was asked in
+  };
   using TimerHeap = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
 
   Slot* Find(SequenceId id) noexcept;
@@ -93,7 +97,7 @@ class Scheduler {
   std::uint64_t order_ = 0;
   TimerHeap gameTimers_;
   TimerHeap realTimers_;
-  std::vector<SequenceId> nextFrame_;
+  std::vector<NextFrameWait> nextFrame_;
   std::vector<SequenceId> endOfFrame_;
   std::vector<Waiter> waiters_;
   // Delayed calls by id; the heap's Timer.order is the id, stale ids are skipped.

@@ -9,11 +9,12 @@ namespace zorv {
 std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   // A child hands control back to its parent; a root stops and the scheduler frees it.
-  if (auto parent = h.promise().continuation) return parent;
+  if (auto parent = h.promise().continuation; parent && !h.promise().failed) return parent;
   return std::noop_coroutine();
 }
 
 void Sequence::promise_type::unhandled_exception() noexcept {
+  failed = true;
   if (!scheduler) return;
   try {
     std::rethrow_exception(std::current_exception());

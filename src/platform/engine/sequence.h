@@ -30,6 +30,7 @@ class Sequence {
     Scheduler* scheduler = nullptr;
     SequenceId id;
     std::coroutine_handle<> continuation;  // the parent sequence when awaited
+    bool failed = false;                   // ended by an exception: the parent must not go on
 
     Sequence get_return_object() noexcept {
       return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
