@@ -1,12 +1,95 @@
+#include <functional>
+#include <string>
+
 #include "content/scenes.h"
+#include "flow/game_play_hud.h"
+#include "flow/level_fail.h"
 #include "flow/level_loader.h"
+#include "flow/pause_panel_sound_handler.h"
 #include "platform/engine/engine.h"
+#include "platform/world/ui.h"
 
 namespace zorv {
 
+namespace {
+
+using HudOp = void (GamePlayHud::*)();
+
+// A button whose click runs one HUD operation, then the click sound.
+Button& AddHudButton(Engine& e, GameObject& parent, std::string name, const char* op, HudOp fn,
+                     Handle<GamePlayHud> hud) {
+  auto& button = e.CreateObject(std::move(name), &parent).AddComponent<Button>();
+  button.onClick.Add(op, [hud, fn] {
+    if (hud) (hud.Get()->*fn)();
+  });
+  button.onClick.Add("PlayClickSound", [hud] {
+    if (hud) hud->PlayClickSound();
+  });
+  return button;
+}
+
+GameObject& AddPanel(Engine& e, GameObject& parent, std::string name) {
+  GameObject& panel = e.CreateObject(std::move(name), &parent);
+  panel.SetActive(false);
+  return panel;
+}
+
+}  // namespace
+
 void BuildGamePlay(Engine& e) {
+  // First: the level must exist before the HUD and the level's own components start.
   e.CreateObject("LevelLoader").AddComponent<LevelLoader>();
-  e.CreateObject("HUDCanvas");
+
+  GameObject& canvas = e.CreateObject("HUDCanvas");
+  auto& hud = canvas.AddComponent<GamePlayHud>();
+  Handle<GamePlayHud> h = hud.HandleAs<GamePlayHud>();
+
+  AddHudButton(e, canvas, "PauseBtn", "OnPausePressed", &GamePlayHud::OnPausePressed, h);
+
+  GameObject& pause = AddPanel(e, canvas, "PauseDialog");
+  pause.AddComponent<PausePanelSoundHandler>();
+  AddHudButton(e, pause, "ResumeBtn", "OnResumePressed", &GamePlayHud::OnResumePressed, h);
+  AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
+  AddHudButton(e, pause, "PauseHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  hud.PauseDialog = pause.GetHandle();
+
+  GameObject& complete = AddPanel(e, canvas, "LevelComplete");
+  AddHudButton(e, complete, "NextBtn", "OnNextPressed", &GamePlayHud::OnNextPressed, h);
+  AddHudButton(e, complete, "CompleteHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  Button& twoX = AddHudButton(e, complete, "TwoXRewardButton", "TwoXreward", &GamePlayHud::TwoXreward, h);
+  auto& reward = e.CreateObject("LevelWinReward", &complete).AddComponent<Text>("1000");
+  hud.TwoXRewardButton = twoX.gameObject().GetHandle();
+  hud.LevelWinReward = reward.HandleAs<Text>();
+  hud.LevelComplete = complete.GetHandle();
+
+  GameObject& fail = AddPanel(e, canvas, "LevelFail");
+  AddHudButton(e, fail, "FailRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
+  AddHudButton(e, fail, "FailHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  hud.LevelFail = fail.GetHandle();
+
+  GameObject& timer = AddPanel(e, canvas, "FreeplayTimereAd");
+  auto& minutes = e.CreateObject("AdMinuteText", &timer).AddComponent<Text>("1");
+  auto& seconds = e.CreateObject("AdSecondText", &timer).AddComponent<Text>("0");
+  hud.FreeplayTimereAd = timer.GetHandle();
+  hud.AdMinuteText = minutes.HandleAs<Text>();
+  hud.AdSecondText = seconds.HandleAs<Text>();
+
+  // Below the play area: falling off the map fails the level.
+  GameObject& zone = e.CreateObject("FailZone");
+  zone.transform().SetLocalPosition({0, -20.0f, 0});
+  zone.AddComponent<LEvelFail>().GP = h;
+
+  // Stand-ins for the level runtime until the real levels call the HUD themselves:
+  // they win or fail the current level on a press.
+  GameObject& debug = e.CreateObject("LevelDebug");
+  auto& win = e.CreateObject("WinLevelBtn", &debug).AddComponent<Button>();
+  win.onClick.Add("ShowLevelCompleteDialog", [h] {
+    if (h) h->ShowLevelCompleteDialog();
+  });
+  auto& lose = e.CreateObject("FailLevelBtn", &debug).AddComponent<Button>();
+  lose.onClick.Add("ShowFailedDialog", [h] {
+    if (h) h->ShowFailedDialog();
+  });
 }
 
 }  // namespace zorv

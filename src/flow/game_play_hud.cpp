@@ -1,0 +1,207 @@
+#include "flow/game_play_hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/ad_controller.h"
+#include "ads/remote_switches.h"
+#include "flow/current_scene_change_details.h"
+#include "flow/pause_panel_sound_handler.h"
+#include "flow/progress_keys.h"
+#include "platform/engine/engine.h"
+
+namespace zorv {
+
+namespace {
+constexpr const char* kDoubleRewardQuestion =
+    "Are You Sure You Want To Watch Reward Video Ad? \n To Double Your Reward";
+}  // namespace
+
+void GamePlayHud::OnCreate() {
+  ProgressStore& store = engine().store();
+  mode = store.GetInt(keys::kMode, 1);
+  selectedLevel = store.GetInt(keys::kSelectedLevel, 0);
+  unlockedLevel = store.GetInt(keys::ClearLevelsMode(mode), 0);
+  SoundManager = soundManager::instance;
+}
+
+void GamePlayHud::OnStart() {
+  SendEvent("_Start");
+  if (mode == 2) {
+    if (FreeplayTimereAd) FreeplayTimereAd->SetActive(true);
+    AdtimerIsRunning = true;
+  }
+}
+
+void GamePlayHud::OnUpdate() {
+  if (!AdtimerIsRunning) return;
+  if (timeToShowAd > 0) {
+    // Scaled frame time: the countdown all but stops while paused.
+    timeToShowAd -= static_cast<float>(engine().clock().DeltaTime());
+    // The last step usually overshoots zero; show 0:0 rather than -1:-1 for that frame.
+    float left = std::max(timeToShowAd, 0.0f);
+    Adminutes = static_cast<int>(std::floor(left / 60.0f));
+    Adseconds = static_cast<int>(std::floor(std::fmod(left, 60.0f)));
+    UpdateTimeAdTimer(Adminutes, Adseconds);
+    return;
+  }
+  if (RemoteSwitch("FreeplayAd_AfterTimer_Interstitial_Ad_Active")) {
+    if (auto ad = AdController::instance; ad && !PauseShown()) ad->ShowAd(AdController::AdType::INTERSTITIAL);
+  }
+  timeToShowAd = kFreeplayAdInterval;
+}
+
+void GamePlayHud::UpdateTimeAdTimer(int min, int sec) {
+  if (AdMinuteText) AdMinuteText->text = std::to_string(min);
+  if (AdSecondText) AdSecondText->text = std::to_string(sec);
+}
+
+// ---- level complete -------------------------------------------------------
+
+void GamePlayHud::ShowLevelCompleteDialog() { StartSequence(LevelCompleteSequence()); }
+
+Sequence GamePlayHud::LevelCompleteSequence() {
+  {
+    ProgressStore& store = engine().store();
+    store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) + kWinReward);
+  }
+  if (LevelWinReward) LevelWinReward->text = std::to_string(kWinReward);
+  co_await NextFrame();
+
+  SendEvent("_Win");
+  if (selectedLevel == kLastLevelIndex) {
+    currentSceneChangeDetails::GotoModesFromGameplay = mode == 1 || mode == 2;
+    if (RemoteSwitch("HomeButtonAd")) currentSceneChangeDetails::ShowAd = true;
+    GoThroughLoading("MainMenu");
+    co_return;
+  }
+
+  if (LevelComplete) LevelComplete->SetActive(true);
+  if (auto ad = AdController::instance) {
+    ad->showNativeBannerAd();
+    ad->HideBannerAd(AdController::BannerAdTypes::BANNER);
+    if (RemoteSwitch("LevelCompleteAd")) ad->ShowAd(AdController::AdType::INTERSTITIAL);
+  }
+  ProgressStore& store = engine().store();
+  const std::string clearedKey = keys::ClearLevelsMode(mode);
+  const int cleared = store.GetInt(clearedKey, 0);
+  // Only winning the newest open level opens the next one; replays leave progress alone.
+  if (store.GetInt(keys::kSelectedLevel, 0) == cleared) {
+    store.SetInt(clearedKey, cleared + 1);
+    unlockedLevel = store.GetInt(clearedKey, 0);
+  }
+}
+
+// ---- doubled reward -------------------------------------------------------
+
+void GamePlayHud::TwoXreward() {
+  auto ad = AdController::instance;
+  if (!ad) return;
+  Reward2x = true;
+  ad->RewardConfirmationText = kDoubleRewardQuestion;
+  ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
+}
+
+void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
+  if (!value) {
+    Reward2x = false;
+    return;
+  }
+  if (!Reward2x) return;
+  Reward2x = false;
+  ProgressStore& store = engine().store();
+  store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) + kWinReward);
+  if (LevelWinReward) LevelWinReward->text = std::to_string(2 * kWinReward);
+  if (TwoXRewardButton)
+    if (auto* button = TwoXRewardButton->GetComponent<Button>()) button->interactable = false;
+}
+
+// ---- fail -----------------------------------------------------------------
+
+void GamePlayHud::ShowFailedDialog() { ShowDialog(); }
+
+void GamePlayHud::ShowDialog() { StartSequence(FailSequence()); }
+
+Sequence GamePlayHud::FailSequence() {
+  co_await Wait(kFailPanelDelay);
+  if (LevelFail) LevelFail->SetActive(true);
+}
+
+// ---- pause ----------------------------------------------------------------
+
+void GamePlayHud::OnPausePressed() {
+  if (auto* sound = PauseSound()) sound->TurnSoundOnOff(false);
+  engine().clock().SetTimeScale(kPausedTimeScale);
+  if (PauseDialog) PauseDialog->SetActive(true);
+  if (auto ad = AdController::instance) {
+    SendEvent("_Pause");
+    ad->showNativeBannerAd();
+    ad->HideBannerAd(AdController::BannerAdTypes::BANNER);
+    if (RemoteSwitch("PauseButtonAd")) ad->ShowAd(AdController::AdType::INTERSTITIAL);
+  }
+}
+
+void GamePlayHud::OnResumePressed() {
+  if (auto* sound = PauseSound()) sound->TurnSoundOnOff(true);
+  engine().clock().SetTimeScale(1.0);
+  if (auto ad = AdController::instance) {
+    SendEvent("_Resume");
+    ad->HideBannerAd(AdController::BannerAdTypes::NATIVE);
+    ad->ShowBannerAd();
+  }
+  if (PauseDialog) PauseDialog->SetActive(false);
+}
+
+// ---- leaving the level ----------------------------------------------------
+
+void GamePlayHud::OnRestartPressed() {
+  engine().clock().SetTimeScale(1.0);
+  SendEvent("_Restart");
+  if (RemoteSwitch("RestartButtonAd")) currentSceneChangeDetails::ShowAd = true;
+  GoThroughLoading(engine().ActiveSceneName());
+}
+
+void GamePlayHud::OnHomePressed() {
+  engine().clock().SetTimeScale(1.0);
+  SendEvent("_BackToHome");
+  if (RemoteSwitch("HomeButtonAd")) currentSceneChangeDetails::ShowAd = true;
+  currentSceneChangeDetails::GotoModesFromGameplay = false;
+  GoThroughLoading("MainMenu");
+}
+
+void GamePlayHud::OnNextPressed() {
+  SendEvent("_Next");
+  ProgressStore& store = engine().store();
+  store.SetInt(keys::kSelectedLevel, store.GetInt(keys::kSelectedLevel, 0) + 1);
+  currentSceneChangeDetails::sceneName = "GamePlay 3-New";
+  if (RemoteSwitch("NextLevelButtonAd")) currentSceneChangeDetails::ShowAd = true;
+  engine().LoadScene("Loading");
+}
+
+void GamePlayHud::GoThroughLoading(std::string target) {
+  currentSceneChangeDetails::sceneName = std::move(target);
+  engine().LoadScene("Loading");
+}
+
+// ---- small helpers --------------------------------------------------------
+
+void GamePlayHud::PlayClickSound() {
+  if (SoundManager) SoundManager->playEffectSound("buttonClick");
+}
+
+void GamePlayHud::EnableDisableBGMusic(bool /*state*/) {}
+
+void GamePlayHud::SendEvent(std::string_view suffix) const {
+  auto ad = AdController::instance;
+  if (!ad || !ad->fbhandler) return;
+  ad->fbhandler->CustomEvent("Mode_" + std::to_string(mode) + "_Level_" + std::to_string(selectedLevel) +
+                             std::string(suffix));
+}
+
+PausePanelSoundHandler* GamePlayHud::PauseSound() const {
+  return PauseDialog ? PauseDialog->GetComponent<PausePanelSoundHandler>() : nullptr;
+}
+
+bool GamePlayHud::PauseShown() const { return PauseDialog && PauseDialog->ActiveInHierarchy(); }
+
+}  // namespace zorv
