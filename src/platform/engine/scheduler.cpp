@@ -189,6 +189,10 @@ void Scheduler::RunDelays() {
     if (it->second.repeat > 0) {
       delayHeap_.push({t.due + it->second.repeat, t.order, {}, frame});
     } else {
+      if (auto o = delaysByOwner_.find(it->second.owner); o != delaysByOwner_.end()) {
+        std::erase(o->second, t.order);
+        if (o->second.empty()) delaysByOwner_.erase(o);
+      }
       delays_.erase(it);
     }
     if (fn) fn();
@@ -236,16 +240,18 @@ void Scheduler::RunEndOfFrame() {
 void Scheduler::Delay(const void* owner, double seconds, std::function<void()> fn, double repeat) {
   std::uint64_t id = order_++;
   delays_.emplace(id, Delayed{owner, repeat, std::move(fn)});
+  delaysByOwner_[owner].push_back(id);
   delayHeap_.push({clock_.Time() + std::max(0.0, seconds), id, {}, clock_.FrameCount()});
 }
 
 void Scheduler::CancelDelays(const void* owner) {
   if (!owner) return;
-  std::erase_if(delays_, [owner](const auto& kv) { return kv.second.owner == owner; });
+  auto it = delaysByOwner_.find(owner);
+  if (it == delaysByOwner_.end()) return;
+  for (auto id : it->second) delays_.erase(id);
+  delaysByOwner_.erase(it);
 }
 
-bool Scheduler::HasDelays(const void* owner) const {
-  return std::any_of(delays_.begin(), delays_.end(), [owner](const auto& kv) { return kv.second.owner == owner; });
-}
+bool Scheduler::HasDelays(const void* owner) const { return delaysByOwner_.contains(owner); }
 
 }  // namespace zorv

@@ -102,6 +102,7 @@ class Scheduler {
   std::vector<Waiter> waiters_;
   // Delayed calls by id; the heap's Timer.order is the id, stale ids are skipped.
   std::unordered_map<std::uint64_t, Delayed> delays_;
+  std::unordered_map<const void*, std::vector<std::uint64_t>> delaysByOwner_;
   TimerHeap delayHeap_;
 };
 

@@ -1,12 +1,14 @@
 #include "platform/world/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 
 namespace zorv {
 
 void Slider::SetValue(float v) {
+  if (std::isnan(v)) return;  // not a position on the bar
   v = std::clamp(v, minValue, maxValue);
   if (v == value_) return;
   value_ = v;
@@ -14,7 +16,10 @@ void Slider::SetValue(float v) {
   for (auto& h : handlers) h(v);
 }
 
-void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+void Slider::SetValueWithoutNotify(float v) {
+  if (std::isnan(v)) return;
+  value_ = std::clamp(v, minValue, maxValue);
+}
 
 bool Button::Press() {
   if (!Pressable()) return false;
