@@ -1,0 +1,3 @@
+#include "gameplay/health_manager.h"
+
+// Filled in with the health and damage rules.
