@@ -1,35 +1,194 @@
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "content/scenes.h"
 #include "flow/menu_controller.h"
-#include "flow/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
 
+namespace {
+
+constexpr int kLevelButtons = 10;
+constexpr int kCharacterPrices[] = {0, 500, 1500, 3000, 5000, 8000};
+constexpr const char* kCharacterNames[] = {"Rookie", "Desert Fox", "Night Owl", "Iron Wall", "Viper", "Commander"};
+
+// Wires the menu's objects the way the editor would: buttons call the controller through a
+// handle, and every button also plays the click sound.
+class MenuSceneBuilder {
+ public:
+  MenuSceneBuilder(Engine& e, MenuController& menu) : e_(e), menu_(menu.HandleAs<MenuController>()) {}
+
+  GameObject& Object(std::string name, GameObject& parent, bool shown = true) {
+    GameObject& o = e_.CreateObject(std::move(name), &parent);
+    o.SetActive(shown);
+    return o;
+  }
+
+  Text& AddText(std::string name, GameObject& parent, std::string text) {
+    return Object(std::move(name), parent).AddComponent<Text>(std::move(text));
+  }
+
+  Button& AddButton(std::string name, GameObject& parent, std::string op, std::string arg,
+                    std::function<void(MenuController&)> call) {
+    auto& button = Object(std::move(name), parent).AddComponent<Button>();
+    button.onClick.Add(std::move(op), std::move(arg), [h = menu_, call = std::move(call)] {
+      if (h) call(*h.Get());
+    });
+    AddClick(button);
+    return button;
+  }
+
+  // A button that only shows and hides objects, wired in the editor without the controller;
+  // each call is labelled after its target ("VahicleSelectPnl.SetActive(true)").
+  Button& AddSwitchButton(std::string name, GameObject& parent, std::initializer_list<std::pair<GameObject*, bool>> targets) {
+    auto& button = Object(std::move(name), parent).AddComponent<Button>();
+    for (const auto& [target, active] : targets) {
+      button.onClick.Add(target->Name() + ".SetActive", active ? "true" : "false",
+                         [h = target->GetHandle(), show = active] {
+                           if (h) h->SetActive(show);
+                         });
+    }
+    AddClick(button);
+    return button;
+  }
+
+  [[nodiscard]] Handle<MenuController> Menu() const { return menu_; }
+
+ private:
+  void AddClick(Button& button) {
+    button.onClick.Add("buttonClick", [h = menu_] {
+      if (h) h->buttonClick();
+    });
+  }
+
+  Engine& e_;
+  Handle<MenuController> menu_;
+};
+
+}  // namespace
+
 void BuildMainMenu(Engine& e) {
-  GameObject& canvas = e.CreateObject("MainMenuCanvas");
-  GameObject& main = e.CreateObject("mainPnl", &canvas);
-
   auto& menu = e.CreateObject("MenuController").AddComponent<MenuController>();
+  MenuSceneBuilder b(e, menu);
 
-  GameObject& settings = e.CreateObject("settingPnl", &canvas);
-  auto& volume = e.CreateObject("volumeSlider", &settings).AddComponent<Slider>();
-  auto& music = e.CreateObject("musicSlider", &settings).AddComponent<Slider>();
-  volume.SetValueWithoutNotify(e.store().GetFloat("GameVolume", 1.0f));
-  music.SetValueWithoutNotify(e.store().GetFloat("MusicVolume", 1.0f));
+  GameObject& canvas = e.CreateObject("MainMenuCanvas");
+
+  // Main panel: the one shown when the menu opens.
+  GameObject& main = b.Object("mainPnl", canvas);
+  menu.mainPnl = main.GetHandle();
+  menu.mainCoinTxt = b.AddText("mainCoinTxt", main, "0").HandleAs<Text>();
+  b.AddButton("PlayBtn", main, "gotoVahicleSelection", "", [](MenuController& m) { m.gotoVahicleSelection(); });
+  b.AddButton("SettingBtn", main, "settingBtn", "", [](MenuController& m) { m.settingBtn(); });
+  b.AddButton("ExitBtn", main, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  b.AddButton("RateUsBtn", main, "rateUsBtn", "", [](MenuController& m) { m.rateUsBtn(); });
+  b.AddButton("MoreAppsBtn", main, "moreAppsBtn", "", [](MenuController& m) { m.moreAppsBtn(); });
+  b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+
+  // Mode selection.
+  GameObject& modes = b.Object("EpisodeSelectionPanel", canvas, false);
+  menu.EpisodeSelectionPanel = modes.GetHandle();
+  Button& mode1 = b.AddButton("Mode01Button", modes, "gotoLevelSelection", "1", [](MenuController& m) { m.gotoLevelSelection(1); });
+  Button& mode2 = b.AddButton("Mode02Button", modes, "GoToGamePlayForFreeMode", "", [](MenuController& m) { m.GoToGamePlayForFreeMode(); });
+  Button& mode3 = b.AddButton("Mode03Button", modes, "gotoLevelSelection", "3", [](MenuController& m) { m.gotoLevelSelection(3); });
+  menu.Mode01Button = mode1.gameObject().GetHandle();
+  menu.Mode02Button = mode2.gameObject().GetHandle();
+  menu.Mode03Button = mode3.gameObject().GetHandle();
+  GameObject& lockImage = b.Object("Mode02LockImage", mode2.gameObject());
+  lockImage.AddComponent<Image>().sprite = "lock";
+  menu.Mode02LockImage = lockImage.GetHandle();
+  menu.Mode02ButtonStatus = b.AddText("Mode02ButtonStatus", mode2.gameObject(), "Free Play").gameObject().GetHandle();
+  b.AddButton("BackBtn", modes, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  GameObject& warning = b.Object("Mode02Warning", modes, false);
+  menu.Mode02Warning = warning.GetHandle();
+  b.AddText("Mode02WarningText", warning, "Clear four levels of Mode 1 to unlock Free Play");
+  b.AddSwitchButton("Mode02WarningOkBtn", warning, {{&warning, false}});
+
+  // Level grid, shared by every mode.
+  GameObject& levels = b.Object("LevelSelectPnl", canvas, false);
+  menu.LevelSelectPnl = levels.GetHandle();
+  menu.lvlCoinTxt = b.AddText("lvlCoinTxt", levels, "0").HandleAs<Text>();
+  for (int i = 0; i < kLevelButtons; ++i) {
+    const std::string index = std::to_string(i);
+    Button& level = b.AddButton("levels[" + index + "]", levels, "selectLevelBtn", index,
+                                [i](MenuController& m) { m.selectLevelBtn(i); });
+    GameObject& o = level.gameObject();
+    // Children by position: lock, cleared, current, rewarded-unlock marker.
+    b.Object("Lock", o);
+    b.Object("Cleared", o, false);
+    b.Object("Current", o, false);
+    b.Object("RewardUnlock", o, false);
+    b.AddText("Number", o, std::to_string(i + 1));
+    menu.levels.push_back(o.GetHandle());
+  }
+  b.AddButton("BackBtn", levels, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  b.AddButton("WatchVideoForCoinsBtn", levels, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  GameObject& levelAdPanel = b.Object("WatchVideoToUnlockLevelPanel", levels, false);
+  menu.WatchVideoToUnlockLevelPanel = levelAdPanel.GetHandle();
+
+  // Character carousel.
+  GameObject& garagePnl = b.Object("VahicleSelectPnl", canvas, false);
+  menu.VahicleSelectPnl = garagePnl.GetHandle();
+  menu.vahicleCoinTxt = b.AddText("vahicleCoinTxt", garagePnl, "0").HandleAs<Text>();
+  Text& message = b.AddText("warnningEnoughCoinVahicleTxt", garagePnl, "");
+  message.gameObject().SetActive(false);
+  menu.warnningEnoughCoinVahicleTxt = message.HandleAs<Text>();
+  GameObject& preview = b.Object("CharacterPreview", garagePnl);
+  for (int i = 0; i < static_cast<int>(std::size(kCharacterPrices)); ++i) {
+    GameObject& character = b.Object("vahicles[" + std::to_string(i) + "]", preview, i == 0);
+    character.AddComponent<Image>().sprite = "character_" + std::to_string(i);
+    b.AddText("Name", character, kCharacterNames[i]);
+    menu.vahicles.push_back(character.GetHandle());
+    menu.vahiclePricesValue.push_back(kCharacterPrices[i]);
+  }
+  b.AddButton("NextBtn", garagePnl, "NextCharacter", "", [](MenuController& m) { m.NextCharacter(); });
+  b.AddButton("PreviousBtn", garagePnl, "PreviousCharacter", "", [](MenuController& m) { m.PreviousCharacter(); });
+  Button& buy = b.AddButton("buyBtn", garagePnl, "buyVahicleBtn", "", [](MenuController& m) { m.buyVahicleBtn(); });
+  buy.gameObject().SetActive(false);
+  menu.buyBtn = buy.gameObject().GetHandle();
+  Button& watch = b.AddButton("watchVideoToUnlockCharacter", garagePnl, "WatchVideoAdToUnlockCharacter", "",
+                              [](MenuController& m) { m.WatchVideoAdToUnlockCharacter(); });
+  watch.gameObject().SetActive(false);
+  menu.watchVideoToUnlockCharacter = watch.gameObject().GetHandle();
+  Button& select = b.AddButton("SelectBtn", garagePnl, "selectVahicleBtn", "", [](MenuController& m) { m.selectVahicleBtn(); });
+  menu.SelectBtn = select.gameObject().GetHandle();
+  GameObject& price = b.Object("VahiclePrice", garagePnl, false);
+  menu.VahiclePrice = price.GetHandle();
+  menu.VahiclePriceText = b.AddText("VahiclePriceText", price, "0").HandleAs<Text>();
+  b.AddButton("BackBtn", garagePnl, "CharSectionBackButton", "", [](MenuController& m) { m.CharSectionBackButton(); });
+  b.AddButton("WatchVideoForCoinsBtn", garagePnl, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+
+  // The garage opens from the main panel and from mode selection.
+  b.AddSwitchButton("GarageBtn", main, {{&garagePnl, true}, {&main, false}});
+  b.AddSwitchButton("CharactersBtn", modes, {{&garagePnl, true}, {&modes, false}});
+
+  // Settings.
+  GameObject& settings = b.Object("settingPnl", canvas, false);
+  menu.settingPnl = settings.GetHandle();
+  auto& volume = b.Object("volumeSlider", settings).AddComponent<Slider>();
+  auto& music = b.Object("musicSlider", settings).AddComponent<Slider>();
   menu.volumeSlider = volume.HandleAs<Slider>();
   menu.musicSlider = music.HandleAs<Slider>();
-  volume.AddListener([h = menu.HandleAs<MenuController>()](float) {
+  volume.AddListener([h = b.Menu()](float) {
     if (h) h->OnVolumeChange();
   });
-  music.AddListener([h = menu.HandleAs<MenuController>()](float) {
+  music.AddListener([h = b.Menu()](float) {
     if (h) h->OnMusicVolumeChange();
   });
+  b.AddButton("BackBtn", settings, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
 
-  auto& play = e.CreateObject("PlayBtn", &main).AddComponent<Button>();
-  play.onClick.Add("gotoGamePlay", [h = menu.HandleAs<MenuController>()] {
-    if (h) h->gotoGamePlay();
-  });
+  // Exit confirmation.
+  GameObject& exit = b.Object("ExitPanel", canvas, false);
+  menu.ExitPanel = exit.GetHandle();
+  b.AddText("ExitQuestion", exit, "Do you really want to quit?");
+  b.AddButton("YesBtn", exit, "QuitApp", "", [](MenuController& m) { m.QuitApp(); });
+  b.AddButton("NoBtn", exit, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+
+  AddMenuShowcase(e);
   // A copy of the audio manager, as an editor scene would carry: it removes itself.
   AddSoundManager(e);
 }
