@@ -60,7 +60,13 @@ void GamePlayHud::UpdateTimeAdTimer(int min, int sec) {
 
 void GamePlayHud::ShowLevelCompleteDialog() { StartSequence(LevelCompleteSequence()); }
 
+void GamePlayHud::ReportLevel(const char* result) {
+  engine().events().Emit(
+      "level", {{"mode", std::int64_t{mode}}, {"index", std::int64_t{selectedLevel}}, {"result", std::string(result)}});
+}
+
 Sequence GamePlayHud::LevelCompleteSequence() {
+  ReportLevel("win");
   {
     ProgressStore& store = engine().store();
     store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) + kWinReward);
@@ -124,7 +130,10 @@ void GamePlayHud::ShowDialog() { StartSequence(FailSequence()); }
 
 Sequence GamePlayHud::FailSequence() {
   co_await Wait(kFailPanelDelay);
-  if (LevelFail) LevelFail->SetActive(true);
+  if (!LevelFail) co_return;
+  // A second fail contact shows the same panel again; the level failed once.
+  if (!LevelFail->ActiveSelf()) ReportLevel("fail");
+  LevelFail->SetActive(true);
 }
 
 // ---- pause ----------------------------------------------------------------

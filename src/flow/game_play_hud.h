@@ -66,6 +66,7 @@ class GamePlayHud : public Component, public GameplayRewardReceiver {
   void OnUpdate() override;
 
   Sequence LevelCompleteSequence();
+  void ReportLevel(const char* result);  // "level" on the event bus, for the timeline
   Sequence FailSequence();
   void SendEvent(std::string_view suffix) const;
   [[nodiscard]] PausePanelSoundHandler* PauseSound() const;
