@@ -1,0 +1,49 @@
+#pragma once
+// Legacy clip animation: an object's named clips, each with its own length, speed and time.
+// A playing clip's time advances by frame time x speed; a negative speed plays it backwards
+// down to 0. A clip that runs out stops and rewinds to 0, so playing it again starts it over.
+// Only one clip plays at a time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+
+namespace zorv {
+
+struct AnimationState {
+  std::string name;
+  float length = 1.0f;  // seconds
+  float speed = 1.0f;
+  float time = 0.0f;  // seconds into the clip
+  bool playing = false;
+};
+
+class Animation : public Component {
+ public:
+  // Adds a clip, or returns the one of that name (with its length updated). The reference
+  // holds until the next AddClip.
+  AnimationState& AddClip(std::string name, float length);
+  [[nodiscard]] AnimationState* Find(std::string_view name);
+  [[nodiscard]] const AnimationState* Find(std::string_view name) const;
+
+  // Stops the other clips and plays this one from its time; false for an unknown name.
+  // Time moves from the next frame on.
+  bool Play(std::string_view name);
+  [[nodiscard]] bool IsPlaying() const;
+  [[nodiscard]] bool IsPlaying(std::string_view name) const;
+  // Stops every clip and rewinds it.
+  void Stop();
+  void Stop(std::string_view name);
+
+  [[nodiscard]] const std::vector<AnimationState>& Clips() const noexcept { return clips_; }
+
+ private:
+  void OnUpdate() override;
+
+  std::vector<AnimationState> clips_;
+  std::uint64_t playFrame_ = 0;
+};
+
+}  // namespace zorv

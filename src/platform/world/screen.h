@@ -1,0 +1,22 @@
+#pragma once
+// The device screen as the game sees it: size in pixels and pixel density. Headless runs use a
+// landscape phone; tests and the interactive shell may set other values. Reset per process.
+namespace zorv {
+
+class Screen {
+ public:
+  static constexpr int kDefaultWidth = 1920;
+  static constexpr int kDefaultHeight = 1080;
+  static constexpr float kDefaultDensity = 2.0f;
+
+  [[nodiscard]] static int Width() noexcept;
+  [[nodiscard]] static int Height() noexcept;
+  [[nodiscard]] static float Density() noexcept;
+
+  // Sizes below one pixel are ignored.
+  static void SetSize(int width, int height) noexcept;
+  // Densities at or below zero are ignored.
+  static void SetDensity(float density) noexcept;
+};
+
+}  // namespace zorv
