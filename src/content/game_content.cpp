@@ -65,7 +65,7 @@ void BuildMain_Menu(Engine& e) {
   GameObject& canvas = e.CreateObject("Main_MenuCanvas");
   auto& bar = e.CreateObject("loadingSlider", &canvas).AddComponent<Slider>();
   auto& mgr = e.CreateObject("LoadingManager").AddComponent<LoadingManager>();
-  mgr.LevelName = "MainMenu";
+  mgr.LevelName = "StartMenu";  // the video splash leads into the alternative menu
   mgr.loadingSlider = bar.HandleAs<Slider>();
 }
 
