@@ -67,6 +67,7 @@ bool GameSession::TimeUp() const noexcept { return Now() >= settings_.timeLimit 
 
 void GameSession::Step() {
   if (settings_.beforeFrame) settings_.beforeFrame();
+  if (autoplay_.Enabled()) autoplay_.Tick();
   engine_.RunFrame();
 }
 
@@ -109,7 +110,16 @@ std::optional<std::string> GameSession::End() {
 
 std::string GameSession::Summary() {
   std::string out = "Scenes:\n";
-  for (const SceneVisit& visit : scenes_) out += fmt::format("  {:8.2f}  {}\n", visit.realTime, visit.name);
+  // A long run enters hundreds of scenes: keep the start and the end.
+  constexpr std::size_t kHead = 24, kTail = 8;
+  for (std::size_t i = 0; i < scenes_.size(); ++i) {
+    if (scenes_.size() > kHead + kTail + 1 && i == kHead) {
+      out += fmt::format("  ... {} more\n", scenes_.size() - kHead - kTail);
+      i = scenes_.size() - kTail - 1;
+      continue;
+    }
+    out += fmt::format("  {:8.2f}  {}\n", scenes_[i].realTime, scenes_[i].name);
+  }
   out += "Progress:\n";
   const auto entries = engine_.store().Entries();
   if (entries.empty()) out += "  (empty)\n";

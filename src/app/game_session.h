@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/save_folder.h"
 #include "app/timeline_writer.h"
 #include "platform/engine/engine.h"
@@ -62,6 +63,8 @@ class GameSession {
   std::optional<std::string> End();
 
   [[nodiscard]] Engine& engine() noexcept { return engine_; }
+  // The player bot; off until asked for.
+  [[nodiscard]] Autoplay& autoplay() noexcept { return autoplay_; }
   [[nodiscard]] double Now() const noexcept { return clock_.RealTime(); }
   [[nodiscard]] bool TimeUp() const noexcept;
   [[nodiscard]] bool Quit() const noexcept { return engine_.QuitRequested(); }
@@ -84,6 +87,7 @@ class GameSession {
   std::ofstream timelineFile_;
   Engine engine_;
   const Clock& clock_;
+  Autoplay autoplay_{engine_};
   std::unique_ptr<TimelineWriter> timeline_;
   std::vector<SceneVisit> scenes_;
   std::vector<LogLine> logLines_;

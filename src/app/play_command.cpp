@@ -107,6 +107,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
 
   int exitCode = 0;
   if (plain) {
+    session.autoplay().SetEnabled(true);
     session.RunToLimit();
   } else if (options.interactive) {
     exitCode = Interact(session, in, out, err);
@@ -128,7 +129,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     err << "zorv: " << *error << "\n";
     return exitCode != 0 ? exitCode : kUsageExitCode;
   }
-  if (plain) out << fmt::format("Ran {:.2f} s, {} frames\n", endTime, session.engine().clock().FrameCount()) << session.Summary();
+  if (plain) out << fmt::format("Ran {:.2f} s, {} frames\n", endTime, session.engine().clock().FrameCount()) << session.Summary()
+                  << session.autoplay().Summary();
   return exitCode;
 }
 

@@ -34,7 +34,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->type_name("DIR")
       ->excludes(fresh);
   auto* secondsOption =
-      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 120, or the script's end)")
+      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 600, or the script's end)")
           ->type_name("S");
   play->add_option("--fps", options.fps, "Simulated frames per second")->type_name("N")->capture_default_str();
   play->add_option("--seed", options.seed, "Random seed")

@@ -22,7 +22,7 @@ struct PlayOptions {
   bool realtime = false;
 };
 
-inline constexpr double kDefaultPlaySeconds = 120.0;
+inline constexpr double kDefaultPlaySeconds = 600.0;
 inline constexpr int kUsageExitCode = 2;
 
 struct CommandLine {

@@ -62,7 +62,7 @@ struct Pause {
   bool on = true;
 };
 struct Quit {};
-// Read now so scenarios can carry it; the player bot behind it comes later.
+// Hands control to the player bot during the waits that follow (or takes it back).
 struct Autoplay {
   bool on = true;
 };

@@ -179,7 +179,10 @@ struct ScenarioRunner::Visitor {
     return Pass();
   }
   // Nothing plays by itself yet; the line is accepted so scenarios can already carry it.
-  StepOutcome operator()(const cmd::Autoplay&) { return Pass(); }
+  StepOutcome operator()(const cmd::Autoplay& c) {
+    session.autoplay().SetEnabled(c.on);
+    return Pass();
+  }
 };
 
 StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {

@@ -9,6 +9,11 @@ namespace zorv {
 
 class HealthManager : public Component {
  public:
+  static constexpr double kExplosionGuardTime = 3.0;
+  static constexpr double kRemovalDelay = 2.0;
+  static constexpr double kFlashPeriod = 2.0;
+  static constexpr float kOverlayAlphaStep = 0.001f;  // per rendered frame under fire
+
   float totalHealth = 100.0f;
   AudioClipRef dieSound;
   bool once = false;
@@ -34,6 +39,9 @@ class HealthManager : public Component {
   Sequence ResetExplosionGuard();
   Sequence RemoveAfterDeath();
   void PlayerFailureStep();
+  void StartFlashCycle();
+
+  SequenceId flashCycle_;  // the one flash cycle; a hit starts it only when it is not running
 };
 
 }  // namespace zorv

@@ -88,7 +88,11 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
             "      0.00  Title\n"
             "      2.02  Level\n"
             "Progress:\n"
-            "  (empty)\n");
+            "  (empty)\n"
+            "Autoplay:\n"
+            "  coins: 0\n"
+            "  enemies killed: 0\n"
+            "  deaths: 0\n");
 }
 
 TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {

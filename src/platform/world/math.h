@@ -38,7 +38,7 @@ struct Vec3 {
 [[nodiscard]] inline float Distance(const Vec3& a, const Vec3& b) { return (a - b).Magnitude(); }
 [[nodiscard]] inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 // Moves from a towards b by at most maxStep, landing exactly on b.
-[[nodiscard]] inline Vec3 MoveTowards(const Vec3& a, const Vec3& b, float maxStep) {
+[[nodiscard]] inline Vec3 MoveTowardsPoint(const Vec3& a, const Vec3& b, float maxStep) {
   Vec3 d = b - a;
   float m = d.Magnitude();
   if (m <= maxStep || m < 1e-9f) return b;

@@ -1,0 +1,53 @@
+#pragma once
+// A player bot: in the menus it plays the current level (buying the next character when the
+// coins allow and visiting free play once it is open); in a level it walks the route, faces
+// and shoots enemies, fires rockets into groups, and moves on after a win or a failure.
+// It acts only through what a player could do: pressing buttons and the character's input.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+class Engine;
+
+struct AutoplayStats {
+  std::array<int, 4> won{};     // by mode (1..3)
+  std::array<int, 4> failed{};
+  int enemiesKilled = 0;
+  int deaths = 0;  // the player's
+};
+
+class Autoplay {
+ public:
+  explicit Autoplay(Engine& engine);
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
+  void SetEnabled(bool on);
+  [[nodiscard]] bool Enabled() const noexcept { return enabled_; }
+  // Looks at the game and acts; call before each frame.
+  void Tick();
+  [[nodiscard]] const AutoplayStats& Stats() const noexcept { return stats_; }
+  [[nodiscard]] std::string Summary() const;
+
+ private:
+  bool Press(std::string_view op, std::string_view arg = {});
+  [[nodiscard]] bool Shown(std::string_view name) const;
+  void PlayMenu();
+  void PlayLevel();
+  void StopFiring();
+
+  Engine& engine_;
+  std::size_t listener_ = 0;
+  bool enabled_ = false;
+  bool firing_ = false;
+  double nextMenuAction_ = 0;
+  double nextRocket_ = 0;
+  int freePlayRuns_ = 0;
+  AutoplayStats stats_;
+};
+
+}  // namespace zorv

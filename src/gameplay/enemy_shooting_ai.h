@@ -1,0 +1,51 @@
+#pragma once
+// A gun-carrying enemy: patrols its waypoints, faces the player within range and fires while
+// it sees the player, hurting the player a little on every rendered frame of fire. Removes
+// itself once the player is dead.
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/handle.h"
+#include "platform/world/animation.h"
+#include "platform/world/effects.h"
+#include "platform/world/nav_agent.h"
+#include "platform/world/physics.h"
+
+namespace zorv {
+
+class HealthManager;
+
+class EnemyShooting_AI : public Component {
+ public:
+  static constexpr float kDetectionRange = 30.0f;
+  static constexpr float kDamagePerFrame = 0.1f;
+  static constexpr float kDisarmedHealth = 1.0f;  // below it the enemy no longer fires
+
+  Handle<NavMeshAgent> agent;
+  bool detected = false;
+  bool petroling = false;
+  bool pingPong = false;
+  bool died = false;
+  float currentDistance_FromPlayer = 0.0f;
+  Handle<GameObject> player;
+  Handle<GameObject> rayCast_Origin;
+  Handle<GameObject> rayCast_Destination;
+  Handle<GameObject> muzzleFlash;
+  Handle<GameObject> bulletTracer;
+  Handle<Animation> anim;
+  Handle<ParticleSystem> pst;
+  RaycastHit hit;
+  std::vector<Handle<GameObject>> patrollingArea;
+  int currentWaypoint_number = 0;
+  bool once = false;
+
+ private:
+  void OnStart() override;
+  void OnLateUpdate() override;
+  void PatrolStep();
+  void Fire(HealthManager& playerHealth);
+  void SetTracerAndFlash(bool on);
+};
+
+}  // namespace zorv

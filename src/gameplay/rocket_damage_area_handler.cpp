@@ -1,0 +1,28 @@
+#include "gameplay/rocket_damage_area_handler.h"
+
+#include "gameplay/health_manager.h"
+#include "platform/engine/engine.h"
+
+namespace zorv {
+
+namespace {
+constexpr double kLifetime = 2.0;
+constexpr float kBlastDamage = 110.0f;
+}  // namespace
+
+void RocketDamage_AreaHandler::OnEnable() {
+  Invoke(
+      [self = HandleAs<RocketDamage_AreaHandler>()] {
+        if (self) self->engine().Destroy(self->gameObject());
+      },
+      kLifetime);
+}
+
+void RocketDamage_AreaHandler::OnTriggerEnter(const Contact& contact) {
+  GameObject* other = contact.other.Get();
+  if (!other || !other->CompareTag("Enemy")) return;
+  // The enemy's health lets one blast in per three seconds.
+  if (auto* health = other->GetComponent<HealthManager>()) health->explosionDamage(kBlastDamage);
+}
+
+}  // namespace zorv

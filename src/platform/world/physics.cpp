@@ -1,0 +1,802 @@
+#include "platform/world/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/process_statics.h"
+#include "platform/world/rigidbody.h"
+
+namespace zorv {
+
+namespace {
+
+// One physics per engine; a new engine (a new process) starts without one.
+std::shared_ptr<Physics>& Instance() {
+  static std::shared_ptr<Physics> instance;
+  return instance;
+}
+const bool kStaticsRegistered = ProcessStatics::Register([] { Instance().reset(); });
+
+constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for near-parallel edges
+constexpr float kFar = 1e30f;       // stands in for an endless ray
+constexpr std::uint32_t kTriggerBit = 0x80000000u;
+
+// 1/x, kept finite so that slab tests never meet 0 x infinity.
+float SafeInverse(float x) {
+  if (std::fabs(x) > 1e-20f) return 1.0f / x;
+  return x < 0 ? -kFar : kFar;
+}
+
+Vec3 Mul(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+Vec3 Abs(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float At(const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+float Dot2(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y; }
+bool Flat(ColliderShape s) { return s == ColliderShape::Circle2D || s == ColliderShape::Box2D; }
+
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale = Vec3::One();
+};
+
+// World pose in one walk up the tree, with the same arithmetic as Transform.
+Pose WorldPose(const GameObject& o) {
+  if (!o.Parent()) {
+    const Transform& t = o.transform();
+    return {t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+  }
+  constexpr int kMaxDepth = 32;
+  const GameObject* chain[kMaxDepth];
+  int n = 0;
+  for (const GameObject* p = &o; p; p = p->Parent()) {
+    if (n == kMaxDepth) return {o.transform().Position(), o.transform().Rotation(), o.transform().LossyScale()};
+    chain[n++] = p;
+  }
+  const Transform& root = chain[n - 1]->transform();
+  Pose pose{root.LocalPosition(), root.LocalRotation(), root.LocalScale()};
+  for (int i = n - 2; i >= 0; --i) {
+    const Transform& t = chain[i]->transform();
+    pose.position = pose.position + pose.rotation * Mul(pose.scale, t.LocalPosition());
+    pose.rotation = pose.rotation * t.LocalRotation();
+    pose.scale = Mul(pose.scale, t.LocalScale());
+  }
+  return pose;
+}
+
+// The rotation's axes: the images of right, up and forward.
+struct Axes {
+  Vec3 x, y, z;
+  explicit Axes(const Quat& q) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    x = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    y = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    z = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+  }
+  [[nodiscard]] Vec3 operator*(const Vec3& v) const { return x * v.x + y * v.y + z * v.z; }
+};
+
+// The object that carries the collider's rigid body (itself or an ancestor), else its own.
+const void* OwnerOf(const Collider& c) {
+  for (const GameObject* o = &c.gameObject(); o; o = o->Parent())
+    if (o->GetComponent<Rigidbody>()) return o;
+  return &c.gameObject();
+}
+
+std::uint8_t LayerIndex(int layer) { return static_cast<std::uint8_t>(layer >= 0 && layer < 32 ? layer : 0); }
+
+}  // namespace
+
+// ---- shapes ---------------------------------------------------------------------------------
+
+namespace {
+
+template <class B>
+Vec3 ClosestOnBox(const B& b, const Vec3& p) {
+  const Vec3 d = p - b.center;
+  Vec3 q = b.center;
+  for (int i = 0; i < 3; ++i) {
+    const float h = At(b.half, i);
+    q += b.axis[i] * std::clamp(Dot(d, b.axis[i]), -h, h);
+  }
+  return q;
+}
+
+template <class B>
+Vec3 ClosestOnBox2D(const B& b, const Vec3& p) {
+  const Vec3 d = p - b.center;
+  Vec3 q = b.center + b.axis[0] * std::clamp(Dot2(d, b.axis[0]), -b.half.x, b.half.x) +
+           b.axis[1] * std::clamp(Dot2(d, b.axis[1]), -b.half.y, b.half.y);
+  q.z = p.z;
+  return q;
+}
+
+template <class B>
+Vec3 ClosestOnRound(const B& b, Vec3 p, bool flat) {
+  if (flat) p.z = b.center.z;
+  const Vec3 d = p - b.center;
+  const float m = d.Magnitude();
+  return m <= b.radius ? p : b.center + d * (b.radius / m);
+}
+
+template <class B>
+Vec3 ClosestOn(const B& b, const Vec3& p) {
+  switch (b.shape) {
+    case ColliderShape::Sphere: return ClosestOnRound(b, p, false);
+    case ColliderShape::Box: return ClosestOnBox(b, p);
+    case ColliderShape::Circle2D: return ClosestOnRound(b, p, true);
+    case ColliderShape::Box2D: return ClosestOnBox2D(b, p);
+  }
+  return p;
+}
+
+// Separating-axis test of two oriented boxes (15 axes).
+template <class B>
+bool BoxesOverlap(const B& a, const B& b) {
+  float r[3][3], ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = Dot(a.axis[i], b.axis[j]);
+      ar[i][j] = std::fabs(r[i][j]) + kParallel;
+    }
+  const Vec3 tw = b.center - a.center;
+  const float t[3] = {Dot(tw, a.axis[0]), Dot(tw, a.axis[1]), Dot(tw, a.axis[2])};
+  const float ea[3] = {a.half.x, a.half.y, a.half.z};
+  const float eb[3] = {b.half.x, b.half.y, b.half.z};
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(t[i]) >= ea[i] + eb[0] * ar[i][0] + eb[1] * ar[i][1] + eb[2] * ar[i][2]) return false;
+  for (int j = 0; j < 3; ++j)
+    if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >=
+        ea[0] * ar[0][j] + ea[1] * ar[1][j] + ea[2] * ar[2][j] + eb[j])
+      return false;
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float ra = ea[i1] * ar[i2][j] + ea[i2] * ar[i1][j];
+      const float rb = eb[j1] * ar[i][j2] + eb[j2] * ar[i][j1];
+      if (std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) >= ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+template <class B>
+bool Boxes2DOverlap(const B& a, const B& b) {
+  const Vec3 t = b.center - a.center;
+  const Vec3* axes[4] = {&a.axis[0], &a.axis[1], &b.axis[0], &b.axis[1]};
+  for (const Vec3* n : axes) {
+    const float ra = a.half.x * std::fabs(Dot2(a.axis[0], *n)) + a.half.y * std::fabs(Dot2(a.axis[1], *n));
+    const float rb = b.half.x * std::fabs(Dot2(b.axis[0], *n)) + b.half.y * std::fabs(Dot2(b.axis[1], *n));
+    if (std::fabs(Dot2(t, *n)) >= ra + rb) return false;
+  }
+  return true;
+}
+
+template <class B>
+bool Overlap(const B& a, const B& b) {
+  using S = ColliderShape;
+  const bool roundA = a.shape == S::Sphere || a.shape == S::Circle2D;
+  const bool roundB = b.shape == S::Sphere || b.shape == S::Circle2D;
+  const bool flat = Flat(a.shape);
+  auto sqr = [flat](const Vec3& d) { return flat ? d.x * d.x + d.y * d.y : d.SqrMagnitude(); };
+  if (roundA && roundB) {
+    const float r = a.radius + b.radius;
+    return sqr(a.center - b.center) < r * r;
+  }
+  if (roundA != roundB) {
+    const B& round = roundA ? a : b;
+    const B& box = roundA ? b : a;
+    const Vec3 q = flat ? ClosestOnBox2D(box, round.center) : ClosestOnBox(box, round.center);
+    return sqr(round.center - q) < round.radius * round.radius;
+  }
+  return flat ? Boxes2DOverlap(a, b) : BoxesOverlap(a, b);
+}
+
+// Distance along a unit ray to where it enters the shape, or a negative value for a miss.
+// A ray that starts inside the shape does not see it.
+template <class B>
+float RayEnter(const B& b, const Vec3& o, const Vec3& d, float len, Vec3& normal) {
+  if (b.shape == ColliderShape::Sphere) {
+    const Vec3 m = o - b.center;
+    const float c = m.SqrMagnitude() - b.radius * b.radius;
+    if (c < 0) return -1;
+    const float bb = Dot(m, d);
+    if (bb > 0) return -1;
+    const float disc = bb * bb - c;
+    if (disc < 0) return -1;
+    const float t = -bb - std::sqrt(disc);
+    if (t > len) return -1;
+    normal = b.radius > 0 ? (o + d * t - b.center) / b.radius : -d;
+    return t;
+  }
+  // Box: slabs in the box's own frame.
+  const Vec3 m = o - b.center;
+  float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
+  int face = -1;
+  float faceSign = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float lo = Dot(m, b.axis[i]), ld = Dot(d, b.axis[i]), h = At(b.half, i);
+    if (std::fabs(ld) < 1e-12f) {
+      if (std::fabs(lo) > h) return -1;
+      continue;
+    }
+    float t1 = (-h - lo) / ld, t2 = (h - lo) / ld;
+    float sign = -1;  // entering through the near face, against its axis
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = 1;
+    }
+    if (t1 > tmin) {
+      tmin = t1;
+      face = i;
+      faceSign = sign;
+    }
+    tmax = std::min(tmax, t2);
+  }
+  if (face < 0 || tmin > tmax || tmin < 0 || tmin > len) return -1;
+  normal = b.axis[face] * faceSign;
+  return tmin;
+}
+
+}  // namespace
+
+// ---- service --------------------------------------------------------------------------------
+
+Physics& Physics::Of(Engine& engine) {
+  std::shared_ptr<Physics>& p = Instance();
+  if (!p || &p->engine_ != &engine) {
+    p = std::make_shared<Physics>(engine);
+    std::weak_ptr<Physics> weak = p;
+    engine.AddFixedStepSystem([weak] {
+      if (auto s = weak.lock()) s->Simulate();
+    });
+  }
+  return *p;
+}
+
+Physics::Physics(Engine& engine) : engine_(engine) {
+  (void)kStaticsRegistered;
+  std::fill(std::begin(collisionMask_), std::end(collisionMask_), kAllLayers);
+}
+
+Physics::~Physics() = default;
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  const std::uint32_t bitA = 1u << a, bitB = 1u << b;
+  if (ignore) {
+    collisionMask_[a] &= ~bitB;
+    collisionMask_[b] &= ~bitA;
+  } else {
+    collisionMask_[a] |= bitB;
+    collisionMask_[b] |= bitA;
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (collisionMask_[a] & (1u << b)) == 0;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void Physics::Add(Collider& c) {
+  if (c.slot_ != Collider::kNoSlot) return;
+  std::uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(bodies_.size());
+    bodies_.emplace_back();
+  }
+  Body& b = bodies_[slot];
+  b = Body{};
+  b.collider = c.HandleAs<Collider>();
+  b.object = c.gameObject().GetHandle();
+  b.owner = OwnerOf(c);
+  b.id = nextId_++;
+  b.shape = c.Shape();
+  b.live = true;
+  Shape(b);
+  c.slot_ = slot;
+  ++liveCount_;
+  queryBoxesDirty_ = true;
+  (Flat(b.shape) ? order2_ : order3_).push_back(slot);
+}
+
+void Physics::Remove(Collider& c) {
+  if (c.slot_ == Collider::kNoSlot) return;
+  if (c.slot_ < bodies_.size() && bodies_[c.slot_].live) {
+    bodies_[c.slot_].live = false;
+    removed_.push_back(c.slot_);
+    --liveCount_;
+    queryBoxesDirty_ = true;
+  }
+  c.slot_ = Collider::kNoSlot;
+}
+
+void Physics::AddBody(Rigidbody& r) {
+  if (r.slot_ != Rigidbody::kNoSlot) return;
+  r.slot_ = static_cast<std::uint32_t>(rigidbodies_.size());
+  rigidbodies_.push_back(r.HandleAs<Rigidbody>());
+  ownersDirty_ = true;
+}
+
+void Physics::RemoveBody(Rigidbody& r) {
+  const std::uint32_t at = r.slot_;
+  if (at == Rigidbody::kNoSlot || at >= rigidbodies_.size()) return;
+  rigidbodies_[at] = rigidbodies_.back();
+  rigidbodies_.pop_back();
+  if (at < rigidbodies_.size())
+    if (Rigidbody* moved = rigidbodies_[at].Get()) moved->slot_ = at;
+  r.slot_ = Rigidbody::kNoSlot;
+  ownersDirty_ = true;
+}
+
+void Physics::RefreshOwners() {
+  for (Body& b : bodies_)
+    if (b.live)
+      if (const Collider* c = b.collider.Get()) b.owner = OwnerOf(*c);
+}
+
+// ---- world shapes ---------------------------------------------------------------------------
+
+bool Physics::Shape(Body& b) {
+  const Collider* c = b.collider.Get();
+  if (!c) return false;
+  const Pose pose = WorldPose(c->gameObject());
+  const Vec3 s = Abs(pose.scale);
+  b.trigger = c->isTrigger;
+  b.layer = LayerIndex(c->layer);
+  b.layerBit = 1u << b.layer;
+  const Axes axes(pose.rotation);
+  auto place = [&pose, &axes](const Vec3& local) { return pose.position + axes * Mul(pose.scale, local); };
+  switch (b.shape) {
+    case ColliderShape::Sphere: {
+      const auto& sc = static_cast<const SphereCollider&>(*c);
+      b.center = place(sc.center);
+      b.radius = std::fabs(sc.radius) * std::max({s.x, s.y, s.z});
+      const Vec3 r{b.radius, b.radius, b.radius};
+      b.lo = b.center - r;
+      b.hi = b.center + r;
+      break;
+    }
+    case ColliderShape::Box: {
+      const auto& bc = static_cast<const BoxCollider&>(*c);
+      b.center = place(bc.center);
+      b.axis[0] = axes.x;
+      b.axis[1] = axes.y;
+      b.axis[2] = axes.z;
+      b.half = Mul(Abs(bc.size), s) * 0.5f;
+      const Vec3 e = Abs(b.axis[0]) * b.half.x + Abs(b.axis[1]) * b.half.y + Abs(b.axis[2]) * b.half.z;
+      b.lo = b.center - e;
+      b.hi = b.center + e;
+      break;
+    }
+    case ColliderShape::Circle2D: {
+      const auto& cc = static_cast<const CircleCollider2D&>(*c);
+      b.center = place({cc.offset.x, cc.offset.y, 0});
+      b.radius = std::fabs(cc.radius) * std::max(s.x, s.y);
+      b.lo = {b.center.x - b.radius, b.center.y - b.radius, 0};
+      b.hi = {b.center.x + b.radius, b.center.y + b.radius, 0};
+      break;
+    }
+    case ColliderShape::Box2D: {
+      const auto& bc = static_cast<const BoxCollider2D&>(*c);
+      b.center = place({bc.offset.x, bc.offset.y, 0});
+      Vec3 right = axes.x;
+      right.z = 0;
+      right = right.Normalized();
+      if (right.SqrMagnitude() == 0) right = Vec3::Right();
+      b.axis[0] = right;
+      b.axis[1] = {-right.y, right.x, 0};
+      b.axis[2] = Vec3::Forward();
+      b.half = {std::fabs(bc.size.x) * s.x * 0.5f, std::fabs(bc.size.y) * s.y * 0.5f, 0};
+      const float ex = std::fabs(right.x) * b.half.x + std::fabs(right.y) * b.half.y;
+      const float ey = std::fabs(right.y) * b.half.x + std::fabs(right.x) * b.half.y;
+      b.lo = {b.center.x - ex, b.center.y - ey, 0};
+      b.hi = {b.center.x + ex, b.center.y + ey, 0};
+      break;
+    }
+  }
+  return true;
+}
+
+void Physics::SyncTransforms() {
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
+    Body& b = bodies_[i];
+    if (b.live && !Shape(b)) {
+      // Gone without being disabled: treat as removed.
+      b.live = false;
+      removed_.push_back(i);
+      --liveCount_;
+    }
+  }
+  syncedFrame_ = engine_.clock().FrameCount();
+  queryBoxesDirty_ = true;
+}
+
+void Physics::EnsureSynced() {
+  if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
+  if (queryBoxesDirty_) RebuildQueryBoxes();
+}
+
+void Physics::RebuildQueryBoxes() {
+  queryBoxesDirty_ = false;
+  queryBoxes_.clear();
+  wideBoxes_.clear();
+  widths_.clear();
+  cellsX_ = cellsZ_ = 0;
+  for (std::uint32_t slot : order3_) {
+    const Body& b = bodies_[slot];
+    if (!b.live) continue;
+    queryBoxes_.push_back({b.lo, b.layerBit, b.hi, slot | (b.trigger ? kTriggerBit : 0u)});
+    widths_.push_back(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z));
+  }
+  if (queryBoxes_.empty()) return;
+  // Cells of about one box each over the space the usual boxes fill (at least twice the
+  // usual box, at most 64 a side); a box more than eight cells wide (the ground, say) would
+  // sit in too many cells and goes to its own list.
+  const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(widths_.size() / 2);
+  std::nth_element(widths_.begin(), middle, widths_.end());
+  const float usual = std::max(*middle, 0.01f);
+  auto extentOf = [](const std::vector<QueryBox>& boxes, float limit, float& x0, float& x1, float& z0, float& z1) {
+    x0 = z0 = kFar;
+    x1 = z1 = -kFar;
+    std::size_t count = 0;
+    for (const QueryBox& q : boxes) {
+      if (std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) > limit) continue;
+      x0 = std::min(x0, q.lo.x);
+      x1 = std::max(x1, q.hi.x);
+      z0 = std::min(z0, q.lo.z);
+      z1 = std::max(z1, q.hi.z);
+      ++count;
+    }
+    return count;
+  };
+  constexpr int kMaxCells = 64;
+  auto sizeCells = [this, usual](float x0, float x1, float z0, float z1, std::size_t count) {
+    const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
+    cellSize_ = std::max({std::sqrt(spanX * spanZ / static_cast<float>(std::max<std::size_t>(count, 1))),
+                          2.0f * usual, spanX / kMaxCells, spanZ / kMaxCells});
+  };
+  float x0, x1, z0, z1;
+  sizeCells(x0, x1, z0, z1, extentOf(queryBoxes_, 8.0f * usual, x0, x1, z0, z1));
+  const float wide = 8.0f * cellSize_;
+  std::size_t n = 0;
+  for (const QueryBox& q : queryBoxes_) {
+    if (std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) > wide) {
+      wideBoxes_.push_back(q);
+    } else {
+      queryBoxes_[n++] = q;
+    }
+  }
+  queryBoxes_.resize(n);
+  stamps_.assign(n, stamp_);
+  if (n == 0) return;
+  extentOf(queryBoxes_, kFar, x0, x1, z0, z1);
+  const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
+  cellSize_ = std::max({cellSize_, spanX / kMaxCells, spanZ / kMaxCells});
+  inverseCell_ = 1.0f / cellSize_;
+  gridX_ = x0;
+  gridZ_ = z0;
+  cellsX_ = std::clamp(static_cast<int>(spanX * inverseCell_) + 1, 1, kMaxCells);
+  cellsZ_ = std::clamp(static_cast<int>(spanZ * inverseCell_) + 1, 1, kMaxCells);
+  auto cellRange = [this](const QueryBox& q, int& ax, int& bx, int& az, int& bz) {
+    const float slack = 1e-4f * cellSize_;
+    ax = std::clamp(static_cast<int>((q.lo.x - slack - gridX_) * inverseCell_), 0, cellsX_ - 1);
+    bx = std::clamp(static_cast<int>((q.hi.x + slack - gridX_) * inverseCell_), 0, cellsX_ - 1);
+    az = std::clamp(static_cast<int>((q.lo.z - slack - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
+    bz = std::clamp(static_cast<int>((q.hi.z + slack - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
+  };
+  cellStart_.assign(static_cast<std::size_t>(cellsX_ * cellsZ_) + 1, 0);
+  for (const QueryBox& q : queryBoxes_) {
+    int ax, bx, az, bz;
+    cellRange(q, ax, bx, az, bz);
+    for (int z = az; z <= bz; ++z)
+      for (int x = ax; x <= bx; ++x) ++cellStart_[static_cast<std::size_t>(z * cellsX_ + x) + 1];
+  }
+  for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  cellItems_.resize(cellStart_.back());
+  cellFill_.assign(cellStart_.size() - 1, 0);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    int ax, bx, az, bz;
+    cellRange(queryBoxes_[i], ax, bx, az, bz);
+    for (int z = az; z <= bz; ++z)
+      for (int x = ax; x <= bx; ++x) {
+        const auto c = static_cast<std::size_t>(z * cellsX_ + x);
+        cellItems_[cellStart_[c] + cellFill_[c]++] = i;
+      }
+  }
+}
+
+// ---- step -----------------------------------------------------------------------------------
+
+bool Physics::Meets(const Body& a, const Body& b) const {
+  return a.owner != b.owner && (collisionMask_[a.layer] & b.layerBit) != 0;
+}
+
+void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
+  std::size_t n = 0;
+  for (std::uint32_t slot : order)
+    if (bodies_[slot].live) order[n++] = slot;
+  order.resize(n);
+  // The order of the last step is nearly right, so insertion sort is close to linear.
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint32_t slot = order[i];
+    const float x = bodies_[slot].lo.x;
+    std::size_t j = i;
+    for (; j > 0 && bodies_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
+    order[j] = slot;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Body& a = bodies_[order[i]];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const Body& b = bodies_[order[j]];
+      if (b.lo.x > a.hi.x) break;
+      const bool apartZ = !flat && ((b.lo.z > a.hi.z) | (b.hi.z < a.lo.z));
+      if ((b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | apartZ) continue;
+      if (!Meets(a, b) || !Overlap(a, b)) continue;
+      Vec3 point = (ClosestOn(a, b.center) + ClosestOn(b, a.center)) * 0.5f;
+      const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+      found_.push_back({(lo << 32) | hi, order[i], order[j], point});
+    }
+  }
+}
+
+void Physics::Simulate() {
+  if (stepping_) return;
+  stepping_ = true;
+  const float dt = static_cast<float>(engine_.clock().FixedDeltaTime());
+  if (ownersDirty_) {
+    RefreshOwners();
+    ownersDirty_ = false;
+  }
+  for (std::size_t i = 0; i < rigidbodies_.size(); ++i)
+    if (Rigidbody* r = rigidbodies_[i].Get(); r && r->IsActiveAndEnabled()) r->Integrate(gravity, dt);
+
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
+    Body& b = bodies_[i];
+    if (b.live && !Shape(b)) {
+      b.live = false;
+      removed_.push_back(i);
+      --liveCount_;
+    }
+  }
+
+  queryBoxesDirty_ = true;
+  found_.clear();
+  Sweep(order3_, false);
+  Sweep(order2_, true);
+  std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+
+  // Merge with the pairs of the last step: both = stay, new only = enter, old only = exit.
+  nextPairs_.clear();
+  exits_.clear();
+  std::size_t i = 0, j = 0;
+  while (i < pairs_.size() || j < found_.size()) {
+    if (j == found_.size() || (i < pairs_.size() && pairs_[i].key < found_[j].key)) {
+      exits_.push_back(std::move(pairs_[i++]));
+    } else if (i == pairs_.size() || found_[j].key < pairs_[i].key) {
+      const Found& f = found_[j++];
+      const Body& a = bodies_[f.a];
+      const Body& b = bodies_[f.b];
+      Pair p;
+      p.key = f.key;
+      p.a = a.object;
+      p.b = b.object;
+      p.point = f.point;
+      p.base = static_cast<std::uint8_t>((a.trigger || b.trigger ? 3 : 0) + (Flat(a.shape) ? 6 : 0));
+      p.phase = 0;
+      nextPairs_.push_back(std::move(p));
+    } else {
+      Pair p = std::move(pairs_[i++]);
+      p.point = found_[j++].point;
+      p.phase = 1;
+      nextPairs_.push_back(std::move(p));
+    }
+  }
+  pairs_.swap(nextPairs_);
+  nextPairs_.clear();
+
+  for (std::uint32_t slot : removed_) {
+    bodies_[slot] = Body{};
+    freeSlots_.push_back(slot);
+  }
+  removed_.clear();
+
+  // Hooks may enable, disable or destroy colliders; that only changes the next step.
+  for (const Pair& p : exits_) Deliver(p, 2);
+  for (std::size_t k = 0; k < pairs_.size(); ++k) Deliver(pairs_[k], pairs_[k].phase);
+  exits_.clear();
+  stepping_ = false;
+}
+
+void Physics::Deliver(const Pair& p, std::uint8_t phase) {
+  const auto event = static_cast<ContactEvent>(p.base + phase);
+  if (GameObject* a = p.a.Get()) engine_.DeliverContact(*a, event, Contact{p.b, p.point.x, p.point.y, p.point.z});
+  if (GameObject* b = p.b.Get()) engine_.DeliverContact(*b, event, Contact{p.a, p.point.x, p.point.y, p.point.z});
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+namespace {
+// Clears a hit record field by field (cheaper than assigning a fresh one on every miss).
+void Clear(RaycastHit& hit) {
+  hit.collider.Reset();
+  hit.gameObject.Reset();
+  hit.tag.clear();
+  hit.point = hit.normal = {};
+  hit.distance = 0;
+}
+}  // namespace
+
+bool Physics::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, std::uint32_t layerMask,
+                       TriggerQuery triggers) {
+  const Vec3 delta = to - from;
+  const float len = delta.Magnitude();
+  if (!(len > 0)) {
+    Clear(hit);
+    return false;
+  }
+  return Cast(from, delta * (1.0f / len), std::min(len, kFar), hit, layerMask, triggers);
+}
+
+bool Physics::Linecast(const Vec3& from, const Vec3& to, std::uint32_t layerMask, TriggerQuery triggers) {
+  RaycastHit hit;
+  return Linecast(from, to, hit, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                      std::uint32_t layerMask, TriggerQuery triggers) {
+  const float dirLen = direction.Magnitude();
+  if (!(dirLen > 0) || !(maxDistance > 0)) {
+    Clear(hit);
+    return false;
+  }
+  return Cast(origin, direction * (1.0f / dirLen), std::min(maxDistance, kFar), hit, layerMask, triggers);
+}
+
+bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit, std::uint32_t layerMask,
+                   TriggerQuery triggers) {
+  EnsureSynced();
+  const bool hitTriggers =
+      triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+  const Vec3 inv{SafeInverse(d.x), SafeInverse(d.y), SafeInverse(d.z)};
+  const Vec3 end = origin + d * len;
+  float best = len;
+  const Body* found = nullptr;
+  Vec3 bestNormal;
+  const Vec3 mid = (origin + end) * 0.5f, half = end - mid;
+  const Vec3 halfAbs = Abs(half);
+  auto test = [&](const QueryBox& q) {
+    const Vec3 e = (q.hi - q.lo) * 0.5f, m = mid - (q.lo + q.hi) * 0.5f;
+    // Bounds against the segment on the box axes first (most boxes fail there), then on the
+    // segment's own separating axes, those without branching.
+    if (std::fabs(m.x) > e.x + halfAbs.x || std::fabs(m.z) > e.z + halfAbs.z || std::fabs(m.y) > e.y + halfAbs.y)
+      return;
+    const bool apart = (std::fabs(m.y * half.z - m.z * half.y) > e.y * halfAbs.z + e.z * halfAbs.y + kParallel) |
+                       (std::fabs(m.z * half.x - m.x * half.z) > e.x * halfAbs.z + e.z * halfAbs.x + kParallel) |
+                       (std::fabs(m.x * half.y - m.y * half.x) > e.x * halfAbs.y + e.y * halfAbs.x + kParallel) |
+                       ((q.layerBit & layerMask) == 0) | ((q.slot & kTriggerBit) != 0 && !hitTriggers);
+    if (apart) return;
+    const Body& b = bodies_[q.slot & ~kTriggerBit];
+    Vec3 normal;
+    const float t = RayEnter(b, origin, d, best, normal);
+    if (t >= 0 && (t < best || !found || (t == best && b.id < found->id))) {
+      best = t;
+      found = &b;
+      bestNormal = normal;
+    }
+  };
+  for (const QueryBox& q : wideBoxes_) test(q);
+  if (cellsX_ > 0) {
+    // Each box once per query, however many cells it lies in.
+    if (++stamp_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0u);
+      stamp_ = 1;
+    }
+    // The part of the line over the grid, then its cells in order along the line (a 2D DDA);
+    // nothing beyond a cell that starts after the best hit can be nearer.
+    const float gx1 = gridX_ + static_cast<float>(cellsX_) * cellSize_;
+    const float gz1 = gridZ_ + static_cast<float>(cellsZ_) * cellSize_;
+    float t0 = 0, t1 = best;
+    auto clip = [&t0, &t1](float o, float dir, float invDir, float lo, float hi) {
+      if (dir == 0) {
+        if (o < lo || o > hi) t1 = -1;
+        return;
+      }
+      const float a = (lo - o) * invDir, b = (hi - o) * invDir;
+      t0 = std::max(t0, std::min(a, b));
+      t1 = std::min(t1, std::max(a, b));
+    };
+    clip(origin.x, d.x, inv.x, gridX_, gx1);
+    clip(origin.z, d.z, inv.z, gridZ_, gz1);
+    if (t0 <= t1) {
+      const float px = origin.x + d.x * t0, pz = origin.z + d.z * t0;
+      int ix = std::clamp(static_cast<int>((px - gridX_) * inverseCell_), 0, cellsX_ - 1);
+      int iz = std::clamp(static_cast<int>((pz - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
+      const int stepX = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0), stepZ = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
+      auto firstCrossing = [this](int i, int step, float o, float invDir, float base) {
+        if (step == 0) return kFar;
+        return (base + static_cast<float>(i + (step > 0 ? 1 : 0)) * cellSize_ - o) * invDir;
+      };
+      float nextX = firstCrossing(ix, stepX, origin.x, inv.x, gridX_);
+      float nextZ = firstCrossing(iz, stepZ, origin.z, inv.z, gridZ_);
+      const float deltaX = stepX ? cellSize_ * std::fabs(inv.x) : kFar;
+      const float deltaZ = stepZ ? cellSize_ * std::fabs(inv.z) : kFar;
+      float cellEnter = t0;
+      for (;;) {
+        if (cellEnter > best) break;
+        const auto c = static_cast<std::size_t>(iz * cellsX_ + ix);
+        for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+          const std::uint32_t item = cellItems_[k];
+          if (stamps_[item] == stamp_) continue;
+          stamps_[item] = stamp_;
+          test(queryBoxes_[item]);
+        }
+        if (nextX <= nextZ) {
+          cellEnter = nextX;
+          nextX += deltaX;
+          ix += stepX;
+        } else {
+          cellEnter = nextZ;
+          nextZ += deltaZ;
+          iz += stepZ;
+        }
+        if (cellEnter > t1 || ix < 0 || iz < 0 || ix >= cellsX_ || iz >= cellsZ_) break;
+      }
+    }
+  }
+  if (!found) {
+    Clear(hit);
+    return false;
+  }
+  // Re-use the record's references when it already holds these (a shooter's usual case).
+  if (hit.collider.Raw() != found->collider.Raw() || hit.collider.Life() != found->collider.Life())
+    hit.collider = found->collider;
+  if (hit.gameObject.Raw() != found->object.Raw() || hit.gameObject.Life() != found->object.Life())
+    hit.gameObject = found->object;
+  if (const GameObject* o = found->object.Get()) {
+    if (hit.tag != o->Tag()) hit.tag = o->Tag();
+  } else {
+    hit.tag.clear();
+  }
+  hit.point = origin + d * best;
+  hit.normal = bestNormal;
+  hit.distance = best;
+  return true;
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                              TriggerQuery triggers) {
+  EnsureSynced();
+  std::vector<const Body*> inside;
+  const float r = std::fabs(radius);
+  const bool hitTriggers =
+      triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+  auto test = [&](const QueryBox& box) {
+    if ((box.layerBit & layerMask) == 0 || (!hitTriggers && (box.slot & kTriggerBit))) return;
+    if (box.lo.x > center.x + r || box.hi.x < center.x - r || box.lo.y > center.y + r || box.hi.y < center.y - r ||
+        box.lo.z > center.z + r || box.hi.z < center.z - r)
+      return;
+    const Body& b = bodies_[box.slot & ~kTriggerBit];
+    const Vec3 q = b.shape == ColliderShape::Sphere ? ClosestOnRound(b, center, false) : ClosestOnBox(b, center);
+    if ((q - center).SqrMagnitude() <= r * r) inside.push_back(&b);
+  };
+  for (const QueryBox& box : queryBoxes_) test(box);
+  for (const QueryBox& box : wideBoxes_) test(box);
+  std::sort(inside.begin(), inside.end(), [](const Body* x, const Body* y) { return x->id < y->id; });
+  std::vector<Collider*> out;
+  out.reserve(inside.size());
+  for (const Body* b : inside)
+    if (Collider* c = b->collider.Get()) out.push_back(c);
+  return out;
+}
+
+}  // namespace zorv

@@ -1,0 +1,174 @@
+#pragma once
+// Contacts, line tests and rigid-body motion for the objects of one engine.
+//
+// Each physics step (run by the engine after the fixed-step hooks): rigid bodies move, then
+// the overlaps of every enabled collider on an active object are found (sort and sweep on x,
+// then exact shape tests) and reported to the components of BOTH objects: enter on the first
+// step of an overlap, stay on each later step, exit on the first step without it. Exits come
+// first, then enters and stays. An exit is also reported at the next step after a collider is
+// disabled or its object deactivated or destroyed: only live components hear it (so usually
+// just the other side), and the `other` of an exit reads empty once that object is destroyed.
+// A pair is a trigger contact when either collider is a trigger, else a collision; 3D and 2D
+// shapes never meet, nor do colliders of one object or of one rigid body and its children.
+// Touching without overlap is no contact. There is no collision response.
+//
+// Queries (line tests, overlap tests) use each collider's world shape as of the first query
+// of the current frame, the last physics step, or the collider's enabling, whichever is latest.
+// After moving objects between two queries of one frame, call SyncTransforms().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/world/collider.h"
+#include "platform/world/math.h"
+
+namespace zorv {
+
+class Engine;
+class GameObject;
+class Rigidbody;
+
+inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+
+// Whether a query reports trigger colliders.
+enum class TriggerQuery : std::uint8_t { UseGlobal, Ignore, Collide };
+
+// The first collider a line met. Handles read empty once their target is destroyed; the tag
+// is the object's tag at the time of the test.
+struct RaycastHit {
+  Handle<Collider> collider;
+  Handle<GameObject> gameObject;
+  std::string tag;
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0;
+  [[nodiscard]] bool CompareTag(std::string_view t) const noexcept { return tag == t; }
+};
+
+class Physics {
+ public:
+  // The engine's physics, made on first use and run by the engine every fixed step.
+  [[nodiscard]] static Physics& Of(Engine& engine);
+
+  explicit Physics(Engine& engine);  // use Of()
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  Vec3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;  // what TriggerQuery::UseGlobal means
+
+  // First collider met on the way from `from` to `to`. A collider that contains the start
+  // point is not reported. On a miss `hit` is reset.
+  [[nodiscard]] bool Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, std::uint32_t layerMask = kAllLayers,
+                              TriggerQuery triggers = TriggerQuery::UseGlobal);
+  [[nodiscard]] bool Linecast(const Vec3& from, const Vec3& to, std::uint32_t layerMask = kAllLayers,
+                              TriggerQuery triggers = TriggerQuery::UseGlobal);
+  // As Linecast from origin along direction (need not be unit length) for maxDistance.
+  [[nodiscard]] bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                             std::uint32_t layerMask = kAllLayers, TriggerQuery triggers = TriggerQuery::UseGlobal);
+  // 3D colliders overlapping the sphere, in the order they were enabled. For use at once:
+  // the pointers are not to be kept past the current frame.
+  [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
+                                                     std::uint32_t layerMask = kAllLayers,
+                                                     TriggerQuery triggers = TriggerQuery::UseGlobal);
+
+  // Colliders on layers a and b stop (or start again) meeting each other.
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  [[nodiscard]] bool GetIgnoreLayerCollision(int a, int b) const;
+
+  // Re-reads every collider's transform for the queries.
+  void SyncTransforms();
+  // One physics step now; the engine calls it every fixed step.
+  void Simulate();
+
+  [[nodiscard]] std::size_t ColliderCount() const noexcept { return liveCount_; }
+  // Pairs overlapping at the last step.
+  [[nodiscard]] std::size_t ContactCount() const noexcept { return pairs_.size(); }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  struct Body {
+    Handle<Collider> collider;
+    Handle<GameObject> object;
+    const void* owner = nullptr;  // identity of the object or rigid body the collider belongs to
+    std::uint32_t id = 0;         // unique per enabling, so a re-enabled collider is a new partner
+    ColliderShape shape = ColliderShape::Sphere;
+    bool live = false;
+    bool trigger = false;
+    std::uint8_t layer = 0;
+    std::uint32_t layerBit = 1;
+    // World shape: centre, box axes and half sizes, radius, and bounds.
+    Vec3 center;
+    Vec3 axis[3];
+    Vec3 half;
+    float radius = 0;
+    Vec3 lo, hi;
+  };
+  struct Pair {
+    std::uint64_t key = 0;
+    Handle<GameObject> a, b;
+    Vec3 point;
+    std::uint8_t base = 0;   // offset of the pair's kind in ContactEvent
+    std::uint8_t phase = 0;  // 0 enter, 1 stay, 2 exit
+  };
+  // Bounds of a live 3D collider, as the queries' first test reads them.
+  struct QueryBox {
+    Vec3 lo;
+    std::uint32_t layerBit;
+    Vec3 hi;
+    std::uint32_t slot;  // top bit: a trigger
+  };
+  struct Found {
+    std::uint64_t key;
+    std::uint32_t a, b;
+    Vec3 point;
+  };
+
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void AddBody(Rigidbody& r);
+  void RemoveBody(Rigidbody& r);
+
+  bool Shape(Body& b);  // false when the collider is gone
+  void RefreshOwners();
+  void EnsureSynced();
+  void RebuildQueryBoxes();
+  // The first collider along a unit direction within len.
+  bool Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit, std::uint32_t layerMask,
+            TriggerQuery triggers);
+  void Sweep(std::vector<std::uint32_t>& order, bool flat);
+  [[nodiscard]] bool Meets(const Body& a, const Body& b) const;
+  void Deliver(const Pair& p, std::uint8_t phase);
+
+  Engine& engine_;
+  std::vector<Body> bodies_;
+  std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
+  std::vector<Handle<Rigidbody>> rigidbodies_;
+  std::vector<Pair> pairs_, nextPairs_, exits_;
+  std::vector<Found> found_;
+  // A uniform grid over x-z of the live 3D colliders' bounds, rebuilt when a query finds
+  // them changed; colliders much larger than usual (ground, long walls) are listed apart
+  // and tested by every query.
+  std::vector<QueryBox> queryBoxes_, wideBoxes_;
+  std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_, stamps_;
+  std::vector<float> widths_;
+  float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1;
+  int cellsX_ = 0, cellsZ_ = 0;
+  std::uint32_t stamp_ = 0;
+  std::uint32_t collisionMask_[32];
+  std::uint64_t syncedFrame_ = ~std::uint64_t{0};
+  std::size_t liveCount_ = 0;
+  std::uint32_t nextId_ = 1;
+  bool ownersDirty_ = false;
+  bool queryBoxesDirty_ = true;
+  bool stepping_ = false;
+};
+
+}  // namespace zorv

@@ -1,0 +1,279 @@
+// Contacts found by the physics steps: enter, stay and exit on both objects, trigger versus
+// collision, 2D kept apart from 3D, and colliders that go away in the middle of an overlap.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/world/collider.h"
+#include "platform/world/physics.h"
+#include "platform/world/rigidbody.h"
+
+namespace zorv {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Writes "<own object> <event> <other object>" for every contact it hears.
+class ContactLog : public Component {
+ public:
+  explicit ContactLog(Lines& out) : out_(out) {}
+  std::function<void(ContactLog&, const std::string& event)> onContact;
+
+ private:
+  void Put(const char* event, const Contact& c) {
+    out_.push_back(gameObject().Name() + " " + event + " " + (c.other ? c.other->Name() : "?"));
+    if (onContact) onContact(*this, event);
+  }
+  void OnCollisionEnter(const Contact& c) override { Put("CollisionEnter", c); }
+  void OnCollisionStay(const Contact& c) override { Put("CollisionStay", c); }
+  void OnCollisionExit(const Contact& c) override { Put("CollisionExit", c); }
+  void OnTriggerEnter(const Contact& c) override { Put("TriggerEnter", c); }
+  void OnTriggerStay(const Contact& c) override { Put("TriggerStay", c); }
+  void OnTriggerExit(const Contact& c) override { Put("TriggerExit", c); }
+  void OnCollisionEnter2D(const Contact& c) override { Put("CollisionEnter2D", c); }
+  void OnCollisionStay2D(const Contact& c) override { Put("CollisionStay2D", c); }
+  void OnCollisionExit2D(const Contact& c) override { Put("CollisionExit2D", c); }
+  void OnTriggerEnter2D(const Contact& c) override { Put("TriggerEnter2D", c); }
+  void OnTriggerStay2D(const Contact& c) override { Put("TriggerStay2D", c); }
+  void OnTriggerExit2D(const Contact& c) override { Put("TriggerExit2D", c); }
+
+  Lines& out_;
+};
+
+class ContactsTest : public ::testing::Test {
+ public:  // the case tables build through these
+  // One physics step per frame (the very first frame has no time and so no step).
+  Engine engine{EngineSettings{.frameStep = 1.0 / 60.0, .fixedStep = 1.0 / 60.0}};
+  Lines lines;
+
+  void SetUp() override { engine.RunFrame(); }
+
+  GameObject& Object(const std::string& name, const Vec3& at) {
+    GameObject& o = engine.CreateObject(name);
+    o.transform().SetPosition(at);
+    o.AddComponent<ContactLog>(lines);
+    return o;
+  }
+  template <class C>
+  C& Add(GameObject& o, bool trigger = false) {
+    C& c = o.AddComponent<C>();
+    c.isTrigger = trigger;
+    return c;
+  }
+  void ClearWorld() {
+    for (const auto& root : engine.ActiveScene()->Roots()) engine.Destroy(*root);
+    Step();
+  }
+  // Runs one step and returns what it reported.
+  Lines Step() {
+    lines.clear();
+    engine.RunFrame();
+    return lines;
+  }
+};
+
+TEST_F(ContactsTest, TriggerReportsEnterOnceStayEachStepAndExitOnLeaving) {
+  GameObject& zone = Object("zone", {0, 0, 0});
+  Add<BoxCollider>(zone, true).size = {2, 2, 2};
+  GameObject& ball = Object("ball", {5, 0, 0});
+  Add<SphereCollider>(ball);
+
+  EXPECT_EQ(Step(), Lines{});
+  ball.transform().SetPosition({1.2f, 0, 0});
+  EXPECT_EQ(Step(), (Lines{"zone TriggerEnter ball", "ball TriggerEnter zone"}));
+  EXPECT_EQ(Step(), (Lines{"zone TriggerStay ball", "ball TriggerStay zone"}));
+  EXPECT_EQ(Step(), (Lines{"zone TriggerStay ball", "ball TriggerStay zone"}));
+  ball.transform().SetPosition({1.6f, 0, 0});  // only touching the face: no longer inside
+  EXPECT_EQ(Step(), (Lines{"zone TriggerExit ball", "ball TriggerExit zone"}));
+  EXPECT_EQ(Step(), Lines{});
+}
+
+TEST_F(ContactsTest, KindOfContactFollowsTheTriggerFlagsAndDimension) {
+  struct Case {
+    const char* name;
+    bool flat;
+    bool aTrigger, bTrigger;
+    const char* event;
+  };
+  const Case cases[] = {
+      {"two solid bodies", false, false, false, "CollisionEnter"},
+      {"trigger meets solid", false, true, false, "TriggerEnter"},
+      {"solid meets trigger", false, false, true, "TriggerEnter"},
+      {"two triggers", false, true, true, "TriggerEnter"},
+      {"two solid 2D shapes", true, false, false, "CollisionEnter2D"},
+      {"2D trigger", true, false, true, "TriggerEnter2D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& a = Object("a", {0, 0, 0});
+    GameObject& b = Object("b", {0.5f, 0.5f, 0});
+    if (c.flat) {
+      Add<BoxCollider2D>(a, c.aTrigger);
+      Add<CircleCollider2D>(b, c.bTrigger);
+    } else {
+      Add<BoxCollider>(a, c.aTrigger);
+      Add<SphereCollider>(b, c.bTrigger);
+    }
+    const std::string event = c.event;
+    EXPECT_EQ(Step(), (Lines{"a " + event + " b", "b " + event + " a"}));
+    ClearWorld();
+  }
+}
+
+TEST_F(ContactsTest, PairsThatNeverMeet) {
+  struct Case {
+    const char* name;
+    std::function<void(ContactsTest&)> build;
+  };
+  const Case cases[] = {
+      {"3D sphere and 2D circle in one place",
+       [](ContactsTest& t) {
+         t.Add<SphereCollider>(t.Object("a", {0, 0, 0}));
+         t.Add<CircleCollider2D>(t.Object("b", {0, 0, 0}));
+       }},
+      {"3D box and 2D box in one place",
+       [](ContactsTest& t) {
+         t.Add<BoxCollider>(t.Object("a", {0, 0, 0}), true);
+         t.Add<BoxCollider2D>(t.Object("b", {0, 0, 0}), true);
+       }},
+      {"two shapes of one object",
+       [](ContactsTest& t) {
+         GameObject& a = t.Object("a", {0, 0, 0});
+         t.Add<SphereCollider>(a);
+         t.Add<BoxCollider>(a, true);
+       }},
+      {"a rigid body and a collider on its child",
+       [](ContactsTest& t) {
+         GameObject& car = t.Object("car", {0, 0, 0});
+         car.AddComponent<Rigidbody>().useGravity = false;
+         t.Add<BoxCollider>(car);
+         GameObject& door = car.AddChild("door");
+         door.AddComponent<ContactLog>(t.lines);
+         t.Add<BoxCollider>(door);
+       }},
+      {"layers told to ignore each other",
+       [](ContactsTest& t) {
+         Physics::Of(t.engine).IgnoreLayerCollision(8, 9);  // for the rest of this test
+         t.Add<SphereCollider>(t.Object("a", {0, 0, 0})).layer = 8;
+         t.Add<SphereCollider>(t.Object("b", {0.5f, 0, 0})).layer = 9;
+       }},
+      {"a sphere resting on a box's top face",
+       [](ContactsTest& t) {
+         t.Add<BoxCollider>(t.Object("ground", {0, -0.5f, 0}));
+         t.Add<SphereCollider>(t.Object("ball", {0, 0.5f, 0}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build(*this);
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(Step(), Lines{});
+    ClearWorld();
+  }
+}
+
+TEST_F(ContactsTest, LeavingTheWorldEndsTheOverlapForThoseStillListening) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& zone, Collider& shape)> leave;
+    Lines heard;  // a destroyed object is no longer named
+  };
+  const Case cases[] = {
+      {"collider disabled", [](GameObject&, Collider& s) { s.SetEnabled(false); },
+       {"zone TriggerExit ball", "ball TriggerExit zone"}},
+      {"object deactivated", [](GameObject& z, Collider&) { z.SetActive(false); }, {"ball TriggerExit zone"}},
+      {"object destroyed", [](GameObject& z, Collider&) { z.engine().Destroy(z); }, {"ball TriggerExit ?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& zone = Object("zone", {0, 0, 0});
+    Collider& shape = Add<SphereCollider>(zone, true);
+    GameObject& ball = Object("ball", {0.5f, 0, 0});
+    Add<SphereCollider>(ball);
+    ASSERT_EQ(Step().size(), 2u);
+    c.leave(zone, shape);
+    // A destruction asked between frames takes effect at the end of the next one.
+    Lines heard = Step();
+    if (heard.size() == 2 && heard[0] == "zone TriggerStay ball") heard = Step();
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(Step(), Lines{});
+    ClearWorld();
+  }
+}
+
+TEST_F(ContactsTest, ReEnabledColliderEntersAgain) {
+  GameObject& zone = Object("zone", {0, 0, 0});
+  Collider& shape = Add<SphereCollider>(zone, true);
+  Add<SphereCollider>(Object("ball", {0.5f, 0, 0}));
+  Step();
+  shape.SetEnabled(false);
+  Step();
+  shape.SetEnabled(true);
+  EXPECT_EQ(Step(), (Lines{"zone TriggerEnter ball", "ball TriggerEnter zone"}));
+}
+
+TEST_F(ContactsTest, MarkerThatHidesItselfOnEnterLetsTheVisitorLeave) {
+  GameObject& marker = Object("marker", {0, 0, 0});
+  Add<BoxCollider>(marker, true).size = {4, 4, 4};
+  marker.GetComponent<ContactLog>()->onContact = [](ContactLog& log, const std::string& event) {
+    if (event == "TriggerEnter") log.gameObject().SetActive(false);
+  };
+  Add<SphereCollider>(Object("player", {1, 0, 0}));
+
+  EXPECT_EQ(Step(), (Lines{"marker TriggerEnter player", "player TriggerEnter marker"}));
+  EXPECT_EQ(Step(), (Lines{"player TriggerExit marker"}));
+  EXPECT_EQ(Step(), Lines{});
+}
+
+TEST_F(ContactsTest, ContactsMadeInsideAHookStartAtTheNextStep) {
+  // A rocket that spawns a blast area where it hits.
+  GameObject& rocket = Object("rocket", {0, 0, 0});
+  Add<SphereCollider>(rocket);
+  Add<SphereCollider>(Object("enemy", {0.8f, 0, 0}));
+  rocket.GetComponent<ContactLog>()->onContact = [this](ContactLog& log, const std::string& event) {
+    if (event != "CollisionEnter") return;
+    GameObject& blast = Object("blast", log.transform().Position());
+    Add<SphereCollider>(blast, true).radius = 3;
+    engine.Destroy(log.gameObject());
+  };
+
+  EXPECT_EQ(Step(), (Lines{"rocket CollisionEnter enemy", "enemy CollisionEnter rocket"}));
+  // The rocket is gone, so the exit names no other object.
+  EXPECT_EQ(Step(), (Lines{"enemy CollisionExit ?", "blast TriggerEnter enemy", "enemy TriggerEnter blast"}));
+}
+
+TEST_F(ContactsTest, SweepFindsExactlyTheOverlappingPairs) {
+  // Many moving spheres against a plain all-pairs count, over several steps.
+  std::uint32_t seed = 12345;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  std::vector<SphereCollider*> balls;
+  for (int i = 0; i < 80; ++i) {
+    GameObject& o = engine.CreateObject("ball");
+    SphereCollider& s = o.AddComponent<SphereCollider>();
+    s.radius = rnd(0.2f, 1.5f);
+    balls.push_back(&s);
+  }
+  Physics& physics = Physics::Of(engine);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    for (SphereCollider* s : balls) s->transform().SetPosition({rnd(0, 12), rnd(0, 12), rnd(0, 12)});
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < balls.size(); ++i)
+      for (std::size_t j = i + 1; j < balls.size(); ++j) {
+        const float r = balls[i]->radius + balls[j]->radius;
+        if ((balls[i]->transform().Position() - balls[j]->transform().Position()).SqrMagnitude() < r * r) ++expected;
+      }
+    Step();
+    EXPECT_EQ(physics.ContactCount(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,223 @@
+// Line tests: the first collider on the way, its distance, point, object and tag; triggers
+// reported or not; lines blocked by walls; turned boxes; moved objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/world/collider.h"
+#include "platform/world/physics.h"
+
+namespace zorv {
+namespace {
+
+class LineTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  Physics& physics = Physics::Of(engine);
+
+  GameObject& Sphere(const std::string& name, const Vec3& at, float radius = 0.5f, const std::string& tag = "Untagged") {
+    GameObject& o = engine.CreateObject(name);
+    o.SetTag(tag);
+    o.transform().SetPosition(at);
+    o.AddComponent<SphereCollider>().radius = radius;
+    return o;
+  }
+  GameObject& Box(const std::string& name, const Vec3& at, const Vec3& size, const std::string& tag = "Untagged") {
+    GameObject& o = engine.CreateObject(name);
+    o.SetTag(tag);
+    o.transform().SetPosition(at);
+    o.AddComponent<BoxCollider>().size = size;
+    return o;
+  }
+  [[nodiscard]] std::string FirstOn(const Vec3& from, const Vec3& to, TriggerQuery triggers = TriggerQuery::UseGlobal,
+                                    std::uint32_t mask = kAllLayers) {
+    RaycastHit hit;
+    return physics.Linecast(from, to, hit, mask, triggers) && hit.gameObject ? hit.gameObject->Name() : "nothing";
+  }
+};
+
+TEST_F(LineTest, ReportsTheNearestColliderWhateverTheOrderTheyWereMadeIn) {
+  Box("far", {0, 0, 10}, {1, 1, 1});
+  Sphere("near", {0, 0, 5}, 0.5f, "Enemy");
+  Box("middle", {0, 0, 7}, {1, 1, 1});
+
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Linecast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_EQ(hit.gameObject->Name(), "near");
+  EXPECT_TRUE(hit.CompareTag("Enemy"));
+  EXPECT_EQ(hit.collider.Get(), hit.gameObject->GetComponent<Collider>());
+  EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+  EXPECT_FLOAT_EQ(hit.point.z, 4.5f);
+  EXPECT_FLOAT_EQ(hit.normal.z, -1.0f);
+
+  ASSERT_TRUE(physics.Linecast({0, 0, 20}, {0, 0, 0}, hit));  // the other way round
+  EXPECT_EQ(hit.gameObject->Name(), "far");
+  EXPECT_FLOAT_EQ(hit.distance, 9.5f);
+  EXPECT_FLOAT_EQ(hit.normal.z, 1.0f);
+
+  EXPECT_FALSE(physics.Linecast({0, 0, 0}, {0, 0, 4}, hit));  // stops short of everything
+  EXPECT_FALSE(hit.gameObject);
+  EXPECT_TRUE(hit.tag.empty());
+
+  EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 2}, 4.0f, hit));
+  ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 2}, 5.0f, hit));
+  EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+}
+
+TEST_F(LineTest, TriggersAndLayersCanBeLeftOut) {
+  GameObject& zone = Sphere("zone", {0, 0, 3});
+  zone.GetComponent<Collider>()->isTrigger = true;
+  zone.GetComponent<Collider>()->layer = 2;
+  Box("wall", {0, 0, 6}, {4, 4, 1});
+  physics.SyncTransforms();  // the trigger flag and layer changed after enabling
+
+  struct Case {
+    const char* name;
+    bool global;
+    TriggerQuery query;
+    std::uint32_t mask;
+    const char* first;
+  };
+  const Case cases[] = {
+      {"triggers hit by default", true, TriggerQuery::UseGlobal, kAllLayers, "zone"},
+      {"asked to ignore triggers", true, TriggerQuery::Ignore, kAllLayers, "wall"},
+      {"triggers off for every query", false, TriggerQuery::UseGlobal, kAllLayers, "wall"},
+      {"asked to hit triggers although off", false, TriggerQuery::Collide, kAllLayers, "zone"},
+      {"trigger's layer masked out", true, TriggerQuery::Collide, ~(1u << 2), "wall"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    physics.queriesHitTriggers = c.global;
+    EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}, c.query, c.mask), c.first);
+  }
+}
+
+TEST_F(LineTest, WallBlocksTheLineOfSightUntilItIsGone) {
+  // The line starts inside the shooter's own body, which it does not see.
+  Sphere("shooter", {0, 0, 0}, 1.0f, "Enemy");
+  Sphere("player", {0, 0, 20}, 0.5f, "Player");
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Linecast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_TRUE(hit.CompareTag("Player"));
+
+  GameObject& wall = Box("wall", {0, 0, 10}, {6, 3, 0.5f});
+  ASSERT_TRUE(physics.Linecast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_EQ(hit.gameObject->Name(), "wall");
+  EXPECT_FALSE(hit.CompareTag("Player"));
+
+  wall.SetActive(false);
+  ASSERT_TRUE(physics.Linecast({0, 0, 0}, {0, 0, 20}, hit));
+  EXPECT_TRUE(hit.CompareTag("Player"));
+}
+
+TEST_F(LineTest, TurnedBoxIsTestedAsTurned) {
+  GameObject& box = Box("box", {0, 0, 0}, {2, 2, 2});
+  box.transform().SetEulerAngles({0, 45, 0});
+  physics.SyncTransforms();
+  RaycastHit hit;
+  // Along x through the centre: the box's edge is sqrt(2) out, not 1.
+  ASSERT_TRUE(physics.Linecast({5, 0, 0}, {0, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 5.0f - std::sqrt(2.0f), 1e-5f);
+  // Through the corner of its bounds that the turned box leaves empty.
+  EXPECT_FALSE(physics.Linecast({1.0f, 0, 1.35f}, {1.35f, 0, 1.0f}, hit));
+}
+
+TEST_F(LineTest, MovedObjectsAreSeenWhereTheyAre) {
+  GameObject& target = Sphere("target", {0, 0, 5});
+  EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}), "target");
+
+  target.transform().SetPosition({10, 0, 5});
+  engine.RunFrame();  // the next frame's queries see the move
+  EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}), "nothing");
+
+  target.transform().SetPosition({0, 0, 5});
+  physics.SyncTransforms();  // within one frame, after a sync
+  EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}), "target");
+
+  // Under a moved parent.
+  GameObject& level = engine.CreateObject("level");
+  level.transform().SetPosition({0, 0, 30});
+  target.SetParent(&level);
+  target.transform().SetLocalPosition({0, 0, 2});
+  engine.RunFrame();
+  EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}), "nothing");
+  EXPECT_EQ(FirstOn({0, 0, 20}, {0, 0, 40}), "target");
+}
+
+TEST_F(LineTest, OverlapSphereListsWhatItTouchesInEnablingOrder) {
+  Box("b", {2, 0, 0}, {1, 1, 1});
+  Sphere("a", {-2, 0, 0});
+  Sphere("far", {9, 0, 0});
+  Sphere("zone", {0, 2, 0}).GetComponent<Collider>()->isTrigger = true;
+  physics.SyncTransforms();
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::string out;
+    for (const Collider* c : cs) out += c->gameObject().Name() + " ";
+    return out;
+  };
+  EXPECT_EQ(names(physics.OverlapSphere({0, 0, 0}, 2.0f)), "b a zone ");
+  EXPECT_EQ(names(physics.OverlapSphere({0, 0, 0}, 2.0f, kAllLayers, TriggerQuery::Ignore)), "b a ");
+}
+
+TEST_F(LineTest, NearestHitAgreesWithEveryShapeTestedInTurn) {
+  // Many spheres and a ground slab, lines in all directions (also along the axes): the nearest hit must be the one a
+  // plain look at every sphere gives.
+  std::uint32_t seed = 99;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  struct Ball {
+    Vec3 c;
+    float r;
+  };
+  std::vector<Ball> balls;
+  for (int i = 0; i < 120; ++i) {
+    const Ball b{{rnd(-40, 60), rnd(0, 3), rnd(-30, 30)}, rnd(0.3f, 2.0f)};
+    Sphere("ball", b.c, b.r);
+    balls.push_back(b);
+  }
+  Box("ground", {0, -5, 0}, {400, 1, 400});
+  for (int i = 0; i < 800; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3 from{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
+    Vec3 to{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
+    if (i % 4 == 1) to.z = from.z;  // along x
+    if (i % 4 == 2) to.x = from.x;  // along z
+    if (i % 8 == 3) to = {from.x, from.y + 6, from.z};  // straight up
+    if (i % 8 == 7) to = {from.x, from.y - 6, from.z};  // straight down
+    const Vec3 d = (to - from).Normalized();
+    const float len = Distance(from, to);
+    float expected = -1;
+    Vec3 expectedCentre;
+    for (const Ball& b : balls) {
+      const Vec3 m = from - b.c;
+      const float c = m.SqrMagnitude() - b.r * b.r, bb = Dot(m, d), disc = bb * bb - c;
+      if (c < 0 || bb > 0 || disc < 0) continue;
+      const float t = -bb - std::sqrt(disc);
+      if (t <= len && (expected < 0 || t < expected)) {
+        expected = t;
+        expectedCentre = b.c;
+      }
+    }
+    if (d.y < 0) {  // the ground's top face
+      const float t = (from.y + 4.5f) / -d.y;
+      if (t <= len && (expected < 0 || t < expected)) {
+        expected = t;
+        expectedCentre = {0, -5, 0};
+      }
+    }
+    RaycastHit hit;
+    const bool got = physics.Linecast(from, to, hit);
+    ASSERT_EQ(got, expected >= 0);
+    if (got) {
+      EXPECT_EQ(hit.gameObject->transform().Position(), expectedCentre);
+      EXPECT_NEAR(hit.distance, expected, 1e-2f);  // grazing hits far away differ in the last bits
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorv
