@@ -21,9 +21,32 @@ void EnemyShooting_AI::OnStart() {
     if (auto* p = bulletTracer->GetComponent<ParticleSystem>()) pst = p->HandleAs<ParticleSystem>();
 }
 
+HealthManager* EnemyShooting_AI::PlayerHealth() {
+  if (!playerHealth_ || &playerHealth_->gameObject() != player.Get()) {
+    auto* h = player ? player->GetComponent<HealthManager>() : nullptr;
+    playerHealth_ = h ? h->HandleAs<HealthManager>() : Handle<HealthManager>();
+  }
+  return playerHealth_.Get();
+}
+
+HealthManager* EnemyShooting_AI::OwnHealth() {
+  if (!ownHealth_)
+    if (auto* h = GetComponent<HealthManager>()) ownHealth_ = h->HandleAs<HealthManager>();
+  return ownHealth_.Get();
+}
+
+MeshRenderer* EnemyShooting_AI::FlashRenderer() {
+  if (!muzzleFlash) return nullptr;
+  if (!flashRenderer_ || &flashRenderer_->gameObject() != muzzleFlash.Get()) {
+    auto* r = muzzleFlash->GetComponent<MeshRenderer>();
+    flashRenderer_ = r ? r->HandleAs<MeshRenderer>() : Handle<MeshRenderer>();
+  }
+  return flashRenderer_.Get();
+}
+
 void EnemyShooting_AI::OnLateUpdate() {
   if (!player) return;
-  HealthManager* playerHealth = player->GetComponent<HealthManager>();
+  HealthManager* playerHealth = PlayerHealth();
   if (!playerHealth) return;
 
   if (playerHealth->isDead && !once) {
@@ -51,7 +74,7 @@ void EnemyShooting_AI::OnLateUpdate() {
     }
   }
 
-  if (auto* own = GetComponent<HealthManager>(); own && own->totalHealth < kDisarmedHealth) {
+  if (auto* own = OwnHealth(); own && own->totalHealth < kDisarmedHealth) {
     playerHealth->applyingDamage = false;
     died = true;
   }
@@ -81,7 +104,7 @@ void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
   if (pst) pst->emission.enabled = true;
   if (bulletTracer) bulletTracer->transform().LookAt(player->transform().Position());
   if (muzzleFlash) {
-    if (auto* flash = muzzleFlash->GetComponent<MeshRenderer>()) flash->SetEnabled(true);
+    if (auto* flash = FlashRenderer()) flash->SetEnabled(true);
     Transform& t = muzzleFlash->transform();
     Vec3 euler = t.LocalEulerAngles();
     euler.y += static_cast<float>(engine().random().Range(1, 5));
@@ -93,8 +116,7 @@ void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
 
 void EnemyShooting_AI::SetTracerAndFlash(bool on) {
   if (pst) pst->emission.enabled = on;
-  if (muzzleFlash)
-    if (auto* flash = muzzleFlash->GetComponent<MeshRenderer>()) flash->SetEnabled(on);
+  if (auto* flash = FlashRenderer()) flash->SetEnabled(on);
 }
 
 }  // namespace zorv

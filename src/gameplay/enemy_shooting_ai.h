@@ -46,6 +46,13 @@ class EnemyShooting_AI : public Component {
   void PatrolStep();
   void Fire(HealthManager& playerHealth);
   void SetTracerAndFlash(bool on);
+  // Looked up once and again only when gone: the walk runs for every enemy every frame.
+  HealthManager* PlayerHealth();
+  HealthManager* OwnHealth();
+  MeshRenderer* FlashRenderer();
+  Handle<HealthManager> playerHealth_;
+  Handle<HealthManager> ownHealth_;
+  Handle<MeshRenderer> flashRenderer_;
 };
 
 }  // namespace zorv
