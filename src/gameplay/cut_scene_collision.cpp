@@ -14,7 +14,7 @@ Sequence CutSceneCollision::FallAfter(Handle<GameObject> lady) {
   co_await Wait(1.0);
   if (!lady) co_return;
   // The clip player has no blending; the fall simply takes over.
-  if (Animation* anim = lady->GetComponent<Animation>()) anim->Play("falling");
+  if (Animation* anim = lady->GetComponent<Animation>()) anim->CrossFade("falling");
 }
 
 }  // namespace zorv

@@ -9,7 +9,7 @@ void WomanFalling::OnStart() { StartSequence(FallLater()); }
 
 Sequence WomanFalling::FallLater() {
   co_await Wait(10.0);
-  if (Animation* anim = GetComponent<Animation>()) anim->Play("falling");
+  if (Animation* anim = GetComponent<Animation>()) anim->CrossFade("falling");
 }
 
 }  // namespace zorv

@@ -31,6 +31,13 @@ class Animation : public Component {
   // Stops the other clips and plays this one from its time; false for an unknown name.
   // Time moves from the next frame on.
   bool Play(std::string_view name);
+  // Headless there is no pose to blend: a cross-fade plays the clip as Play does and keeps
+  // the fade length for whoever wants to see it.
+  bool CrossFade(std::string_view name, float fadeLength = 0.3f) {
+    lastFadeLength = fadeLength;
+    return Play(name);
+  }
+  float lastFadeLength = 0.0f;
   [[nodiscard]] bool IsPlaying() const;
   [[nodiscard]] bool IsPlaying(std::string_view name) const;
   // Stops every clip and rewinds it.
