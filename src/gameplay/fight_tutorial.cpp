@@ -7,12 +7,6 @@
 namespace zorv {
 namespace {
 
-GameObject& Root(GameObject& o) {
-  GameObject* top = &o;
-  while (top->Parent()) top = top->Parent();
-  return *top;
-}
-
 void SetHintAnimator(const Handle<GameObject>& hint, bool on) {
   if (!hint) return;
   if (Animator* animator = hint->GetComponent<Animator>()) animator->SetEnabled(on);
@@ -26,7 +20,7 @@ void Fight_Tutorial::OnStart() {
 
 void Fight_Tutorial::OnTriggerEnter(const Contact& contact) {
   GameObject* other = contact.other.Get();
-  if (!other || !Root(*other).CompareTag("Player")) return;
+  if (!other || !other->Root().CompareTag("Player")) return;
   SetHintAnimator(kick, true);
   SetHintAnimator(puch, true);
   StartSequence(ShowHints());

@@ -6,15 +6,6 @@
 #include "platform/world/rigidbody.h"
 
 namespace zorv {
-namespace {
-
-GameObject& Root(GameObject& o) {
-  GameObject* top = &o;
-  while (top->Parent()) top = top->Parent();
-  return *top;
-}
-
-}  // namespace
 
 void Tutorial_Show_Enabler::OnStart() {
   if (engine().store().GetInt(keys::kTutorialDone) == 1) gameObject().SetActive(false);
@@ -22,7 +13,7 @@ void Tutorial_Show_Enabler::OnStart() {
 
 void Tutorial_Show_Enabler::OnTriggerEnter(const Contact& contact) {
   GameObject* other = contact.other.Get();
-  if (!other || !Root(*other).CompareTag("PlayerCar")) return;
+  if (!other || !other->Root().CompareTag("PlayerCar")) return;
   // The hint holds the car until the level data lets it go.
   if (car) {
     if (Rigidbody* body = car->GetComponent<Rigidbody>()) body->isKinematic = true;

@@ -264,8 +264,7 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DontDestroyOnLoad(GameObject& object) {
-  GameObject* root = &object;
-  while (root->parent_) root = root->parent_;
+  GameObject* root = &object.Root();
   Scene* from = root->scene_;
   if (from == persistent_.get() || !from) return;
   auto& roots = from->roots_;

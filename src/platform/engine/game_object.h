@@ -35,6 +35,12 @@ class GameObject {
   [[nodiscard]] const Transform& transform() const noexcept { return transform_; }
 
   [[nodiscard]] GameObject* Parent() const noexcept { return parent_; }
+  // The top of this object's tree (itself for a root).
+  [[nodiscard]] GameObject& Root() noexcept {
+    GameObject* top = this;
+    while (top->parent_) top = top->parent_;
+    return *top;
+  }
   // Moves the object under another parent (nullptr: a root of its scene), keeping its local pose.
   void SetParent(GameObject* parent);
   [[nodiscard]] std::size_t ChildCount() const noexcept { return children_.size(); }
