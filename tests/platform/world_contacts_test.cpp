@@ -92,6 +92,18 @@ TEST_F(ContactsTest, TriggerReportsEnterOnceStayEachStepAndExitOnLeaving) {
   EXPECT_EQ(Step(), Lines{});
 }
 
+TEST_F(ContactsTest, ShapeFieldsChangedInPlaceCountAtTheNextStep) {
+  GameObject& zone = Object("zone", {0, 0, 0});
+  Add<BoxCollider>(zone, true);
+  GameObject& ball = Object("ball", {3, 0, 0});
+  SphereCollider& shape = Add<SphereCollider>(ball);
+  EXPECT_EQ(Step(), Lines{});
+  shape.radius = 3;  // grows into the zone without moving
+  EXPECT_EQ(Step(), (Lines{"zone TriggerEnter ball", "ball TriggerEnter zone"}));
+  shape.center = {5, 0, 0};  // its centre moves off
+  EXPECT_EQ(Step(), (Lines{"zone TriggerExit ball", "ball TriggerExit zone"}));
+}
+
 TEST_F(ContactsTest, KindOfContactFollowsTheTriggerFlagsAndDimension) {
   struct Case {
     const char* name;

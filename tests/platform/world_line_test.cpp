@@ -161,60 +161,81 @@ TEST_F(LineTest, OverlapSphereListsWhatItTouchesInEnablingOrder) {
   EXPECT_EQ(names(physics.OverlapSphere({0, 0, 0}, 2.0f, kAllLayers, TriggerQuery::Ignore)), "b a ");
 }
 
+TEST_F(LineTest, EndlessAndBrokenLinesStillAnswer) {
+  Box("ground", {0, -0.5f, 0}, {100, 1, 100});
+  Sphere("ball", {3, 1, 0});
+  Sphere("lost", {0, 0, 0}).transform().SetPosition({NAN, 0, 0});  // a broken transform
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Raycast({0, 10, 0}, {0, -1, 0}, INFINITY, hit));  // endless, straight down
+  EXPECT_EQ(hit.gameObject->Name(), "ground");
+  EXPECT_FLOAT_EQ(hit.distance, 10.0f);
+  ASSERT_TRUE(physics.Raycast({-10, 1, 0}, {1, 0, 0}, INFINITY, hit));
+  EXPECT_EQ(hit.gameObject->Name(), "ball");
+  EXPECT_FALSE(physics.Linecast({NAN, 0, 0}, {1, 1, 1}, hit));
+  EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, 0, 0}, 5.0f, hit));  // no direction
+}
+
 TEST_F(LineTest, NearestHitAgreesWithEveryShapeTestedInTurn) {
-  // Many spheres and a ground slab, lines in all directions (also along the axes): the nearest hit must be the one a
-  // plain look at every sphere gives.
+  // Many spheres and a ground slab, lines in all directions (also along the axes), and the
+  // spheres moved a little and a lot between frames: the nearest hit must be the one a plain
+  // look at every shape gives.
   std::uint32_t seed = 99;
   auto rnd = [&seed](float lo, float hi) {
     seed = seed * 1664525u + 1013904223u;
     return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
   };
   struct Ball {
-    Vec3 c;
+    GameObject* object;
     float r;
   };
   std::vector<Ball> balls;
   for (int i = 0; i < 120; ++i) {
-    const Ball b{{rnd(-40, 60), rnd(0, 3), rnd(-30, 30)}, rnd(0.3f, 2.0f)};
-    Sphere("ball", b.c, b.r);
-    balls.push_back(b);
+    const float r = rnd(0.3f, 2.0f);
+    balls.push_back({&Sphere("ball", {rnd(-40, 60), rnd(0, 3), rnd(-30, 30)}, r), r});
   }
   Box("ground", {0, -5, 0}, {400, 1, 400});
-  for (int i = 0; i < 800; ++i) {
-    SCOPED_TRACE(i);
-    const Vec3 from{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
-    Vec3 to{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
-    if (i % 4 == 1) to.z = from.z;  // along x
-    if (i % 4 == 2) to.x = from.x;  // along z
-    if (i % 8 == 3) to = {from.x, from.y + 6, from.z};  // straight up
-    if (i % 8 == 7) to = {from.x, from.y - 6, from.z};  // straight down
-    const Vec3 d = (to - from).Normalized();
-    const float len = Distance(from, to);
-    float expected = -1;
-    Vec3 expectedCentre;
-    for (const Ball& b : balls) {
-      const Vec3 m = from - b.c;
-      const float c = m.SqrMagnitude() - b.r * b.r, bb = Dot(m, d), disc = bb * bb - c;
-      if (c < 0 || bb > 0 || disc < 0) continue;
-      const float t = -bb - std::sqrt(disc);
-      if (t <= len && (expected < 0 || t < expected)) {
-        expected = t;
-        expectedCentre = b.c;
+  const float moves[] = {0, 0.5f, 0.5f, 30};
+  for (const float move : moves) {
+    SCOPED_TRACE(move);
+    for (const Ball& b : balls)
+      b.object->transform().Translate({rnd(-move, move), rnd(-move, move) * 0.1f, rnd(-move, move)});
+    engine.RunFrame();
+    for (int i = 0; i < 400; ++i) {
+      SCOPED_TRACE(i);
+      const Vec3 from{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
+      Vec3 to{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
+      if (i % 4 == 1) to.z = from.z;                       // along x
+      if (i % 4 == 2) to.x = from.x;                       // along z
+      if (i % 8 == 3) to = {from.x, from.y + 6, from.z};  // straight up
+      if (i % 8 == 7) to = {from.x, from.y - 6, from.z};  // straight down
+      const Vec3 d = (to - from).Normalized();
+      const float len = Distance(from, to);
+      float expected = -1;
+      const GameObject* expectedObject = nullptr;
+      for (const Ball& b : balls) {
+        const Vec3 m = from - b.object->transform().Position();
+        const float c = m.SqrMagnitude() - b.r * b.r, bb = Dot(m, d), disc = bb * bb - c;
+        if (c < 0 || bb > 0 || disc < 0) continue;
+        const float t = -bb - std::sqrt(disc);
+        if (t <= len && (expected < 0 || t < expected)) {
+          expected = t;
+          expectedObject = b.object;
+        }
       }
-    }
-    if (d.y < 0) {  // the ground's top face
-      const float t = (from.y + 4.5f) / -d.y;
-      if (t <= len && (expected < 0 || t < expected)) {
-        expected = t;
-        expectedCentre = {0, -5, 0};
+      if (d.y < 0) {  // the ground's top face
+        const float t = (from.y + 4.5f) / -d.y;
+        if (t <= len && (expected < 0 || t < expected)) {
+          expected = t;
+          expectedObject = engine.FindObject("ground");
+        }
       }
-    }
-    RaycastHit hit;
-    const bool got = physics.Linecast(from, to, hit);
-    ASSERT_EQ(got, expected >= 0);
-    if (got) {
-      EXPECT_EQ(hit.gameObject->transform().Position(), expectedCentre);
-      EXPECT_NEAR(hit.distance, expected, 1e-2f);  // grazing hits far away differ in the last bits
+      RaycastHit hit;
+      const bool got = physics.Linecast(from, to, hit);
+      ASSERT_EQ(got, expected >= 0);
+      if (got) {
+        EXPECT_EQ(hit.gameObject.Get(), expectedObject);
+        EXPECT_NEAR(hit.distance, expected, 1e-2f);  // grazing hits far away differ in the last bits
+      }
     }
   }
 }

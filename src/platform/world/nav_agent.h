@@ -2,8 +2,12 @@
 // An agent that walks its object over an open, flat world: each frame it moves straight
 // towards its destination by speed x frame time (scaled game time) and, when that step
 // would reach it, lands exactly on the destination, so "has it arrived" can be asked with
-// an exact comparison of coordinates. There is no mesh and no path search: paths are ready
-// at once and never blocked.
+// an exact comparison of coordinates. Exact means the object's world position reads back
+// bit for bit as the destination; that holds at the root and whenever the destination is
+// the position of an object under the same parent (an enemy and its waypoints in one level).
+// Under a parent whose position is too coarse for the destination's last bits it lands as
+// near as floats allow and counts as arrived. There is no mesh and no path search: paths
+// are ready at once and never blocked.
 #include "platform/engine/component.h"
 #include "platform/world/math.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/engine/engine.h"
@@ -20,8 +21,23 @@ std::shared_ptr<Physics>& Instance() {
 const bool kStaticsRegistered = ProcessStatics::Register([] { Instance().reset(); });
 
 constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for near-parallel edges
-constexpr float kFar = 1e30f;       // stands in for an endless ray
+constexpr float kFar = 1e30f;       // far beyond any world
+constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
+
+// The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
+int CellIndex(float v, int cells) {
+  if (!(v > 0)) return 0;
+  if (v >= static_cast<float>(cells - 1)) return cells - 1;
+  return static_cast<int>(v);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // 1/x, kept finite so that slab tests never meet 0 x infinity.
 float SafeInverse(float x) {
@@ -305,7 +321,7 @@ void Physics::Add(Collider& c) {
   Shape(b);
   c.slot_ = slot;
   ++liveCount_;
-  queryBoxesDirty_ = true;
+  queryStructureDirty_ = true;
   (Flat(b.shape) ? order2_ : order3_).push_back(slot);
 }
 
@@ -315,7 +331,7 @@ void Physics::Remove(Collider& c) {
     bodies_[c.slot_].live = false;
     removed_.push_back(c.slot_);
     --liveCount_;
-    queryBoxesDirty_ = true;
+    queryStructureDirty_ = true;
   }
   c.slot_ = Collider::kNoSlot;
 }
@@ -346,14 +362,80 @@ void Physics::RefreshOwners() {
 
 // ---- world shapes ---------------------------------------------------------------------------
 
+namespace {
+// The fields a collider's shape is made from, as plain numbers.
+void ShapeFields(const Collider& c, float (&out)[6]) {
+  std::fill(std::begin(out), std::end(out), 0.0f);
+  switch (c.Shape()) {
+    case ColliderShape::Sphere: {
+      const auto& sc = static_cast<const SphereCollider&>(c);
+      out[0] = sc.center.x, out[1] = sc.center.y, out[2] = sc.center.z, out[3] = sc.radius;
+      break;
+    }
+    case ColliderShape::Box: {
+      const auto& bc = static_cast<const BoxCollider&>(c);
+      out[0] = bc.center.x, out[1] = bc.center.y, out[2] = bc.center.z;
+      out[3] = bc.size.x, out[4] = bc.size.y, out[5] = bc.size.z;
+      break;
+    }
+    case ColliderShape::Circle2D: {
+      const auto& cc = static_cast<const CircleCollider2D&>(c);
+      out[0] = cc.offset.x, out[1] = cc.offset.y, out[2] = cc.radius;
+      break;
+    }
+    case ColliderShape::Box2D: {
+      const auto& bc = static_cast<const BoxCollider2D&>(c);
+      out[0] = bc.offset.x, out[1] = bc.offset.y, out[2] = bc.size.x, out[3] = bc.size.y;
+      break;
+    }
+  }
+}
+}  // namespace
+
+bool Physics::Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]) {
+  if (!SameBits(fields, b.seenFields)) return false;
+  int depth = 0;
+  for (const GameObject* o = &object; o; o = o->Parent(), ++depth) {
+    if (depth >= b.seenDepth) return false;
+    const Body::SeenPose& seen = b.seen[depth];
+    const Transform& t = o->transform();
+    if (seen.object != o || !SameBits(seen.position, t.LocalPosition()) || !SameBits(seen.rotation, t.LocalRotation()) ||
+        !SameBits(seen.scale, t.LocalScale()))
+      return false;
+  }
+  return depth == b.seenDepth;
+}
+
+void Physics::Remember(Body& b, const GameObject& object, const float (&fields)[6]) {
+  std::copy(std::begin(fields), std::end(fields), std::begin(b.seenFields));
+  int depth = 0;
+  for (const GameObject* o = &object; o; o = o->Parent(), ++depth) {
+    if (depth == Body::kSeenDepth) {
+      b.seenDepth = 0;  // too deep to keep: made anew each time
+      return;
+    }
+    const Transform& t = o->transform();
+    b.seen[depth] = {o, t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+  }
+  b.seenDepth = depth;
+}
+
 bool Physics::Shape(Body& b) {
   const Collider* c = b.collider.Get();
   if (!c) return false;
-  const Pose pose = WorldPose(c->gameObject());
-  const Vec3 s = Abs(pose.scale);
   b.trigger = c->isTrigger;
   b.layer = LayerIndex(c->layer);
   b.layerBit = 1u << b.layer;
+
+  // Unchanged inputs (a wall, a standing enemy): the shape stands as it is.
+  const GameObject& object = c->gameObject();
+  float fields[6];
+  ShapeFields(*c, fields);
+  if (b.seenDepth > 0 && Unchanged(b, object, fields)) return true;
+  Remember(b, object, fields);
+
+  const Pose pose = WorldPose(c->gameObject());
+  const Vec3 s = Abs(pose.scale);
   const Axes axes(pose.rotation);
   auto place = [&pose, &axes](const Vec3& local) { return pose.position + axes * Mul(pose.scale, local); };
   switch (b.shape) {
@@ -415,19 +497,69 @@ void Physics::SyncTransforms() {
       b.live = false;
       removed_.push_back(i);
       --liveCount_;
+      queryStructureDirty_ = true;
     }
   }
   syncedFrame_ = engine_.clock().FrameCount();
-  queryBoxesDirty_ = true;
+  queryShapesDirty_ = true;
 }
 
 void Physics::EnsureSynced() {
   if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
-  if (queryBoxesDirty_) RebuildQueryBoxes();
+  if (queryStructureDirty_) {
+    RebuildQueryBoxes();
+  } else if (queryShapesDirty_) {
+    RefreshQueryBoxes();
+  }
+}
+
+void Physics::RefreshQueryBoxes() {
+  queryShapesDirty_ = false;
+  const float gx1 = gridX_ + static_cast<float>(cellsX_) * cellSize_;
+  const float gz1 = gridZ_ + static_cast<float>(cellsZ_) * cellSize_;
+  enum class Seen { Gone, Same, Moved };
+  auto refresh = [this](QueryBox& q) {
+    const std::uint32_t slot = q.slot & ~kTriggerBit;
+    const Body& b = bodies_[slot];
+    if (!b.live) return Seen::Gone;
+    q.layerBit = b.layerBit;
+    q.slot = slot | (b.trigger ? kTriggerBit : 0u);
+    if (SameBits(q.lo, b.lo) && SameBits(q.hi, b.hi)) return Seen::Same;
+    q.lo = b.lo;
+    q.hi = b.hi;
+    return Seen::Moved;
+  };
+  for (QueryBox& q : wideBoxes_)
+    if (refresh(q) == Seen::Gone) return RebuildQueryBoxes();
+  for (std::size_t i = 0; i < queryBoxes_.size(); ++i) {
+    QueryBox& q = queryBoxes_[i];
+    const Seen seen = refresh(q);
+    if (seen == Seen::Gone) return RebuildQueryBoxes();
+    if (seen == Seen::Same) continue;
+    // Filed anew where it moved to other cells; the grid is built anew only when a box leaves
+    // it or its size class.
+    const bool fits = q.lo.x >= gridX_ && q.hi.x <= gx1 && q.lo.z >= gridZ_ && q.hi.z <= gz1 &&
+                      std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) <= wideLimit_;
+    if (!fits) return RebuildQueryBoxes();
+    const CellRange now = CellsOf(q);
+    if (now == cellRanges_[i]) continue;
+    const auto box = static_cast<std::uint32_t>(i);
+    Unfile(box, cellRanges_[i]);
+    File(box, now);
+    cellRanges_[i] = now;
+  }
+}
+
+Physics::CellRange Physics::CellsOf(const QueryBox& q) const {
+  const float slack = 1e-4f * cellSize_;
+  return {CellIndex((q.lo.x - slack - gridX_) * inverseCell_, cellsX_),
+          CellIndex((q.hi.x + slack - gridX_) * inverseCell_, cellsX_),
+          CellIndex((q.lo.z - slack - gridZ_) * inverseCell_, cellsZ_),
+          CellIndex((q.hi.z + slack - gridZ_) * inverseCell_, cellsZ_)};
 }
 
 void Physics::RebuildQueryBoxes() {
-  queryBoxesDirty_ = false;
+  queryStructureDirty_ = queryShapesDirty_ = false;
   queryBoxes_.clear();
   wideBoxes_.clear();
   widths_.clear();
@@ -450,7 +582,7 @@ void Physics::RebuildQueryBoxes() {
     x1 = z1 = -kFar;
     std::size_t count = 0;
     for (const QueryBox& q : boxes) {
-      if (std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) > limit) continue;
+      if (!(std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) <= limit) || !Finite(q.lo) || !Finite(q.hi)) continue;
       x0 = std::min(x0, q.lo.x);
       x1 = std::max(x1, q.hi.x);
       z0 = std::min(z0, q.lo.z);
@@ -467,10 +599,11 @@ void Physics::RebuildQueryBoxes() {
   };
   float x0, x1, z0, z1;
   sizeCells(x0, x1, z0, z1, extentOf(queryBoxes_, 8.0f * usual, x0, x1, z0, z1));
-  const float wide = 8.0f * cellSize_;
+  wideLimit_ = 8.0f * cellSize_;
   std::size_t n = 0;
   for (const QueryBox& q : queryBoxes_) {
-    if (std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) > wide) {
+    // Boxes beyond reason (a broken transform) stay out of the grid's arithmetic.
+    if (!(std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) <= wideLimit_) || !Finite(q.lo) || !Finite(q.hi)) {
       wideBoxes_.push_back(q);
     } else {
       queryBoxes_[n++] = q;
@@ -479,40 +612,35 @@ void Physics::RebuildQueryBoxes() {
   queryBoxes_.resize(n);
   stamps_.assign(n, stamp_);
   if (n == 0) return;
+  // Half a cell of room around the boxes, so that small moves keep the grid.
   extentOf(queryBoxes_, kFar, x0, x1, z0, z1);
-  const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
+  const float spanX = std::max(x1 - x0, 1e-3f) + cellSize_, spanZ = std::max(z1 - z0, 1e-3f) + cellSize_;
   cellSize_ = std::max({cellSize_, spanX / kMaxCells, spanZ / kMaxCells});
   inverseCell_ = 1.0f / cellSize_;
-  gridX_ = x0;
-  gridZ_ = z0;
   cellsX_ = std::clamp(static_cast<int>(spanX * inverseCell_) + 1, 1, kMaxCells);
   cellsZ_ = std::clamp(static_cast<int>(spanZ * inverseCell_) + 1, 1, kMaxCells);
-  auto cellRange = [this](const QueryBox& q, int& ax, int& bx, int& az, int& bz) {
-    const float slack = 1e-4f * cellSize_;
-    ax = std::clamp(static_cast<int>((q.lo.x - slack - gridX_) * inverseCell_), 0, cellsX_ - 1);
-    bx = std::clamp(static_cast<int>((q.hi.x + slack - gridX_) * inverseCell_), 0, cellsX_ - 1);
-    az = std::clamp(static_cast<int>((q.lo.z - slack - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
-    bz = std::clamp(static_cast<int>((q.hi.z + slack - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
-  };
-  cellStart_.assign(static_cast<std::size_t>(cellsX_ * cellsZ_) + 1, 0);
-  for (const QueryBox& q : queryBoxes_) {
-    int ax, bx, az, bz;
-    cellRange(q, ax, bx, az, bz);
-    for (int z = az; z <= bz; ++z)
-      for (int x = ax; x <= bx; ++x) ++cellStart_[static_cast<std::size_t>(z * cellsX_ + x) + 1];
-  }
-  for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-  cellItems_.resize(cellStart_.back());
-  cellFill_.assign(cellStart_.size() - 1, 0);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    int ax, bx, az, bz;
-    cellRange(queryBoxes_[i], ax, bx, az, bz);
-    for (int z = az; z <= bz; ++z)
-      for (int x = ax; x <= bx; ++x) {
-        const auto c = static_cast<std::size_t>(z * cellsX_ + x);
-        cellItems_[cellStart_[c] + cellFill_[c]++] = i;
-      }
-  }
+  gridX_ = (x0 + x1) * 0.5f - static_cast<float>(cellsX_) * cellSize_ * 0.5f;
+  gridZ_ = (z0 + z1) * 0.5f - static_cast<float>(cellsZ_) * cellSize_ * 0.5f;
+  cellRanges_.resize(n);
+  cells_.resize(static_cast<std::size_t>(cellsX_ * cellsZ_));
+  for (auto& cell : cells_) cell.clear();
+  for (std::uint32_t i = 0; i < n; ++i) File(i, cellRanges_[i] = CellsOf(queryBoxes_[i]));
+}
+
+void Physics::File(std::uint32_t box, const CellRange& r) {
+  for (int z = r.az; z <= r.bz; ++z)
+    for (int x = r.ax; x <= r.bx; ++x) cells_[static_cast<std::size_t>(z * cellsX_ + x)].push_back(box);
+}
+
+void Physics::Unfile(std::uint32_t box, const CellRange& r) {
+  for (int z = r.az; z <= r.bz; ++z)
+    for (int x = r.ax; x <= r.bx; ++x) {
+      auto& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      auto it = std::find(cell.begin(), cell.end(), box);
+      if (it == cell.end()) continue;
+      *it = cell.back();
+      cell.pop_back();
+    }
 }
 
 // ---- step -----------------------------------------------------------------------------------
@@ -566,10 +694,11 @@ void Physics::Simulate() {
       b.live = false;
       removed_.push_back(i);
       --liveCount_;
+      queryStructureDirty_ = true;
     }
   }
 
-  queryBoxesDirty_ = true;
+  queryShapesDirty_ = true;
   found_.clear();
   Sweep(order3_, false);
   Sweep(order2_, true);
@@ -644,7 +773,7 @@ bool Physics::Linecast(const Vec3& from, const Vec3& to, RaycastHit& hit, std::u
     Clear(hit);
     return false;
   }
-  return Cast(from, delta * (1.0f / len), std::min(len, kFar), hit, layerMask, triggers);
+  return Cast(from, delta * (1.0f / len), std::min(len, kReach), hit, layerMask, triggers);
 }
 
 bool Physics::Linecast(const Vec3& from, const Vec3& to, std::uint32_t layerMask, TriggerQuery triggers) {
@@ -659,11 +788,15 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     Clear(hit);
     return false;
   }
-  return Cast(origin, direction * (1.0f / dirLen), std::min(maxDistance, kFar), hit, layerMask, triggers);
+  return Cast(origin, direction * (1.0f / dirLen), std::min(maxDistance, kReach), hit, layerMask, triggers);
 }
 
 bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit, std::uint32_t layerMask,
                    TriggerQuery triggers) {
+  if (!Finite(origin) || !Finite(d) || !(len >= 0)) {
+    Clear(hit);
+    return false;
+  }
   EnsureSynced();
   const bool hitTriggers =
       triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
@@ -719,8 +852,8 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
     clip(origin.z, d.z, inv.z, gridZ_, gz1);
     if (t0 <= t1) {
       const float px = origin.x + d.x * t0, pz = origin.z + d.z * t0;
-      int ix = std::clamp(static_cast<int>((px - gridX_) * inverseCell_), 0, cellsX_ - 1);
-      int iz = std::clamp(static_cast<int>((pz - gridZ_) * inverseCell_), 0, cellsZ_ - 1);
+      int ix = CellIndex((px - gridX_) * inverseCell_, cellsX_);
+      int iz = CellIndex((pz - gridZ_) * inverseCell_, cellsZ_);
       const int stepX = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0), stepZ = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
       auto firstCrossing = [this](int i, int step, float o, float invDir, float base) {
         if (step == 0) return kFar;
@@ -734,13 +867,13 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
       for (;;) {
         if (cellEnter > best) break;
         const auto c = static_cast<std::size_t>(iz * cellsX_ + ix);
-        for (std::uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
-          const std::uint32_t item = cellItems_[k];
+        for (const std::uint32_t item : cells_[c]) {
           if (stamps_[item] == stamp_) continue;
           stamps_[item] = stamp_;
           test(queryBoxes_[item]);
         }
         if (nextX <= nextZ) {
+          if (stepX == 0) break;  // straight up or down: one cell
           cellEnter = nextX;
           nextX += deltaX;
           ix += stepX;

@@ -68,7 +68,8 @@ class Physics {
                               TriggerQuery triggers = TriggerQuery::UseGlobal);
   [[nodiscard]] bool Linecast(const Vec3& from, const Vec3& to, std::uint32_t layerMask = kAllLayers,
                               TriggerQuery triggers = TriggerQuery::UseGlobal);
-  // As Linecast from origin along direction (need not be unit length) for maxDistance.
+  // As Linecast from origin along direction (need not be unit length) for maxDistance; an
+  // endless ray (infinity) looks 10^7 units far.
   [[nodiscard]] bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                              std::uint32_t layerMask = kAllLayers, TriggerQuery triggers = TriggerQuery::UseGlobal);
   // 3D colliders overlapping the sphere, in the order they were enabled. For use at once:
@@ -110,6 +111,18 @@ class Physics {
     Vec3 half;
     float radius = 0;
     Vec3 lo, hi;
+    // What the world shape was made from: the local poses up the object's tree and the
+    // shape's own fields. The same inputs give the same shape, so it is not made again.
+    static constexpr int kSeenDepth = 4;
+    struct SeenPose {
+      const GameObject* object = nullptr;
+      Vec3 position;
+      Quat rotation;
+      Vec3 scale;
+    };
+    SeenPose seen[kSeenDepth];
+    float seenFields[6] = {};
+    int seenDepth = 0;  // 0: nothing kept (new, or a tree too deep to keep)
   };
   struct Pair {
     std::uint64_t key = 0;
@@ -137,9 +150,12 @@ class Physics {
   void RemoveBody(Rigidbody& r);
 
   bool Shape(Body& b);  // false when the collider is gone
+  static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
+  static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
   void EnsureSynced();
   void RebuildQueryBoxes();
+  void RefreshQueryBoxes();
   // The first collider along a unit direction within len.
   bool Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit, std::uint32_t layerMask,
             TriggerQuery triggers);
@@ -157,9 +173,18 @@ class Physics {
   // them changed; colliders much larger than usual (ground, long walls) are listed apart
   // and tested by every query.
   std::vector<QueryBox> queryBoxes_, wideBoxes_;
-  std::vector<std::uint32_t> cellStart_, cellFill_, cellItems_, stamps_;
+  std::vector<std::vector<std::uint32_t>> cells_;  // indices into queryBoxes_, per cell
+  std::vector<std::uint32_t> stamps_;
+  struct CellRange {
+    int ax, bx, az, bz;
+    bool operator==(const CellRange&) const = default;
+  };
+  [[nodiscard]] CellRange CellsOf(const QueryBox& q) const;
+  void File(std::uint32_t box, const CellRange& r);
+  void Unfile(std::uint32_t box, const CellRange& r);
+  std::vector<CellRange> cellRanges_;  // the cells each of queryBoxes_ was filed in
   std::vector<float> widths_;
-  float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1;
+  float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
   std::uint32_t stamp_ = 0;
   std::uint32_t collisionMask_[32];
@@ -167,7 +192,8 @@ class Physics {
   std::size_t liveCount_ = 0;
   std::uint32_t nextId_ = 1;
   bool ownersDirty_ = false;
-  bool queryBoxesDirty_ = true;
+  bool queryStructureDirty_ = true;  // colliders came or went: the grid is built anew
+  bool queryShapesDirty_ = false;    // they moved: the grid is kept while each stays in its cells
   bool stepping_ = false;
 };
 
