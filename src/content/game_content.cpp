@@ -1,14 +1,13 @@
 #include "content/game_content.h"
 
+#include "content/levels.h"
 #include "content/scenes.h"
 
 #include "flow/game_splash.h"
-#include "flow/level_loader.h"
 #include "flow/loading_handler.h"
 #include "flow/loading_manager.h"
 #include "flow/loading_sce.h"
 #include "flow/loading_script.h"
-#include "flow/menu_controller.h"
 #include "flow/sound_manager.h"
 #include "flow/splash_logo_scenee.h"
 #include "platform/engine/engine.h"
@@ -69,26 +68,6 @@ void BuildMain_Menu(Engine& e) {
   mgr.loadingSlider = bar.HandleAs<Slider>();
 }
 
-void RegisterResources(Engine& e) {
-  Resources& r = e.resources();
-  r.Register("Assets/Desert2", [](GameObject& o) {
-    o.engine().CreateObject("Terrain", &o);
-    o.engine().CreateObject("Buildings", &o);
-  });
-  for (int mode = 1; mode <= 2; ++mode) {
-    for (int level = 0; level < 10; ++level) {
-      r.Register(LevelLoader::LevelResource(mode, level), [mode, level](GameObject& o) {
-        // Placeholder level: a start marker and an end marker.
-        GameObject& start = o.engine().CreateObject("PlayerStart", &o);
-        start.transform().SetLocalPosition({0, 0, 0});
-        GameObject& end = o.engine().CreateObject("LevelEnd", &o);
-        end.transform().SetLocalPosition({0, 0, 40.0f + 10.0f * static_cast<float>(level)});
-        o.SetTag(mode == 1 ? "Level" : "FreePlayArea");
-      });
-    }
-  }
-}
-
 }  // namespace
 
 void RegisterGameContent(Engine& engine) {
@@ -102,7 +81,7 @@ void RegisterGameContent(Engine& engine) {
   engine.AddScene("levels", BuildLevels);
   engine.AddScene("loading", BuildLegacyLoading);
   engine.AddScene("startMenu", BuildLegacyStartMenu);
-  RegisterResources(engine);
+  RegisterLevels(engine);
 }
 
 }  // namespace zorv

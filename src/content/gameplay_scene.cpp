@@ -7,6 +7,7 @@
 #include "flow/level_loader.h"
 #include "flow/pause_panel_sound_handler.h"
 #include "platform/engine/engine.h"
+#include "platform/world/collider.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -76,11 +77,12 @@ void BuildGamePlay(Engine& e) {
 
   // Below the play area: falling off the map fails the level.
   GameObject& zone = e.CreateObject("FailZone");
+  // Under the whole map: falling off the world fails the level.
   zone.transform().SetLocalPosition({0, -20.0f, 0});
+  zone.AddComponent<BoxCollider>().size = {4000.0f, 2.0f, 4000.0f};
   zone.AddComponent<LEvelFail>().GP = h;
 
-  // Stand-ins for the level runtime until the real levels call the HUD themselves:
-  // they win or fail the current level on a press.
+  // Test panel: wins or fails the current level on a press, for scenarios and QA.
   GameObject& debug = e.CreateObject("LevelDebug");
   auto& win = e.CreateObject("WinLevelBtn", &debug).AddComponent<Button>();
   win.onClick.Add("ShowLevelCompleteDialog", [h] {

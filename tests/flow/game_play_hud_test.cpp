@@ -330,7 +330,7 @@ TEST_F(GamePlayHudTest, RestartHomeAndNextLeaveThroughTheLoadingScene) {
 TEST_F(GamePlayHudTest, EveryPlayerContactWithAFailZoneStartsItsOwnTwoSecondWait) {
   AddAdController();
   engine.store().SetInt(keys::kCoins, 300);
-  Play(1, 0);
+  Play(3, 0);  // no level: only the HUD's own waits run
   auto& zone = *engine.FindObject("FailZone");
   ASSERT_NE(zone.GetComponent<LEvelFail>(), nullptr);
   auto& player = engine.CreateObject("Hero");

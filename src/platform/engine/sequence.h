@@ -10,6 +10,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace zorv {
@@ -109,7 +110,15 @@ struct EndOfFrame {
 };
 
 struct WaitUntil {
-  explicit WaitUntil(std::function<bool()> p) : pred(std::move(p)) {}
+  // g++ 12 destroys the temporaries of a co_await expression twice, so a predicate that owns
+  // something (a handle, a string) would be released twice. Capture `this`, pointers or
+  // references, and read handles through them.
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  explicit WaitUntil(F p) : pred(std::move(p)) {
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "capture only pointers, references or plain values in a WaitUntil predicate");
+  }
   std::function<bool()> pred;
   bool await_ready() const { return pred && pred(); }
   void await_suspend(Sequence::Handle h);
