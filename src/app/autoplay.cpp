@@ -36,6 +36,7 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
       const auto* mode = e.Field("mode");
       const auto m = mode && std::holds_alternative<std::int64_t>(*mode) ? std::get<std::int64_t>(*mode) : 0;
       if (m < 1 || m > 3) return;
+      lastMode_ = static_cast<int>(m);
       auto& tally = e.Text("result") == "win" ? stats_.won : stats_.failed;
       ++tally[static_cast<std::size_t>(m)];
     } else if (e.type == "death") {
@@ -117,9 +118,11 @@ void Autoplay::PlayMenu() {
     int current = store.GetInt(keys::ClearLevelsMode(mode));
     Press("selectLevelBtn", std::to_string(current));
   } else if (Shown("EpisodeSelectionPanel")) {
+    // Back to the main panel to shop first; then alternate the story and free play.
     bool freePlayOpen = store.GetInt(keys::kMode02Unlocked) == 1;
-    if (freePlayOpen && freePlayRuns_ * 3 <= stats_.won[1]) {
-      ++freePlayRuns_;
+    if (buy >= 0) {
+      Press("exitBtnAction");
+    } else if (freePlayOpen && lastMode_ != 2) {
       Press("GoToGamePlayForFreeMode");
     } else {
       Press("gotoLevelSelection", "1");

@@ -46,7 +46,7 @@ class Autoplay {
   bool firing_ = false;
   double nextMenuAction_ = 0;
   double nextRocket_ = 0;
-  int freePlayRuns_ = 0;
+  int lastMode_ = 0;  // of the last level won or failed
   AutoplayStats stats_;
 };
 
