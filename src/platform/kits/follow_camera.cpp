@@ -9,13 +9,17 @@ void FollowCamera::AddLookInput(float horizontal, float vertical) {
   verticalAngle = std::clamp(verticalAngle + vertical * lookSensitivity, minVerticalAngle, maxVerticalAngle);
 }
 
-void FollowCamera::OnLateUpdate() {
-  const GameObject* t = target.Get();
-  if (!t) return;
-  const Vec3 pivot = t->transform().Position() + Vec3::Up() * height;
+void PlaceBehind(Transform& camera, const Transform& target, float height, float distance, float verticalAngle,
+                 float horizontalAngle) {
+  const Vec3 pivot = target.Position() + Vec3::Up() * height;
   const Quat look = Quat::Euler(verticalAngle, horizontalAngle, 0);
-  transform().SetPosition(pivot + look * Vec3{0, 0, -distance});
-  transform().SetRotation(look);
+  camera.SetPosition(pivot + look * Vec3{0, 0, -distance});
+  camera.SetRotation(look);
+}
+
+void FollowCamera::OnLateUpdate() {
+  if (const GameObject* t = target.Get())
+    PlaceBehind(transform(), t->transform(), height, distance, verticalAngle, horizontalAngle);
 }
 
 }  // namespace zorv

@@ -8,6 +8,12 @@
 
 namespace zorv {
 
+class Transform;
+
+// Puts a camera `distance` behind and `height` above a target, looking along the two angles.
+void PlaceBehind(Transform& camera, const Transform& target, float height, float distance, float verticalAngle,
+                 float horizontalAngle);
+
 class FollowCamera final : public Component {
  public:
   Handle<GameObject> target;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/kits/follow_camera.h"
+
 namespace zorv {
 
 void OrbitCamera::AddLookInput(float horizontal, float vertical) {
@@ -15,12 +17,8 @@ GameObject* OrbitCamera::Target() const {
 }
 
 void OrbitCamera::OnLateUpdate() {
-  const GameObject* t = Target();
-  if (!t) return;
-  const Vec3 pivot = t->transform().Position() + Vec3::Up() * height;
-  const Quat look = Quat::Euler(verticalAngle, horizontalAngle, 0);
-  transform().SetPosition(pivot + look * Vec3{0, 0, -distance});
-  transform().SetRotation(look);
+  if (const GameObject* t = Target())
+    PlaceBehind(transform(), t->transform(), height, distance, verticalAngle, horizontalAngle);
 }
 
 }  // namespace zorv
