@@ -105,10 +105,11 @@ void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
   if (bulletTracer) bulletTracer->transform().LookAt(player->transform().Position());
   if (muzzleFlash) {
     if (auto* flash = FlashRenderer()) flash->SetEnabled(true);
+    // Turning about y first is adding to the Euler y angle with x and z kept, without the
+    // round trip through Euler angles.
     Transform& t = muzzleFlash->transform();
-    Vec3 euler = t.LocalEulerAngles();
-    euler.y += static_cast<float>(engine().random().Range(1, 5));
-    t.SetLocalEulerAngles(euler);
+    const auto degrees = static_cast<float>(engine().random().Range(1, 5));
+    t.SetLocalRotation(Quat::AngleAxis(degrees, Vec3::Up()) * t.LocalRotation());
   }
   playerHealth.applyingDamage = true;
   playerHealth.applyDamage(kDamagePerFrame);
