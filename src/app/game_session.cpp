@@ -24,6 +24,7 @@ GameSession::GameSession(SessionSettings settings)
     : settings_(std::move(settings)), engine_(EngineSettingsFor(settings_)), clock_(engine_.clock()) {
   engine_.log().AddListener([this](LogLevel level, std::string_view text) {
     logLines_.push_back({level, std::string(text), Now()});
+    if (level == LogLevel::Error && settings_.onError) settings_.onError(text);
   });
   engine_.OnSceneLoaded([this](const Scene& scene) { scenes_.push_back({scene.Name(), Now()}); });
   engine_.events().AddListener([this](const EngineEvent& event) {

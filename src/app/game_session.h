@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/autoplay.h"
@@ -27,6 +28,7 @@ struct SessionSettings {
   double timeLimit = std::numeric_limits<double>::infinity();  // real seconds
   std::function<void(Engine&)> content;  // registers the build list; the game's when empty
   std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
+  std::function<void(std::string_view)> onError;  // error lines of the game's log, as they come
 };
 
 struct SceneVisit {

@@ -99,6 +99,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     settings.beforeFrame = [pacer] { pacer->WaitForNextFrame(); };
   }
 
+  // A damaged save or an unwritable folder must not go unnoticed.
+  settings.onError = [&err](std::string_view text) { err << "zorv: " << text << "\n"; };
   GameSession session(std::move(settings));
   if (auto error = session.Start()) {
     err << "zorv: " << *error << "\n";
