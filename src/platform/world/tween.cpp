@@ -129,42 +129,36 @@ TweenDriver& DriverFor(Engine& engine) {
   return driver;
 }
 
+// Starts one entry from the target's pose now.
+std::pair<Handle<Component>, std::uint64_t> StartEntry(GameObject& target, TweenKind kind, const Vec3& to,
+                                                       double duration, TweenOptions options) {
+  TweenDriver& d = DriverFor(target.engine());
+  TweenEntry e;
+  e.target = target.GetHandle();
+  e.kind = kind;
+  e.from = kind == TweenKind::Move ? target.transform().Position() : target.transform().LocalPosition();
+  e.fromRotation = target.transform().LocalRotation();
+  e.to = to;
+  e.duration = duration;
+  e.options = std::move(options);
+  return {d.GetHandle(), d.Add(std::move(e))};
+}
+
 }  // namespace
 
 Tween Tween::MoveLocal(GameObject& target, const Vec3& to, double duration, TweenOptions options) {
-  TweenDriver& d = DriverFor(target.engine());
-  TweenEntry e;
-  e.target = target.GetHandle();
-  e.kind = TweenKind::MoveLocal;
-  e.from = target.transform().LocalPosition();
-  e.to = to;
-  e.duration = duration;
-  e.options = std::move(options);
-  return Tween(d.GetHandle(), d.Add(std::move(e)));
+  auto [driver, id] = StartEntry(target, TweenKind::MoveLocal, to, duration, std::move(options));
+  return Tween(std::move(driver), id);
 }
 
 Tween Tween::Move(GameObject& target, const Vec3& to, double duration, TweenOptions options) {
-  TweenDriver& d = DriverFor(target.engine());
-  TweenEntry e;
-  e.target = target.GetHandle();
-  e.kind = TweenKind::Move;
-  e.from = target.transform().Position();
-  e.to = to;
-  e.duration = duration;
-  e.options = std::move(options);
-  return Tween(d.GetHandle(), d.Add(std::move(e)));
+  auto [driver, id] = StartEntry(target, TweenKind::Move, to, duration, std::move(options));
+  return Tween(std::move(driver), id);
 }
 
 Tween Tween::RotateBy(GameObject& target, const Vec3& eulerDegrees, double duration, TweenOptions options) {
-  TweenDriver& d = DriverFor(target.engine());
-  TweenEntry e;
-  e.target = target.GetHandle();
-  e.kind = TweenKind::RotateBy;
-  e.fromRotation = target.transform().LocalRotation();
-  e.to = eulerDegrees;
-  e.duration = duration;
-  e.options = std::move(options);
-  return Tween(d.GetHandle(), d.Add(std::move(e)));
+  auto [driver, id] = StartEntry(target, TweenKind::RotateBy, eulerDegrees, duration, std::move(options));
+  return Tween(std::move(driver), id);
 }
 
 void Tween::Cancel() {
