@@ -143,7 +143,6 @@ class Engine {
   void PerformLoad(const SceneLoad& load);
   void Broadcast(const std::function<void(Component&)>& fn);
   void Compact();
-  [[nodiscard]] bool Building() const noexcept { return building_ != nullptr; }
 
   static Engine* current_;
 

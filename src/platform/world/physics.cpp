@@ -489,7 +489,7 @@ bool Physics::Shape(Body& b) {
   return true;
 }
 
-void Physics::SyncTransforms() {
+void Physics::RefreshShapes() {
   for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
     Body& b = bodies_[i];
     if (b.live && !Shape(b)) {
@@ -500,6 +500,10 @@ void Physics::SyncTransforms() {
       queryStructureDirty_ = true;
     }
   }
+}
+
+void Physics::SyncTransforms() {
+  RefreshShapes();
   syncedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
 }
@@ -688,16 +692,7 @@ void Physics::Simulate() {
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i)
     if (Rigidbody* r = rigidbodies_[i].Get(); r && r->IsActiveAndEnabled()) r->Integrate(gravity, dt);
 
-  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
-    Body& b = bodies_[i];
-    if (b.live && !Shape(b)) {
-      b.live = false;
-      removed_.push_back(i);
-      --liveCount_;
-      queryStructureDirty_ = true;
-    }
-  }
-
+  RefreshShapes();
   queryShapesDirty_ = true;
   found_.clear();
   Sweep(order3_, false);

@@ -150,6 +150,7 @@ class Physics {
   void RemoveBody(Rigidbody& r);
 
   bool Shape(Body& b);  // false when the collider is gone
+  void RefreshShapes();  // every live body's shape from its transform; gone ones are retired
   static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
   static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
