@@ -53,6 +53,8 @@ Autoplay::~Autoplay() { engine_.events().RemoveListener(listener_); }
 
 void Autoplay::SetEnabled(bool on) {
   if (!on) StopFiring();
+  if (on && !everEnabled_) coinsAtStart_ = engine_.store().GetInt(keys::kCoins);
+  everEnabled_ = everEnabled_ || on;
   enabled_ = on;
 }
 
@@ -228,7 +230,8 @@ std::string Autoplay::Summary() const {
     if (stats_.won[m] == 0 && stats_.failed[m] == 0) continue;
     out += fmt::format("  mode {}: {} won, {} failed\n", mode, stats_.won[m], stats_.failed[m]);
   }
-  out += fmt::format("  coins: {}\n", engine_.store().GetInt(keys::kCoins));
+  const int coins = engine_.store().GetInt(keys::kCoins);
+  out += fmt::format("  coins: {} ({:+} in this run)\n", coins, coins - coinsAtStart_);
   out += fmt::format("  enemies killed: {}\n", stats_.enemiesKilled);
   out += fmt::format("  deaths: {}\n", stats_.deaths);
   return out;

@@ -47,6 +47,8 @@ class Autoplay {
   double nextMenuAction_ = 0;
   double nextRocket_ = 0;
   int lastMode_ = 0;  // of the last level won or failed
+  int coinsAtStart_ = 0;
+  bool everEnabled_ = false;
   AutoplayStats stats_;
 };
 

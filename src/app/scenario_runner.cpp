@@ -193,10 +193,7 @@ StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {
 RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
   RunOutcome outcome;
   for (const ScenarioStep& step : scenario.steps) {
-    if (finished_) {
-      outcome.stoppedAtLimit = !quitByScript_;
-      break;
-    }
+    if (finished_) break;
     StepOutcome result = Execute(step.command);
     ++outcome.stepsRun;
     if (!result.ok) {
@@ -204,7 +201,12 @@ RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
       outcome.message = scenario.file + ":" + std::to_string(step.line) + ": " + result.message;
       return outcome;
     }
+    // A time step the limit cut short did not do what its line asked.
+    if (finished_ && !quitByScript_) outcome.linesNotRun.push_back(step.line);
   }
+  for (std::size_t i = outcome.stepsRun; finished_ && !quitByScript_ && i < scenario.steps.size(); ++i)
+    outcome.linesNotRun.push_back(scenario.steps[i].line);
+  outcome.stoppedAtLimit = !outcome.linesNotRun.empty();
   outcome.quitByScript = quitByScript_;
   return outcome;
 }

@@ -82,15 +82,21 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
   options.seconds = 2.5;
   Result r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Ran 2.50 s, 151 frames\n"
+  // The wall time varies; the rest is exact.
+  const std::string head = "Simulated 2.50 s (151 frames at 60 fps) in ";
+  const std::string played = " s of wall time; the player bot played.\n";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  const std::size_t rest = r.out.find(played);
+  ASSERT_NE(rest, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(rest + played.size()),
+            "Saved game: none, --fresh uses an empty save thrown away at the end.\n"
             "Scenes:\n"
             "      0.00  Title\n"
             "      2.02  Level\n"
             "Progress:\n"
             "  (empty)\n"
             "Autoplay:\n"
-            "  coins: 0\n"
+            "  coins: 0 (+0 in this run)\n"
             "  enemies killed: 0\n"
             "  deaths: 0\n");
 }
