@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/game_session.h"
+#include "app/play_options.h"
 #include "app/session_state.h"
 #include "platform/world/ui.h"
 
@@ -63,6 +64,8 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Frames& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
+    if (static_cast<double>(c.count) * engine.settings().frameStep > kMaxSimulatedSeconds)
+      return Fail(fmt::format("expected at most 10 simulated years of frames, got frames {}", c.count));
     return TimeStepEnded(session.RunFrames(c.count), fmt::format("frames {}", c.count));
   }
   StepOutcome operator()(const cmd::Press& c) {

@@ -80,6 +80,9 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
       {{"play", "--script", "/tmp"}, "/tmp"},
       {{"play", "--fresh", "--save", "/tmp/s"}, "--save"},
       {{"play", "--interactive", "--script", "/tmp"}, "--script"},
+      {{"--bogus"}, "'--bogus'"},
+      {{"play", "--seed", "18446744073709551616"}, "at most 18446744073709551615"},
+      {{"play", "--seconds", "315576001"}, "10 simulated years"},
   };
   for (const Bad& c : cases) {
     std::string line;
@@ -89,7 +92,8 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
     EXPECT_FALSE(p.command.play);
     EXPECT_EQ(p.command.exitCode, 2);
     EXPECT_NE(p.err.find(c.mentions), std::string::npos) << p.err;
-    EXPECT_NE(p.err.find("Usage:"), std::string::npos) << p.err;
+    // The same usage text whatever the mistake.
+    EXPECT_NE(p.err.find(std::string("\n") + kUsage), std::string::npos) << p.err;
     EXPECT_TRUE(p.out.empty());
   }
 }

@@ -124,6 +124,23 @@ template <class OnRow>
   return std::string(text.data(), size);
 }
 
+// file:PATH?immutable=1, with the characters a URI gives meaning to escaped.
+[[nodiscard]] std::string ImmutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 [[nodiscard]] fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
   fs::path result = file;
   result += suffix;
@@ -231,6 +248,13 @@ struct ProgressStore::Connection {
     int rc = SQLITE_OK;
     if (readOnly) {
       rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        // A WAL store read where its -shm cannot be made: read the main file as it stands.
+        sqlite3_close_v2(raw);
+        raw = nullptr;
+        rc = sqlite3_open_v2(ImmutableUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      }
     } else {
       rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     }
