@@ -51,24 +51,63 @@ std::string LineList(const std::vector<int>& lines) {
   return out;
 }
 
-int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ostream& err) {
+constexpr const char* kHelp =
+    "Commands (one per line; a wait lets the game run):\n"
+    "  press NAME             press a button listed below (or: press OPERATION [ARG])\n"
+    "  wait S / frames N      let S seconds or N frames pass\n"
+    "  move forward|back|left|right|stop, move X Z   walk (X, Z from -1 to 1)\n"
+    "  turn DEGREES           turn right (negative: left)\n"
+    "  aim                    face the nearest enemy\n"
+    "  fire on|off            hold or release the trigger\n"
+    "  rocket                 fire a rocket\n"
+    "  enter / leave          get into or out of a car close by\n"
+    "  autoplay on|off        let the player bot play during the waits\n"
+    "  slide NAME VALUE       move a slider\n"
+    "  set int|float|string KEY VALUE, expect ...   change or check progress\n"
+    "  focus on|off, pause on|off                   as a phone would\n"
+    "  help or ?              this list\n"
+    "  quit                   save and leave (Ctrl-D or Ctrl-C too)\n";
+
+// A press shows its effect: frames run until the screen changed and no scene is loading,
+// or a second has passed (some presses change nothing on screen).
+void SettleAfterPress(GameSession& session, const SessionState& before, bool debug) {
+  Engine& engine = session.engine();
+  const std::uint64_t most = static_cast<std::uint64_t>(1.0 / engine.settings().frameStep + 0.5);
+  for (std::uint64_t i = 0; i < most && !session.Stopped(); ++i) {
+    if (!engine.HasPendingLoad() && !SameScreen(before, CaptureSessionState(engine, debug))) return;
+    (void)session.RunFrames(1);
+  }
+}
+
+int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ostream& err, bool debug) {
   ScenarioRunner runner(session);
   int exitCode = 0;
-  out << FormatSessionState(CaptureSessionState(session.engine())) << std::flush;
+  out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n"
+      << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
   std::string line;
   for (int lineNumber = 1; !runner.Finished() && !session.Stopped() && std::getline(in, line); ++lineNumber) {
+    std::vector<std::string> words;
+    std::string splitError;
+    if (SplitScenarioWords(line, words, splitError) && words.size() == 1 && (words[0] == "help" || words[0] == "?")) {
+      out << kHelp << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
+      continue;
+    }
     LineParse parsed = ParseScenarioLine(line);
     if (!parsed.Ok()) {
       err << "stdin:" << lineNumber << ": " << parsed.error << "\n" << std::flush;
       continue;
     }
     if (!parsed.command) continue;
+    const SessionState before = CaptureSessionState(session.engine(), debug);
     StepOutcome result = runner.Execute(*parsed.command);
     if (!result.ok) {
       err << "stdin:" << lineNumber << ": " << result.message << "\n" << std::flush;
       exitCode = kFailedExitCode;
+    } else if (std::holds_alternative<cmd::Press>(*parsed.command)) {
+      SettleAfterPress(session, before, debug);
     }
-    out << FormatSessionState(CaptureSessionState(session.engine())) << std::flush;
+    if (session.Stopped()) break;
+    out << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
   }
   if (session.Interrupted()) return exitCode;
   if (session.Quit() && !runner.QuitByScript()) {
@@ -156,7 +195,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     session.autoplay().SetEnabled(true);
     session.RunToLimit();
   } else if (options.interactive) {
-    exitCode = Interact(session, in, out, err);
+    exitCode = Interact(session, in, out, err, options.debug);
   } else {
     ScenarioRunner runner(session);
     RunOutcome outcome = runner.Run(scenario);

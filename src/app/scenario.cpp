@@ -258,8 +258,51 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = cmd::Quit{};
     return true;
   }
+  if (verb == "move") {
+    std::string word;
+    if (!w.Next(word, "forward, back, left, right, stop or X Z")) return false;
+    static constexpr struct {
+      const char* name;
+      float x, z;
+    } kDirections[] = {{"forward", 0, 1}, {"back", 0, -1}, {"left", -1, 0}, {"right", 1, 0}, {"stop", 0, 0}};
+    for (const auto& d : kDirections) {
+      if (word != d.name) continue;
+      if (!w.End()) return false;
+      out = cmd::Move{d.x, d.z};
+      return true;
+    }
+    cmd::Move m;
+    auto x = ReadNumber<float>(word);
+    if (!x) return w.Fail("move needs forward, back, left, right, stop or X Z, got " + Quoted(word));
+    m.x = *x;
+    if (!ReadFloat(w, "Z", m.z) || !w.End()) return false;
+    if (std::fabs(m.x) > 1 || std::fabs(m.z) > 1) return w.Fail("move X Z takes values from -1 to 1");
+    out = m;
+    return true;
+  }
+  if (verb == "turn") {
+    cmd::Turn t;
+    if (!ReadFloat(w, "DEGREES", t.degrees) || !w.End()) return false;
+    out = t;
+    return true;
+  }
+  if (verb == "aim" || verb == "rocket" || verb == "enter" || verb == "leave") {
+    if (!w.End()) return false;
+    if (verb == "aim") out = cmd::Aim{};
+    if (verb == "rocket") out = cmd::Rocket{};
+    if (verb == "enter") out = cmd::Vehicle{true};
+    if (verb == "leave") out = cmd::Vehicle{false};
+    return true;
+  }
+  if (verb == "fire") {
+    bool on = true;
+    if (!ReadSwitch(w, on)) return false;
+    out = cmd::Fire{on};
+    return true;
+  }
   return w.Fail("unknown command " + Quoted(verb) +
-                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)");
+                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, "
+                "rocket, enter, leave)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/game_session.h"
 #include "app/play_options.h"
 #include "app/session_state.h"
+#include "platform/kits/third_person_controller.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -73,6 +74,12 @@ struct ScenarioRunner::Visitor {
     std::vector<Button*> buttons = PressableButtons(engine);
     for (Button* button : buttons) {
       if (!button->onClick.Has(c.op, c.arg)) continue;
+      (void)button->Press();
+      return Pass();
+    }
+    // The button's own name, as the interactive prompt lists it.
+    for (Button* button : buttons) {
+      if (!c.arg.empty() || button->gameObject().Name() != c.op) continue;
       (void)button->Press();
       return Pass();
     }
@@ -181,9 +188,60 @@ struct ScenarioRunner::Visitor {
     runner.quitByScript_ = true;
     return Pass();
   }
-  // Nothing plays by itself yet; the line is accepted so scenarios can already carry it.
   StepOutcome operator()(const cmd::Autoplay& c) {
     session.autoplay().SetEnabled(c.on);
+    return Pass();
+  }
+  // The player's controls; the level must be on screen with a character in it.
+  ThirdPersonController* Controller(GameObject*& player) {
+    player = session.autoplay().Player();
+    return player ? player->GetComponent<ThirdPersonController>() : nullptr;
+  }
+  StepOutcome NoPlayer(const char* what) { return Fail(std::string("expected a player to ") + what + ", got none in scene " + engine.ActiveSceneName()); }
+  StepOutcome operator()(const cmd::Move& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = nullptr;
+    ThirdPersonController* controller = Controller(player);
+    if (!controller) return NoPlayer("move");
+    if (c.x == 0 && c.z == 0) {
+      controller->Stop();
+    } else {
+      controller->SetMoveInput(c.x, c.z);
+    }
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Turn& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = session.autoplay().Player();
+    if (!player) return NoPlayer("turn");
+    player->transform().Rotate({0, c.degrees, 0});
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Aim&) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = session.autoplay().Player();
+    if (!player) return NoPlayer("aim");
+    GameObject* enemy = session.autoplay().NearestEnemy();
+    if (!enemy) return Fail("expected an enemy to aim at, got none left");
+    Vec3 target = enemy->transform().Position();
+    target.y = player->transform().Position().y;
+    player->transform().LookAt(target);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Fire& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().SetFiring(c.on)) return Fail("expected a gun to fire, got none in scene " + engine.ActiveSceneName());
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Rocket&) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().FireRocket()) return Fail("expected a rocket launcher, got none in scene " + engine.ActiveSceneName());
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Vehicle& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().SetVehicle(c.enter))
+      return Fail(std::string("expected a pressable ") + (c.enter ? "Enter" : "Exit") + " button (a car close by), got none");
     return Pass();
   }
 };

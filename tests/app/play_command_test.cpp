@@ -111,22 +111,28 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
 
 TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   options.interactive = true;
-  Result r = Run("set int Coins 7\nexpect scene Level\nbogus\npress gotoLevelSelection 1\nframes 1\n");
+  Result r = Run("set int Coins 7\nexpect scene Level\nbogus\nhelp\npress PlayBtn\n");
   EXPECT_EQ(r.exitCode, 1);
   const std::string title =
       "scene: Title\n"
       "shown: MenuPnl\n"
-      "  press gotoLevelSelection 1\n"
-      "  press slowMotion\n"
-      "  press quitGame\n";
-  EXPECT_EQ(r.out, title + "Coins: -\n" +                      // at the start
-                       title + "Coins: 7\n" +                  // set
-                       title + "Coins: 7\n" +                  // the failed expect
-                       title + "Coins: 7\n" +                  // the press; the load waits for a frame
-                       "scene: Level\nshown:\nCoins: 7\n");    // frames 1
+      "  press PlayBtn                  gotoLevelSelection(1)\n"
+      "  press SlowBtn                  slowMotion()\n"
+      "  press QuitBtn                  quitGame()\n";
+  const std::size_t help = r.out.find("Commands (one per line");
+  ASSERT_NE(help, std::string::npos) << r.out;
+  const std::size_t helpEnd = r.out.find("scene: Title", help);
+  ASSERT_NE(helpEnd, std::string::npos);
+  EXPECT_EQ(r.out.substr(0, help),
+            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n" +
+                title + "Coins: -\n" +  // at the start
+                title + "Coins: 7\n" +  // set
+                title + "Coins: 7\n");  // the failed expect
+  // Help, then the press by the button's own name: shown once its scene has loaded.
+  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)\n");
 }
 
 TEST_F(PlayCommand, TheGamesOwnQuitEndsTheInteractiveSessionWithZero) {
@@ -164,7 +170,7 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   Result r = Run();
   const std::string file = (folder / "s.scn").string();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)\n" +
+  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)\n" +
                        file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
                        file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
 
