@@ -86,7 +86,8 @@ struct ScenarioRunner::Visitor {
     std::string seen;
     for (Button* button : buttons)
       for (const EventCall& call : button->onClick.Calls()) seen += (seen.empty() ? "" : ", ") + call.Label();
-    return Fail("expected a pressable button calling " + c.op + "(" + c.arg + "), got " +
+    return Fail("expected a pressable button " + std::string(c.arg.empty() ? "named " + c.op + " or " : "") + "calling " +
+                c.op + "(" + c.arg + "), got " +
                 (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
   }
   StepOutcome operator()(const cmd::Slide& c) {

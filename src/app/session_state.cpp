@@ -62,11 +62,19 @@ std::string LevelLine(Engine& engine) {
     if (const auto* health = player->GetComponent<HealthManager>())
       line += fmt::format(", health {:.0f}/{:.0f}", std::max(0.0f, health->totalHealth), health->MAxHealth);
   int enemies = 0;
+  float nearest = -1;
+  const GameObject* player = engine.FindWithTag("Player");
   for (GameObject* enemy : engine.FindAllWithTag("Enemy")) {
     const auto* health = enemy->GetComponent<HealthManager>();
-    if (health && !health->isCallOnce && health->totalHealth > 0) ++enemies;
+    if (!health || health->isCallOnce || health->totalHealth <= 0) continue;
+    ++enemies;
+    if (!player) continue;
+    const float d = Distance(enemy->transform().Position(), player->transform().Position());
+    if (nearest < 0 || d < nearest) nearest = d;
   }
   line += fmt::format(", enemies left {}", enemies);
+  // Without a picture, the distance is what tells a player to walk on or to shoot.
+  if (nearest >= 0) line += fmt::format(" (nearest {:.0f} m)", nearest);
   if (hud->AdtimerIsRunning) line += fmt::format(", free play {}:{:02}", hud->Adminutes, hud->Adseconds);
   const auto shown = [&engine](const char* name) {
     const GameObject* o = engine.FindObject(name, true);
