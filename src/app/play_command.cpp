@@ -1,5 +1,7 @@
 #include "app/play_command.h"
 
+#include <unistd.h>  // isatty
+
 #include <chrono>
 #include <fmt/format.h>
 #include <fstream>
@@ -119,6 +121,33 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
   return exitCode;
 }
 
+// "simulated 812.3 s, 4 wins, 61234 fps", rewritten in place once the run has taken a while.
+class ProgressLine {
+ public:
+  void Tick(GameSession& session, std::ostream& err) {
+    if (++frames_ % 256 != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(3) || now - last_ < std::chrono::milliseconds(250)) return;
+    const double wall = std::chrono::duration<double>(now - start_).count();
+    const AutoplayStats& stats = session.autoplay().Stats();
+    err << fmt::format("\r  simulated {:.1f} s, {} wins, {:.0f} fps \x1b[K", session.Now(),
+                       stats.won[1] + stats.won[2] + stats.won[3], static_cast<double>(frames_) / wall)
+        << std::flush;
+    last_ = now;
+    shown_ = true;
+  }
+  void Clear(std::ostream& err) {
+    if (shown_) err << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_{};
+  std::uint64_t frames_ = 0;
+  bool shown_ = false;
+};
+
 // Where the progress of this run went, in the words a newcomer needs.
 std::string SaveLine(GameSession& session, const PlayOptions& options) {
   if (options.fresh) return "Saved game: none, --fresh uses an empty save thrown away at the end.\n";
@@ -179,12 +208,22 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     pacer = std::make_shared<WallClockPacer>(1.0 / static_cast<double>(options.fps));
     settings.beforeFrame = [pacer] { pacer->WaitForNextFrame(); };
   }
+  // A long plain run on a terminal shows it is alive; a pipe or a file gets nothing extra.
+  auto progress = std::make_shared<ProgressLine>();
+  GameSession* running = nullptr;
+  if (plain && isatty(STDERR_FILENO) == 1) {
+    settings.beforeFrame = [pacer, progress, &running, &err] {
+      if (pacer) pacer->WaitForNextFrame();
+      if (running) progress->Tick(*running, err);
+    };
+  }
 
   // A damaged save or an unwritable folder must not go unnoticed.
   settings.onError = [&err](std::string_view text) { err << "zorv: " << text << "\n"; };
   settings.interrupted = [] { return StopSignal() != 0; };
   const auto wallStart = std::chrono::steady_clock::now();
   GameSession session(std::move(settings));
+  running = &session;
   if (auto error = session.Start()) {
     err << "zorv: " << *error << "\n";
     return kUsageExitCode;
@@ -217,6 +256,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                            scenario.steps.size(), session.Now());
     }
   }
+  progress->Clear(err);
+  running = nullptr;
   const double endTime = session.Now();
   const int signal = StopSignal();
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
