@@ -25,7 +25,7 @@ std::vector<Button*> PressableButtons(const Engine& engine) {
 bool LooksLikePanel(const GameObject& object) {
   if (!object.ActiveInHierarchy() || object.DestroyRequested()) return false;
   const std::string& name = object.Name();
-  for (const char* word : {"Pnl", "Panel", "panel"})
+  for (const char* word : {"Pnl", "Panel", "panel", "Dialog"})
     if (name.find(word) != std::string::npos) return true;
   return object.Components().empty() && object.ChildCount() > 0;
 }
@@ -90,8 +90,8 @@ std::string LevelLine(Engine& engine) {
 SessionState CaptureSessionState(Engine& engine, bool debug) {
   SessionState state;
   state.scene = engine.ActiveSceneName();
-  engine.ForEachObject([&state](GameObject& object) {
-    if (LooksLikePanel(object)) state.panels.push_back(object.Name());
+  engine.ForEachObject([&state, debug](GameObject& object) {
+    if (LooksLikePanel(object) && (debug || object.Name() != kDebugPanelName)) state.panels.push_back(object.Name());
   });
   for (Button* button : PressableButtons(engine)) {
     if (button->onClick.Empty() || (!debug && UnderDebugPanel(button->gameObject()))) continue;

@@ -135,6 +135,28 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
             "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)\n");
 }
 
+// The game itself, played by hand: into the first level by button names, then a fight.
+TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
+  options.interactive = true;
+  const std::string toLevel = "wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "no --debug");
+    options.debug = debug;
+    std::istringstream in(toLevel + "aim\nfire on\nwait 4\nfire off\nrocket\nenter\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPlay(options, in, out, err), 1);  // no car near the start
+    EXPECT_EQ(err.str(), "stdin:11: expected a pressable Enter button (a car close by), got none\n");
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 2 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  press FireBtn "), std::string::npos);
+    // The test panel wins a level at once: not something to offer a player.
+    EXPECT_EQ(shown.find("press WinLevelBtn") != std::string::npos, debug);
+    EXPECT_EQ(shown.find("LevelDebug") != std::string::npos, debug);
+  }
+}
+
 TEST_F(PlayCommand, TheGamesOwnQuitEndsTheInteractiveSessionWithZero) {
   options.interactive = true;
   Result r = Run("press quitGame\nwait 1\npress gotoLevelSelection 1\n");

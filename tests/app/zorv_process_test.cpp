@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/stop_signals.h"
 #include "platform/services/progress_store.h"
 
 namespace zorv {
@@ -48,17 +49,21 @@ bool WaitFor(const std::function<bool()>& done) {
 // A zorv process with its output in files; killed if a test leaves it running.
 class Zorv {
  public:
-  Zorv(const fs::path& folder, std::string name, const std::vector<std::string>& args) {
+  // With `typed`, standard input is a pipe the test writes to (Type); else /dev/null.
+  Zorv(const fs::path& folder, std::string name, const std::vector<std::string>& args, bool typed = false) {
     out = folder / (name + ".out");
     err = folder / (name + ".err");
+    int pipeEnds[2] = {-1, -1};
+    if (typed && pipe(pipeEnds) != 0) return;
     pid = fork();
     if (pid == 0) {
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int nothing = open("/dev/null", O_RDONLY);
+      const int input = typed ? pipeEnds[0] : open("/dev/null", O_RDONLY);
       dup2(o, 1);
       dup2(e, 2);
-      dup2(nothing, 0);
+      dup2(input, 0);
+      if (typed) close(pipeEnds[1]);
       setenv("TMPDIR", folder.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(ZORV_PATH)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -66,8 +71,16 @@ class Zorv {
       execv(ZORV_PATH, argv.data());
       _exit(127);
     }
+    if (typed) {
+      close(pipeEnds[0]);
+      input_ = pipeEnds[1];
+    }
+  }
+  bool Type(const std::string& lines) {
+    return input_ >= 0 && write(input_, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
   }
   ~Zorv() {
+    if (input_ >= 0) close(input_);
     if (!exitCode && pid > 0) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
@@ -85,6 +98,9 @@ class Zorv {
   pid_t pid = -1;
   fs::path out, err;
   std::optional<int> exitCode;
+
+ private:
+  int input_ = -1;
 };
 
 class ZorvProcess : public ::testing::Test {
@@ -126,6 +142,36 @@ TEST_F(ZorvProcess, ASignalEndsTheGameThroughItsQuitAndKeepsTheWin) {
     EXPECT_NE(ReadText(game.out).find("Simulated "), std::string::npos);  // the summary
     EXPECT_NE(ReadText(game.err).find(" s: quitting\n"), std::string::npos) << ReadText(game.err);
   }
+}
+
+TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProcessAtOnce) {
+  const pid_t child = fork();
+  if (child == 0) {
+    InstallStopSignals();
+    raise(SIGINT);
+    if (StopSignal() != SIGINT) _exit(1);
+    raise(SIGTERM);  // a game stuck on its way out
+    _exit(2);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+}
+
+TEST_F(ZorvProcess, CtrlCWhileTheInteractivePromptWaitsKeepsTheWin) {
+  const fs::path save = folder / "save";
+  Zorv game(folder, "game", {"play", "--save", save.string(), "--interactive", "--debug"}, true);
+  ASSERT_TRUE(game.Type("wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\npress WinLevelBtn\n"));
+  ASSERT_TRUE(WaitFor([&] { return ReadText(game.out).find(", won\n") != std::string::npos; })) << ReadText(game.out);
+  // The prompt now waits for the next line; the signal must not leave it waiting.
+  ASSERT_EQ(kill(game.pid, SIGINT), 0);
+  EXPECT_EQ(game.Wait(), 130) << ReadText(game.err);
+  ProgressStore store;
+  ASSERT_TRUE(store.Open(save / "progress.sqlite"));
+  EXPECT_EQ(store.GetInt("clearLevelsMode01"), 1);
+  EXPECT_EQ(store.GetInt("Coins"), 2000);
 }
 
 TEST_F(ZorvProcess, ASecondCopyOnTheSameSaveFolderNamesTheFirstAndExitsTwo) {
