@@ -109,6 +109,18 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
             "  deaths: 0\n");
 }
 
+TEST_F(PlayCommand, TheSummarySaysWhereProgressWentAndWhetherAGameWasContinued) {
+  options.fresh = false;
+  options.saveFolder = folder / "save";
+  options.seconds = 1;
+  const std::string file = (options.saveFolder / "progress.sqlite").string();
+  for (const char* line : {", a new saved game.\n", ", continuing the saved game there.\n"}) {
+    Result r = Run();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Saved game: progress saved to " + file + line), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   options.interactive = true;
   Result r = Run("set int Coins 7\nexpect scene Level\nbogus\nhelp\npress PlayBtn\n");

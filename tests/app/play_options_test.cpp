@@ -47,6 +47,17 @@ TEST(PlayOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.command.play->seconds);
   EXPECT_EQ(defaults.command.play->fps, 60);
   EXPECT_EQ(defaults.command.play->seed, 1u);
+  EXPECT_FALSE(defaults.command.play->debug);
+
+  // The largest seed; standard input as the script, however it is named.
+  for (const char* input : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(input);
+    Parsed edge = Parse({"play", "--fresh", "--seed", "18446744073709551615", "--script", input, "--debug"});
+    ASSERT_TRUE(edge.command.play) << edge.err;
+    EXPECT_EQ(edge.command.play->seed, 18446744073709551615u);
+    EXPECT_EQ(edge.command.play->script, "-");
+    EXPECT_TRUE(edge.command.play->debug);
+  }
 }
 
 TEST(PlayOptions, HelpAndVersionGoToStandardOutput) {
