@@ -17,7 +17,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game, and its build log only when the build fails.
+play: configure
+	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
 	@./$(BUILD)/src/zorv play $(ARGS)
 
 test: build

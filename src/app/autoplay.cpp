@@ -53,6 +53,8 @@ Autoplay::~Autoplay() { engine_.events().RemoveListener(listener_); }
 
 void Autoplay::SetEnabled(bool on) {
   if (!on) StopFiring();
+  if (on && !everEnabled_) coinsAtStart_ = engine_.store().GetInt(keys::kCoins);
+  everEnabled_ = everEnabled_ || on;
   enabled_ = on;
 }
 
@@ -136,8 +138,47 @@ void Autoplay::PlayMenu() {
 void Autoplay::StopFiring() {
   if (!firing_) return;
   firing_ = false;
-  if (!Press("fireButton_State", "Up"))
-    if (auto* gun = engine_.FindObjectOfType<MiniGun_FireScript_Handler>()) gun->fireButton_State("Up");
+  (void)SetFiring(false);
+}
+
+bool Autoplay::SetFiring(bool on) {
+  const char* state = on ? "Down" : "Up";
+  if (Press("fireButton_State", state)) return true;
+  auto* gun = engine_.FindObjectOfType<MiniGun_FireScript_Handler>();
+  if (gun) gun->fireButton_State(state);
+  return gun != nullptr;
+}
+
+bool Autoplay::FireRocket() {
+  if (Press("rocketLauncher_Clicked")) return true;
+  auto* launcher = engine_.FindObjectOfType<LauncherMechanics_Handler>();
+  if (launcher) launcher->rocketLauncher_Clicked();
+  return launcher != nullptr;
+}
+
+bool Autoplay::SetVehicle(bool enter) { return Press(enter ? "Enter" : "Exit"); }
+
+GameObject* Autoplay::Player() const { return engine_.FindWithTag("Player"); }
+
+GameObject* Autoplay::NearestEnemy(float* distance, int* within, float range) const {
+  const GameObject* player = Player();
+  if (!player) return nullptr;
+  const Vec3 at = player->transform().Position();
+  GameObject* nearest = nullptr;
+  float nearestDistance = std::numeric_limits<float>::max();
+  int close = 0;
+  for (GameObject* enemy : engine_.FindAllWithTag("Enemy")) {
+    if (!Alive(*enemy)) continue;
+    float d = Distance(enemy->transform().Position(), at);
+    if (d < range) ++close;
+    if (d < nearestDistance) {
+      nearestDistance = d;
+      nearest = enemy;
+    }
+  }
+  if (distance) *distance = nearestDistance;
+  if (within) *within = close;
+  return nearest;
 }
 
 void Autoplay::PlayLevel() {
@@ -168,18 +209,9 @@ void Autoplay::PlayLevel() {
   const Vec3 at = player->transform().Position();
 
   // The nearest living enemy, and how many are close together.
-  GameObject* nearest = nullptr;
-  float nearestDistance = std::numeric_limits<float>::max();
+  float nearestDistance = 0;
   int close = 0;
-  for (GameObject* enemy : engine_.FindAllWithTag("Enemy")) {
-    if (!Alive(*enemy)) continue;
-    float d = Distance(enemy->transform().Position(), at);
-    if (d < kRocketRange) ++close;
-    if (d < nearestDistance) {
-      nearestDistance = d;
-      nearest = enemy;
-    }
-  }
+  GameObject* nearest = NearestEnemy(&nearestDistance, &close, kRocketRange);
 
   if (nearest && nearestDistance < kEngageRange) {
     controller->Stop();
@@ -188,13 +220,11 @@ void Autoplay::PlayLevel() {
     player->transform().LookAt(target);
     if (!firing_) {
       firing_ = true;
-      if (!Press("fireButton_State", "Down"))
-        if (auto* gun = engine_.FindObjectOfType<MiniGun_FireScript_Handler>()) gun->fireButton_State("Down");
+      (void)SetFiring(true);
     }
     if (close >= 2 && now >= nextRocket_) {
       nextRocket_ = now + kRocketInterval;
-      if (!Press("rocketLauncher_Clicked"))
-        if (auto* launcher = engine_.FindObjectOfType<LauncherMechanics_Handler>()) launcher->rocketLauncher_Clicked();
+      (void)FireRocket();
     }
     return;
   }
@@ -228,7 +258,8 @@ std::string Autoplay::Summary() const {
     if (stats_.won[m] == 0 && stats_.failed[m] == 0) continue;
     out += fmt::format("  mode {}: {} won, {} failed\n", mode, stats_.won[m], stats_.failed[m]);
   }
-  out += fmt::format("  coins: {}\n", engine_.store().GetInt(keys::kCoins));
+  const int coins = engine_.store().GetInt(keys::kCoins);
+  out += fmt::format("  coins: {} ({:+} in this run)\n", coins, coins - coinsAtStart_);
   out += fmt::format("  enemies killed: {}\n", stats_.enemiesKilled);
   out += fmt::format("  deaths: {}\n", stats_.deaths);
   return out;

@@ -11,6 +11,7 @@
 namespace zorv {
 
 class Engine;
+class GameObject;
 
 struct AutoplayStats {
   std::array<int, 4> won{};     // by mode (1..3)
@@ -33,6 +34,14 @@ class Autoplay {
   [[nodiscard]] const AutoplayStats& Stats() const noexcept { return stats_; }
   [[nodiscard]] std::string Summary() const;
 
+  // The player's input, shared with the interactive commands: each returns false when the
+  // level offers no such control now.
+  bool SetFiring(bool on);
+  bool FireRocket();
+  bool SetVehicle(bool enter);  // the level's get-in / get-out buttons
+  [[nodiscard]] GameObject* Player() const;
+  [[nodiscard]] GameObject* NearestEnemy(float* distance = nullptr, int* within = nullptr, float range = 0) const;
+
  private:
   bool Press(std::string_view op, std::string_view arg = {});
   [[nodiscard]] bool Shown(std::string_view name) const;
@@ -47,6 +56,8 @@ class Autoplay {
   double nextMenuAction_ = 0;
   double nextRocket_ = 0;
   int lastMode_ = 0;  // of the last level won or failed
+  int coinsAtStart_ = 0;
+  bool everEnabled_ = false;
   AutoplayStats stats_;
 };
 

@@ -1,8 +1,11 @@
 #include "app/game_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fmt/format.h>
+#include <system_error>
 
 #include "content/game_content.h"
 
@@ -38,8 +41,13 @@ std::optional<std::string> GameSession::Start() {
   if (started_) return std::nullopt;
   started_ = true;
   if (!settings_.timeline.empty()) {
+    errno = 0;
     timelineFile_.open(settings_.timeline, std::ios::out | std::ios::trunc);
-    if (!timelineFile_) return "cannot open the timeline file " + settings_.timeline.string() + " for writing";
+    if (!timelineFile_) {
+      const int reason = errno;
+      return "cannot open the timeline file " + settings_.timeline.string() + " for writing" +
+             (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
+    }
     timeline_ = std::make_unique<TimelineWriter>(engine_, timelineFile_);
   }
   if (settings_.fresh) {
@@ -48,6 +56,18 @@ std::optional<std::string> GameSession::Start() {
     saveFolder_ = fresh_.Path();
   } else {
     saveFolder_ = settings_.saveFolder;
+  }
+  if (!saveFolder_.empty()) {
+    // Two games on one folder would each write their own progress over the other's.
+    long holder = 0;
+    std::string error;
+    if (lock_.Acquire(saveFolder_, holder, error) == SaveFolderLock::Result::Busy) {
+      const std::string who = holder > 0 ? "process " + std::to_string(holder) : std::string("another process");
+      return "the save folder " + saveFolder_.string() + " is in use by " + who +
+             " (another zorv); use --fresh or another --save DIR";
+    }
+    std::error_code ec;
+    continued_ = std::filesystem::exists(saveFolder_ / "progress.sqlite", ec);
   }
   // A store that cannot be opened logs why and the game goes on in memory.
   if (!saveFolder_.empty()) (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
@@ -70,18 +90,22 @@ void GameSession::Step() {
   if (settings_.beforeFrame) settings_.beforeFrame();
   if (autoplay_.Enabled()) autoplay_.Tick();
   engine_.RunFrame();
+  if (timeline_) {
+    timeline_->Tick();
+    if (!timeline_->Good()) timelineFailed_ = true;
+  }
 }
 
 void GameSession::RunUntil(double realTime) {
   const double end = std::min(realTime, settings_.timeLimit);
-  while (!Quit() && Now() < end - kTimeSlack) Step();
+  while (!Quit() && !timelineFailed_ && !Interrupted() && Now() < end - kTimeSlack) Step();
 }
 
 bool GameSession::Wait(double seconds) {
   if (Stopped()) return false;
   deadline_ += seconds;
   RunUntil(deadline_);
-  return !Quit() && deadline_ <= settings_.timeLimit + kTimeSlack;
+  return !Quit() && !timelineFailed_ && !Interrupted() && deadline_ <= settings_.timeLimit + kTimeSlack;
 }
 
 bool GameSession::RunFrames(std::uint64_t count) {
@@ -90,7 +114,7 @@ bool GameSession::RunFrames(std::uint64_t count) {
     Step();
   }
   deadline_ = Now();
-  return !Quit();
+  return !Quit() && !timelineFailed_ && !Interrupted();
 }
 
 void GameSession::RunToLimit() {
@@ -101,6 +125,9 @@ std::optional<std::string> GameSession::End() {
   if (ended_) return std::nullopt;
   ended_ = true;
   engine_.Quit();
+  // A store in memory only said so when it opened; one that lost its file at quit did not.
+  const ProgressStore& store = engine_.store();
+  saveFailed_ = store.IsPersistent() && store.DirtyCount() > 0;
   if (!timeline_) return std::nullopt;
   timeline_.reset();  // stops listening and flushes
   const bool good = timelineFile_.good();

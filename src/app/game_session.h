@@ -29,6 +29,7 @@ struct SessionSettings {
   std::function<void(Engine&)> content;  // registers the build list; the game's when empty
   std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
   std::function<void(std::string_view)> onError;  // error lines of the game's log, as they come
+  std::function<bool()> interrupted;  // polled each frame: true ends the run (a stop signal)
 };
 
 struct SceneVisit {
@@ -50,7 +51,8 @@ class GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   // Opens the save and the timeline, registers the content, loads the first scene and runs
-  // the frame at time zero. Returns a message when the run cannot start.
+  // the frame at time zero. Returns a message when the run cannot start, among them a save
+  // folder that another running game holds.
   [[nodiscard]] std::optional<std::string> Start();
 
   // Waits add up exactly: each one ends at the sum of all waits so far, whatever the frame
@@ -63,6 +65,8 @@ class GameSession {
   // Quits the game (the store flushes) and closes the timeline. Returns a message when the
   // timeline could not be written. Safe to call twice.
   std::optional<std::string> End();
+  // After End: progress that should have been saved was not (the store said what).
+  [[nodiscard]] bool SaveFailed() const noexcept { return saveFailed_; }
 
   [[nodiscard]] Engine& engine() noexcept { return engine_; }
   // The player bot; off until asked for.
@@ -70,9 +74,14 @@ class GameSession {
   [[nodiscard]] double Now() const noexcept { return clock_.RealTime(); }
   [[nodiscard]] bool TimeUp() const noexcept;
   [[nodiscard]] bool Quit() const noexcept { return engine_.QuitRequested(); }
-  [[nodiscard]] bool Stopped() const noexcept { return TimeUp() || Quit(); }
+  [[nodiscard]] bool Interrupted() const { return settings_.interrupted && settings_.interrupted(); }
+  // The timeline could not be written: the run stops at once.
+  [[nodiscard]] bool TimelineFailed() const noexcept { return timelineFailed_; }
+  [[nodiscard]] bool Stopped() const { return TimeUp() || Quit() || timelineFailed_ || Interrupted(); }
   [[nodiscard]] double QuitTime() const noexcept { return quitTime_; }
   [[nodiscard]] const std::filesystem::path& SaveFolder() const noexcept { return saveFolder_; }
+  // The save folder held a saved game when the run started.
+  [[nodiscard]] bool ContinuedSavedGame() const noexcept { return continued_; }
 
   [[nodiscard]] const std::vector<SceneVisit>& Scenes() const noexcept { return scenes_; }
   [[nodiscard]] const std::vector<LogLine>& LogLines() const noexcept { return logLines_; }
@@ -85,6 +94,7 @@ class GameSession {
 
   SessionSettings settings_;
   TempFolder fresh_;             // outlives the engine, so the store is closed before removal
+  SaveFolderLock lock_;          // held until the store is closed
   std::filesystem::path saveFolder_;
   std::ofstream timelineFile_;
   Engine engine_;
@@ -97,6 +107,9 @@ class GameSession {
   double quitTime_ = -1;
   bool started_ = false;
   bool ended_ = false;
+  bool timelineFailed_ = false;
+  bool saveFailed_ = false;
+  bool continued_ = false;
 };
 
 }  // namespace zorv

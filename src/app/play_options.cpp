@@ -1,6 +1,7 @@
 #include "app/play_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <system_error>
@@ -9,12 +10,18 @@ namespace zorv {
 
 namespace {
 
-void UsageError(const CLI::App& app, const std::string& message, std::ostream& err) {
-  err << "zorv: " << message << "\n\n" << app.help();
+// One usage text for every mistake, whichever part of the line it was in.
+void UsageError(const CLI::App&, const std::string& message, std::ostream& err) {
+  err << "zorv: " << message << "\n" << kUsage << "Run 'zorv play --help' for what each option does.\n";
 }
 
 std::string WholeNumber(const std::string& text) {
-  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return {};
+  constexpr std::string_view kMax = "18446744073709551615";  // 2^64 - 1
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+    const std::size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+    if (digits < kMax.size() || (digits == kMax.size() && text.substr(text.size() - digits) <= kMax)) return {};
+    return "must be at most 18446744073709551615, not " + text;
+  }
   return "must be a whole number, 0 or more, not " + text;
 }
 
@@ -46,11 +53,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   play->add_flag("--interactive", options.interactive, "Read scenario commands from standard input")
       ->excludes(scriptOption);
   play->add_flag("--realtime", options.realtime, "Pace frames to the wall clock");
+  play->add_flag("--debug", options.debug, "List and allow the test panel's buttons (win or fail a level at once)");
 
   // CLI11 would only say a subcommand is required; name the word it did not know.
   if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
     UsageError(app, "unknown command '" + std::string(argv[1]) + "'", err);
     return {std::nullopt, kUsageExitCode};
+  }
+  if (argc > 1 && argv[1][0] == '-') {
+    const std::string_view first(argv[1]);
+    if (first != "--help" && first != "-h" && first != "--version") {
+      UsageError(app, "unknown option '" + std::string(first) + "' (options go after 'play')", err);
+      return {std::nullopt, kUsageExitCode};
+    }
   }
   try {
     app.parse(argc, argv);
@@ -69,13 +84,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       UsageError(*play, "--seconds must be a number of seconds, 0 or more", err);
       return {std::nullopt, kUsageExitCode};
     }
+    if (seconds > kMaxSimulatedSeconds) {
+      UsageError(*play, "--seconds must be at most 10 simulated years (315576000 s)", err);
+      return {std::nullopt, kUsageExitCode};
+    }
     options.seconds = seconds;
   }
   if (options.fps < 1 || options.fps > 10000) {
     UsageError(*play, "--fps must be between 1 and 10000", err);
     return {std::nullopt, kUsageExitCode};
   }
-  if (scriptOption->count() > 0) {
+  // "-" and /dev/stdin are standard input: a pipe, not a file.
+  if (scriptOption->count() > 0 && script != "-" && script != "/dev/stdin") {
     std::error_code ec;
     if (!std::filesystem::exists(script, ec)) {
       UsageError(*play, "--script: no such file: " + script, err);
@@ -88,7 +108,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   }
   options.saveFolder = saveFolder;
   options.timeline = timeline;
-  options.script = script;
+  options.script = script == "/dev/stdin" ? std::string("-") : script;
   return {options, 0};
 }
 

@@ -20,10 +20,16 @@ struct PlayOptions {
   std::filesystem::path script;
   bool interactive = false;
   bool realtime = false;
+  bool debug = false;  // the test panel's buttons are listed and pressable
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;
 inline constexpr int kUsageExitCode = 2;
+// --seconds, wait and frames stop here: 10 years of 365.25 days.
+inline constexpr double kMaxSimulatedSeconds = 10 * 365.25 * 24 * 3600;
+inline constexpr const char* kUsage =
+    "Usage: zorv play [--fresh] [--save DIR] [--seconds S] [--fps N] [--seed N] [--timeline FILE]\n"
+    "                 [--script FILE|-] [--interactive] [--debug] [--realtime]\n";
 
 struct CommandLine {
   std::optional<PlayOptions> play;  // set when `zorv play` should run

@@ -11,7 +11,27 @@ namespace zorv {
 [[nodiscard]] std::optional<std::filesystem::path> SaveFolderFrom(const char* xdgDataHome, const char* home);
 [[nodiscard]] std::optional<std::filesystem::path> DefaultSaveFolder();
 
+// One game per save folder: an advisory lock the operating system drops when the process
+// ends, however it ends. The holder's process id is written into the lock file for others.
+class SaveFolderLock {
+ public:
+  enum class Result { Locked, Busy, Unavailable };
+  SaveFolderLock() = default;
+  ~SaveFolderLock();
+  SaveFolderLock(const SaveFolderLock&) = delete;
+  SaveFolderLock& operator=(const SaveFolderLock&) = delete;
+
+  // Busy: another process holds it; `holder` is its id, or 0 when it has not written it yet.
+  // Unavailable: no lock file can be written there (a read-only folder), `error` says why.
+  [[nodiscard]] Result Acquire(const std::filesystem::path& folder, long& holder, std::string& error);
+  static constexpr const char* kFileName = "progress.lock";
+
+ private:
+  int fd_ = -1;
+};
+
 // An empty folder under the system temp folder, removed with everything in it on destruction.
+// Its name carries the process id, so folders of runs that died can be found and removed.
 class TempFolder {
  public:
   TempFolder() = default;
@@ -22,6 +42,8 @@ class TempFolder {
   // Returns false with `error` set when no folder could be made.
   [[nodiscard]] bool Create(std::string& error);
   [[nodiscard]] const std::filesystem::path& Path() const noexcept { return path_; }
+  // Removes the folders of runs whose process no longer exists; returns how many went.
+  static int RemoveLeftovers(const std::filesystem::path& base);
 
  private:
   std::filesystem::path path_;

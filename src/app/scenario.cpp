@@ -1,5 +1,7 @@
 #include "app/scenario.h"
 
+#include "app/play_options.h"
+
 #include <charconv>
 #include <cmath>
 #include <type_traits>
@@ -25,7 +27,39 @@ std::optional<T> ReadNumber(const std::string& word) {
   return value;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = b(0);
+  std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (size == 0 || size > text.size()) return 0;
+  for (std::size_t i = 1; i < size; ++i)
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  if (size == 3 && ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) > 0x9F))) return 0;  // overlong, surrogate
+  if (size == 4 && ((lead == 0xF0 && b(1) < 0x90) || (lead == 0xF4 && b(1) > 0x8F))) return 0;
+  return size;
+}
+
+// An echoed word must not move the cursor, ring the bell or break the terminal's UTF-8.
+std::string Quoted(std::string_view word) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t size = Utf8Length(word.substr(i));
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (size == 0 || c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      ++i;
+    } else {
+      out.append(word.substr(i, size));
+      i += size;
+    }
+  }
+  return out + "'";
+}
 
 // Walks the words of one line, producing "needs X" and "unexpected Y" messages.
 class Words {
@@ -172,6 +206,7 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     if (!w.Next(word, "SECONDS")) return false;
     auto v = ReadNumber<double>(word);
     if (!v || *v < 0) return w.Fail(Quoted(word) + " is not a number of seconds (0 or more)");
+    if (*v > kMaxSimulatedSeconds) return w.Fail(Quoted(word) + " is more than 10 simulated years (315576000 s)");
     if (!w.End()) return false;
     out = cmd::Wait{*v};
     return true;
@@ -223,8 +258,51 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = cmd::Quit{};
     return true;
   }
+  if (verb == "move") {
+    std::string word;
+    if (!w.Next(word, "forward, back, left, right, stop or X Z")) return false;
+    static constexpr struct {
+      const char* name;
+      float x, z;
+    } kDirections[] = {{"forward", 0, 1}, {"back", 0, -1}, {"left", -1, 0}, {"right", 1, 0}, {"stop", 0, 0}};
+    for (const auto& d : kDirections) {
+      if (word != d.name) continue;
+      if (!w.End()) return false;
+      out = cmd::Move{d.x, d.z};
+      return true;
+    }
+    cmd::Move m;
+    auto x = ReadNumber<float>(word);
+    if (!x) return w.Fail("move needs forward, back, left, right, stop or X Z, got " + Quoted(word));
+    m.x = *x;
+    if (!ReadFloat(w, "Z", m.z) || !w.End()) return false;
+    if (std::fabs(m.x) > 1 || std::fabs(m.z) > 1) return w.Fail("move X Z takes values from -1 to 1");
+    out = m;
+    return true;
+  }
+  if (verb == "turn") {
+    cmd::Turn t;
+    if (!ReadFloat(w, "DEGREES", t.degrees) || !w.End()) return false;
+    out = t;
+    return true;
+  }
+  if (verb == "aim" || verb == "rocket" || verb == "enter" || verb == "leave") {
+    if (!w.End()) return false;
+    if (verb == "aim") out = cmd::Aim{};
+    if (verb == "rocket") out = cmd::Rocket{};
+    if (verb == "enter") out = cmd::Vehicle{true};
+    if (verb == "leave") out = cmd::Vehicle{false};
+    return true;
+  }
+  if (verb == "fire") {
+    bool on = true;
+    if (!ReadSwitch(w, on)) return false;
+    out = cmd::Fire{on};
+    return true;
+  }
   return w.Fail("unknown command " + Quoted(verb) +
-                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)");
+                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, "
+                "rocket, enter, leave)");
 }
 
 }  // namespace
@@ -308,6 +386,8 @@ LineParse ParseScenarioLine(std::string_view line) {
 ScenarioParse ParseScenario(std::string_view text, std::string file) {
   ScenarioParse result;
   result.scenario.file = std::move(file);
+  // Some editors start a UTF-8 file with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNumber = 0;
   while (!text.empty() || lineNumber == 0) {
     ++lineNumber;

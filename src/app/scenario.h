@@ -66,12 +66,28 @@ struct Quit {};
 struct Autoplay {
   bool on = true;
 };
+// The player's controls in a level, as the bot works them.
+struct Move {
+  float x = 0, z = 0;  // the stick: z forward, x right; 0 0 stops
+};
+struct Turn {
+  float degrees = 0;  // to the right
+};
+struct Aim {};  // face the nearest living enemy
+struct Fire {
+  bool on = true;
+};
+struct Rocket {};
+struct Vehicle {
+  bool enter = true;  // false: leave it
+};
 }  // namespace cmd
 
 using ScenarioCommand =
     std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
-                 cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay>;
+                 cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
+                 cmd::Rocket, cmd::Vehicle>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

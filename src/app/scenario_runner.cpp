@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "app/game_session.h"
+#include "app/play_options.h"
 #include "app/session_state.h"
+#include "platform/kits/third_person_controller.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -63,6 +65,8 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Frames& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
+    if (static_cast<double>(c.count) * engine.settings().frameStep > kMaxSimulatedSeconds)
+      return Fail(fmt::format("expected at most 10 simulated years of frames, got frames {}", c.count));
     return TimeStepEnded(session.RunFrames(c.count), fmt::format("frames {}", c.count));
   }
   StepOutcome operator()(const cmd::Press& c) {
@@ -73,10 +77,17 @@ struct ScenarioRunner::Visitor {
       (void)button->Press();
       return Pass();
     }
+    // The button's own name, as the interactive prompt lists it.
+    for (Button* button : buttons) {
+      if (!c.arg.empty() || button->gameObject().Name() != c.op) continue;
+      (void)button->Press();
+      return Pass();
+    }
     std::string seen;
     for (Button* button : buttons)
       for (const EventCall& call : button->onClick.Calls()) seen += (seen.empty() ? "" : ", ") + call.Label();
-    return Fail("expected a pressable button calling " + c.op + "(" + c.arg + "), got " +
+    return Fail("expected a pressable button " + std::string(c.arg.empty() ? "named " + c.op + " or " : "") + "calling " +
+                c.op + "(" + c.arg + "), got " +
                 (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
   }
   StepOutcome operator()(const cmd::Slide& c) {
@@ -178,9 +189,60 @@ struct ScenarioRunner::Visitor {
     runner.quitByScript_ = true;
     return Pass();
   }
-  // Nothing plays by itself yet; the line is accepted so scenarios can already carry it.
   StepOutcome operator()(const cmd::Autoplay& c) {
     session.autoplay().SetEnabled(c.on);
+    return Pass();
+  }
+  // The player's controls; the level must be on screen with a character in it.
+  ThirdPersonController* Controller(GameObject*& player) {
+    player = session.autoplay().Player();
+    return player ? player->GetComponent<ThirdPersonController>() : nullptr;
+  }
+  StepOutcome NoPlayer(const char* what) { return Fail(std::string("expected a player to ") + what + ", got none in scene " + engine.ActiveSceneName()); }
+  StepOutcome operator()(const cmd::Move& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = nullptr;
+    ThirdPersonController* controller = Controller(player);
+    if (!controller) return NoPlayer("move");
+    if (c.x == 0 && c.z == 0) {
+      controller->Stop();
+    } else {
+      controller->SetMoveInput(c.x, c.z);
+    }
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Turn& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = session.autoplay().Player();
+    if (!player) return NoPlayer("turn");
+    player->transform().Rotate({0, c.degrees, 0});
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Aim&) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* player = session.autoplay().Player();
+    if (!player) return NoPlayer("aim");
+    GameObject* enemy = session.autoplay().NearestEnemy();
+    if (!enemy) return Fail("expected an enemy to aim at, got none left");
+    Vec3 target = enemy->transform().Position();
+    target.y = player->transform().Position().y;
+    player->transform().LookAt(target);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Fire& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().SetFiring(c.on)) return Fail("expected a gun to fire, got none in scene " + engine.ActiveSceneName());
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Rocket&) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().FireRocket()) return Fail("expected a rocket launcher, got none in scene " + engine.ActiveSceneName());
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Vehicle& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (!session.autoplay().SetVehicle(c.enter))
+      return Fail(std::string("expected a pressable ") + (c.enter ? "Enter" : "Exit") + " button (a car close by), got none");
     return Pass();
   }
 };
@@ -193,10 +255,7 @@ StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {
 RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
   RunOutcome outcome;
   for (const ScenarioStep& step : scenario.steps) {
-    if (finished_) {
-      outcome.stoppedAtLimit = !quitByScript_;
-      break;
-    }
+    if (finished_) break;
     StepOutcome result = Execute(step.command);
     ++outcome.stepsRun;
     if (!result.ok) {
@@ -204,7 +263,12 @@ RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
       outcome.message = scenario.file + ":" + std::to_string(step.line) + ": " + result.message;
       return outcome;
     }
+    // A time step the limit cut short did not do what its line asked.
+    if (finished_ && !quitByScript_) outcome.linesNotRun.push_back(step.line);
   }
+  for (std::size_t i = outcome.stepsRun; finished_ && !quitByScript_ && i < scenario.steps.size(); ++i)
+    outcome.linesNotRun.push_back(scenario.steps[i].line);
+  outcome.stoppedAtLimit = !outcome.linesNotRun.empty();
   outcome.quitByScript = quitByScript_;
   return outcome;
 }

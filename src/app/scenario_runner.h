@@ -3,6 +3,7 @@
 // expectations compare what the game shows with what the line says.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/scenario.h"
 
@@ -19,8 +20,9 @@ struct RunOutcome {
   int exitCode = 0;     // 0 passed, 1 an expectation failed
   std::string message;  // "FILE:LINE: expected ..., got ..." on failure
   std::size_t stepsRun = 0;
-  bool stoppedAtLimit = false;  // the time limit ended the run before the last step
+  bool stoppedAtLimit = false;  // the time limit ended the run before the last step ended
   bool quitByScript = false;
+  std::vector<int> linesNotRun;  // with stoppedAtLimit: the cut step's line, then the rest
 };
 
 class ScenarioRunner {

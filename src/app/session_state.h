@@ -1,6 +1,7 @@
 #pragma once
 // What a player would see right now, for the interactive prompt: the scene, the panels on
-// screen, the buttons that can be pressed (as the press commands that reach them) and Coins.
+// screen, the buttons that can be pressed (by their own names), Coins, and in a level how
+// the fight goes.
 #include <string>
 #include <vector>
 
@@ -12,12 +13,21 @@ class Engine;
 class Button;
 class GameObject;
 
+struct ButtonEntry {
+  std::string name;   // the button object's, what `press NAME` takes
+  std::string label;  // its text, else what it calls ("gotoLevelSelection(1)")
+};
+
 struct SessionState {
   std::string scene;
   std::vector<std::string> panels;
-  std::vector<std::string> presses;  // "press OPERATION [ARG]", in scene order, no repeats
+  std::vector<ButtonEntry> buttons;  // in scene order, no repeated names
   std::string coins;                 // empty when the store has no Coins
+  std::string level;                 // "level 3 (mode 1), health 80/100, ..." in a level, else empty
 };
+
+// The test panel: buttons that win or fail a level at once, listed only for --debug.
+inline constexpr const char* kDebugPanelName = "LevelDebug";
 
 // Buttons a press could reach now, in scene order (depth first, persistent objects last).
 [[nodiscard]] std::vector<Button*> PressableButtons(const Engine& engine);
@@ -25,7 +35,9 @@ struct SessionState {
 [[nodiscard]] bool LooksLikePanel(const GameObject& object);
 [[nodiscard]] std::string PressCommandFor(const EventCall& call);
 
-[[nodiscard]] SessionState CaptureSessionState(Engine& engine);
+[[nodiscard]] SessionState CaptureSessionState(Engine& engine, bool debug = false);
+// Scene and panels only: what a press is expected to change.
+[[nodiscard]] bool SameScreen(const SessionState& a, const SessionState& b);
 [[nodiscard]] std::string FormatSessionState(const SessionState& state);
 
 }  // namespace zorv

@@ -13,6 +13,9 @@ namespace zorv {
 
 namespace {
 
+// A burst of events (a scene load) is written before it grows past this.
+constexpr std::size_t kMaxPending = 64 * 1024;
+
 using Json = nlohmann::ordered_json;
 
 // Store floats and volumes are 32-bit: written as doubles they would read 0.30000001192092896.
@@ -68,10 +71,21 @@ std::string TimelineWriter::FormatLine(const EngineEvent& event, double realTime
 
 void TimelineWriter::Write(const EngineEvent& event) {
   const Clock& clock = engine_.clock();
-  out_ << FormatLine(event, clock.RealTime(), clock.FrameCount()) << '\n';
+  pending_ += FormatLine(event, clock.RealTime(), clock.FrameCount());
+  pending_ += '\n';
+  if (event.type == "scene" || pending_.size() >= kMaxPending) Flush();
 }
 
-void TimelineWriter::Flush() { out_.flush(); }
+void TimelineWriter::Tick() {
+  if (engine_.clock().RealTime() - lastFlush_ >= 1.0) Flush();
+}
+
+void TimelineWriter::Flush() {
+  lastFlush_ = engine_.clock().RealTime();
+  if (!pending_.empty() && out_.good()) out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
+  out_.flush();
+}
 
 bool TimelineWriter::Good() const { return out_.good(); }
 

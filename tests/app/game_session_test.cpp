@@ -77,7 +77,7 @@ TEST(GameSession, AnUnwritableTimelineStopsTheStart) {
   GameSession session(std::move(settings));
   auto error = session.Start();
   ASSERT_TRUE(error);
-  EXPECT_EQ(*error, "cannot open the timeline file /no/such/folder/timeline.jsonl for writing");
+  EXPECT_EQ(*error, "cannot open the timeline file /no/such/folder/timeline.jsonl for writing: No such file or directory");
 }
 
 TEST(SaveFolder, FollowsTheXdgRules) {

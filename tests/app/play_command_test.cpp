@@ -1,10 +1,18 @@
 #include "app/play_command.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/services/progress_store.h"
 
 #include "test_scenes.h"
 
@@ -82,37 +90,210 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
   options.seconds = 2.5;
   Result r = Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Ran 2.50 s, 151 frames\n"
+  // The wall time varies; the rest is exact.
+  const std::string head = "Simulated 2.50 s (151 frames at 60 fps) in ";
+  const std::string played = " s of wall time; the player bot played.\n";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  const std::size_t rest = r.out.find(played);
+  ASSERT_NE(rest, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(rest + played.size()),
+            "Saved game: none, --fresh uses an empty save thrown away at the end.\n"
             "Scenes:\n"
             "      0.00  Title\n"
             "      2.02  Level\n"
             "Progress:\n"
             "  (empty)\n"
             "Autoplay:\n"
-            "  coins: 0\n"
+            "  coins: 0 (+0 in this run)\n"
             "  enemies killed: 0\n"
             "  deaths: 0\n");
 }
 
+TEST_F(PlayCommand, TheSummarySaysWhereProgressWentAndWhetherAGameWasContinued) {
+  options.fresh = false;
+  options.saveFolder = folder / "save";
+  options.seconds = 1;
+  const std::string file = (options.saveFolder / "progress.sqlite").string();
+  for (const char* line : {", a new saved game.\n", ", continuing the saved game there.\n"}) {
+    Result r = Run();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Saved game: progress saved to " + file + line), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   options.interactive = true;
-  Result r = Run("set int Coins 7\nexpect scene Level\nbogus\npress gotoLevelSelection 1\nframes 1\n");
+  Result r = Run("set int Coins 7\nexpect scene Level\nbogus\nhelp\npress PlayBtn\n");
   EXPECT_EQ(r.exitCode, 1);
   const std::string title =
       "scene: Title\n"
       "shown: MenuPnl\n"
-      "  press gotoLevelSelection 1\n"
-      "  press slowMotion\n"
-      "  press quitGame\n";
-  EXPECT_EQ(r.out, title + "Coins: -\n" +                      // at the start
-                       title + "Coins: 7\n" +                  // set
-                       title + "Coins: 7\n" +                  // the failed expect
-                       title + "Coins: 7\n" +                  // the press; the load waits for a frame
-                       "scene: Level\nshown:\nCoins: 7\n");    // frames 1
+      "  press PlayBtn                  gotoLevelSelection(1)\n"
+      "  press SlowBtn                  slowMotion()\n"
+      "  press QuitBtn                  quitGame()\n";
+  const std::size_t help = r.out.find("Commands (one per line");
+  ASSERT_NE(help, std::string::npos) << r.out;
+  const std::size_t helpEnd = r.out.find("scene: Title", help);
+  ASSERT_NE(helpEnd, std::string::npos);
+  EXPECT_EQ(r.out.substr(0, help),
+            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n" +
+                title + "Coins: -\n" +  // at the start
+                title + "Coins: 7\n" +  // set
+                title + "Coins: 7\n");  // the failed expect
+  // Help, then the press by the button's own name: shown once its scene has loaded.
+  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)\n");
+}
+
+// The game itself, played by hand: into the first level by button names, then a fight.
+TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
+  options.interactive = true;
+  const std::string toLevel = "wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "no --debug");
+    options.debug = debug;
+    std::istringstream in(toLevel + "aim\nfire on\nwait 4\nfire off\nrocket\nenter\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPlay(options, in, out, err), 1);  // no car near the start
+    EXPECT_EQ(err.str(), "stdin:11: expected a pressable Enter button (a car close by), got none\n");
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 2 "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  press FireBtn "), std::string::npos);
+    // The test panel wins a level at once: not something to offer a player.
+    EXPECT_EQ(shown.find("press WinLevelBtn") != std::string::npos, debug);
+    EXPECT_EQ(shown.find("LevelDebug") != std::string::npos, debug);
+  }
+}
+
+TEST_F(PlayCommand, TheGamesOwnQuitEndsTheInteractiveSessionWithZero) {
+  options.interactive = true;
+  Result r = Run("press quitGame\nwait 1\npress gotoLevelSelection 1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("the game quit at 0.00 s\n"), std::string::npos) << r.out;
+}
+
+TEST_F(PlayCommand, AScriptCutShortBySecondsDoesNotPass) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      // The limit falls inside a wait: that wait did not happen either.
+      {"wait 1\nwait 5\nexpect scene Level\nwait 1\n",
+       ":2: not run: the --seconds limit of 3.00 s came first; 3 of 4 commands not run (lines 2, 3 and 4)\n"},
+      {"wait 3\nframes 1\n", ":2: not run: the --seconds limit of 3.00 s came first; 1 of 2 commands not run (line 2)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Script(c.script);
+    options.seconds = 3;
+    Result r = Run();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, (folder / "s.scn").string() + c.error);
+    EXPECT_EQ(r.out.find("passed"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(PlayCommand, BadInputIsNamedPlainly) {
+  // A byte-order mark is skipped; a control byte and broken UTF-8 are shown escaped.
+  Script("\xEF\xBB\xBFwait 1\nfly\x1b[2J\nwait \xC3(\nwait caf\xC3\xA9\n");
+  Result r = Run();
+  const std::string file = (folder / "s.scn").string();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)\n" +
+                       file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
+                       file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
+
+  // Many bad lines: twenty of them, then how many more.
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "bogus\n";
+  Script(text);
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21);
+  EXPECT_NE(r.err.find("\nand 5 more\n"), std::string::npos) << r.err;
+
+  // A script from standard input.
+  options.script = "-";
+  r = Run("expect scene Title\nwait 1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "stdin: passed (2 of 2 commands, 1.00 s)\n");
+}
+
+TEST_F(PlayCommand, ATimelineThatCannotBeWrittenStopsTheRunWithTwo) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  Script("wait 100\n");
+  options.timeline = "/dev/full";
+  Result r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "zorv: writing the timeline file /dev/full failed\n");
+  EXPECT_EQ(r.out, "");
+}
+
+// A small file system of its own, mounted for one test: it can be filled or made read-only.
+class SmallDisk : public PlayCommand {
+ protected:
+  void SetUp() override {
+    PlayCommand::SetUp();
+    mountPoint = folder / "disk";
+    std::filesystem::create_directories(mountPoint);
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=512k") != 0)
+      GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    mounted = true;
+    options.fresh = false;
+    options.saveFolder = mountPoint / "save";
+  }
+  void TearDown() override {
+    if (mounted) umount2(mountPoint.c_str(), MNT_DETACH);
+    PlayCommand::TearDown();
+  }
+  void Fill() {
+    std::ofstream filler(mountPoint / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1024 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {
+      filler.flush();
+    }
+  }
+  std::filesystem::path mountPoint;
+  bool mounted = false;
+};
+
+TEST_F(SmallDisk, AFullDiskAtQuitSaysWhatWasNotSavedAndExitsThree) {
+  Script("set int Coins 5000\nset string Name Ada\nquit\n");
+  std::istringstream in;
+  std::ostringstream out, err;
+  // The disk fills up after the store has opened, as it would during a long session.
+  const int code = RunPlay(options, in, out, err, [this](Engine& e) {
+    testing::RegisterTestScenes(e);
+    Fill();
+  });
+  EXPECT_EQ(code, 3);
+  const std::string file = (options.saveFolder / "progress.sqlite").string();
+  EXPECT_EQ(err.str(), "zorv: progress store: cannot save progress to " + file +
+                           ": database or disk is full; not saved: 2 changed value(s) (Coins, Name)\n");
+  EXPECT_EQ(err.str().find("retry"), std::string::npos);
+}
+
+TEST_F(SmallDisk, AReadOnlySaveIsLoadedAndPlayedInMemory) {
+  {
+    ProgressStore store;
+    ASSERT_TRUE(store.Open(options.saveFolder / "progress.sqlite"));
+    store.SetInt("Coins", 5000);
+    ASSERT_TRUE(store.Flush());
+  }
+  ASSERT_EQ(mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  Script("expect int Coins 5000\nset int Coins 7\nexpect int Coins 7\nquit\n");
+  Result r = Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "zorv: progress from " + (options.saveFolder / "progress.sqlite").string() +
+                       " loaded read-only; this session will not be saved\n");
+  ProgressStore again;
+  (void)again.Open(options.saveFolder / "progress.sqlite");
+  EXPECT_EQ(again.GetInt("Coins"), 5000);
 }
 
 }  // namespace

@@ -47,6 +47,17 @@ TEST(PlayOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.command.play->seconds);
   EXPECT_EQ(defaults.command.play->fps, 60);
   EXPECT_EQ(defaults.command.play->seed, 1u);
+  EXPECT_FALSE(defaults.command.play->debug);
+
+  // The largest seed; standard input as the script, however it is named.
+  for (const char* input : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(input);
+    Parsed edge = Parse({"play", "--fresh", "--seed", "18446744073709551615", "--script", input, "--debug"});
+    ASSERT_TRUE(edge.command.play) << edge.err;
+    EXPECT_EQ(edge.command.play->seed, 18446744073709551615u);
+    EXPECT_EQ(edge.command.play->script, "-");
+    EXPECT_TRUE(edge.command.play->debug);
+  }
 }
 
 TEST(PlayOptions, HelpAndVersionGoToStandardOutput) {
@@ -80,6 +91,9 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
       {{"play", "--script", "/tmp"}, "/tmp"},
       {{"play", "--fresh", "--save", "/tmp/s"}, "--save"},
       {{"play", "--interactive", "--script", "/tmp"}, "--script"},
+      {{"--bogus"}, "'--bogus'"},
+      {{"play", "--seed", "18446744073709551616"}, "at most 18446744073709551615"},
+      {{"play", "--seconds", "315576001"}, "10 simulated years"},
   };
   for (const Bad& c : cases) {
     std::string line;
@@ -89,7 +103,8 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
     EXPECT_FALSE(p.command.play);
     EXPECT_EQ(p.command.exitCode, 2);
     EXPECT_NE(p.err.find(c.mentions), std::string::npos) << p.err;
-    EXPECT_NE(p.err.find("Usage:"), std::string::npos) << p.err;
+    // The same usage text whatever the mistake.
+    EXPECT_NE(p.err.find(std::string("\n") + kUsage), std::string::npos) << p.err;
     EXPECT_TRUE(p.out.empty());
   }
 }

@@ -67,10 +67,10 @@ TEST(ScenarioRunner, PressesAndSlidesOnlyWhatAPlayerCouldReach) {
       {"press gotoLevelSelection 2",
        "t.scn:1: expected a pressable button calling gotoLevelSelection(2), got only gotoLevelSelection(1), "
        "slowMotion(), quitGame()"},
-      {"press closeSettings", "t.scn:1: expected a pressable button calling closeSettings(), got only "
+      {"press closeSettings", "t.scn:1: expected a pressable button named closeSettings or calling closeSettings(), got only "
                               "gotoLevelSelection(1), slowMotion(), quitGame()"},
       {"press gotoLevelSelection 1\nframes 1\npress quitGame",
-       "t.scn:3: expected a pressable button calling quitGame(), got no pressable buttons"},
+       "t.scn:3: expected a pressable button named quitGame or calling quitGame(), got no pressable buttons"},
       {"slide MusicSlider 0.3", "t.scn:1: expected slider MusicSlider usable, got it hidden"},
       {"slide TitleText 0.3", "t.scn:1: expected a slider TitleText, got an object without a Slider"},
       {"slide Nobody 0.3", "t.scn:1: expected a slider Nobody, got no object of that name"},

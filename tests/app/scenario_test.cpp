@@ -30,6 +30,12 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::Pause& x) { return std::string("pause ") + (x.on ? "on" : "off"); }
     std::string operator()(const cmd::Quit&) { return "quit"; }
     std::string operator()(const cmd::Autoplay& x) { return std::string("autoplay ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Move& x) { return "move " + std::to_string(x.x) + " " + std::to_string(x.z); }
+    std::string operator()(const cmd::Turn& x) { return "turn " + std::to_string(x.degrees); }
+    std::string operator()(const cmd::Aim&) { return "aim"; }
+    std::string operator()(const cmd::Fire& x) { return std::string("fire ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Rocket&) { return "rocket"; }
+    std::string operator()(const cmd::Vehicle& x) { return x.enter ? "enter" : "leave"; }
   } show;
   return std::visit(show, c);
 }
@@ -62,6 +68,17 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"pause on", cmd::Pause{true}},
       {"autoplay on", cmd::Autoplay{true}},
       {"quit", cmd::Quit{}},
+      {"move forward", cmd::Move{0, 1}},
+      {"move left", cmd::Move{-1, 0}},
+      {"move stop", cmd::Move{0, 0}},
+      {"move 0.5 -1", cmd::Move{0.5f, -1}},
+      {"turn -90", cmd::Turn{-90}},
+      {"aim", cmd::Aim{}},
+      {"fire on", cmd::Fire{true}},
+      {"fire off", cmd::Fire{false}},
+      {"rocket", cmd::Rocket{}},
+      {"enter", cmd::Vehicle{true}},
+      {"leave", cmd::Vehicle{false}},
   };
   for (const GoodLine& c : cases) {
     SCOPED_TRACE(c.line);
@@ -93,6 +110,10 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
       {"wait 2s", "'2s' is not a number of seconds"},
       {"wait nan", "'nan' is not a number"},
       {"wait 1 2", "unexpected '2' after wait"},
+      {"wait 315576001", "more than 10 simulated years"},
+      {"move up", "move needs forward, back, left, right, stop or X Z, got 'up'"},
+      {"move 2 0", "move X Z takes values from -1 to 1"},
+      {"fire", "fire needs on or off"},
       {"frames 1.5", "'1.5' is not a number of frames"},
       {"frames -2", "'-2' is not a number of frames"},
       {"press", "press needs OPERATION"},
@@ -138,7 +159,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, "
-                                                     "slide, set, expect, focus, pause, autoplay, quit)",
+                                                     "slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

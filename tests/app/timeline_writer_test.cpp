@@ -88,6 +88,31 @@ TEST(TimelineWriter, WritesOneJsonLinePerEventOfAnyType) {
   EXPECT_EQ(out.str().rfind("{\"t\":0.0,\"frame\":1,\"type\":\"scene\"", 0), 0u) << out.str();
 }
 
+// A run is followed as it goes: whole lines, at every scene change and each simulated second.
+TEST(TimelineWriter, WritesWholeLinesAtSceneChangesAndEverySecond) {
+  std::ostringstream out;
+  Engine engine;
+  TimelineWriter writer(engine, out);
+  engine.AddScene("Menu", [](Engine&) {});
+  engine.LoadScene("Menu");
+  engine.RunFrame();
+  writer.Tick();
+  const std::string atScene = out.str();
+  ASSERT_FALSE(atScene.empty());
+  EXPECT_EQ(atScene.back(), '\n');
+  EXPECT_NE(atScene.find("\"type\":\"scene\""), std::string::npos) << atScene;
+
+  engine.log().Info("held back");
+  writer.Tick();
+  EXPECT_EQ(out.str(), atScene);  // less than a second since the last write
+  for (int frame = 0; frame < 60; ++frame) {
+    engine.RunFrame();
+    writer.Tick();
+  }
+  EXPECT_NE(out.str().find("held back"), std::string::npos);
+  EXPECT_EQ(out.str().back(), '\n');
+}
+
 TEST(TimelineWriter, KeepsTheEnvelopeAndSurvivesOddValues) {
   EngineEvent event{"odd",
                     {{"type", std::string("not mine")},

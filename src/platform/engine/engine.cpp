@@ -188,7 +188,7 @@ void Engine::Quit() {
   if (app_.quitRequested_) return;
   app_.quitRequested_ = true;
   Broadcast([](Component& c) { c.OnApplicationQuit(); });
-  store_->Flush();
+  store_->FinalFlush();  // nothing flushes after this one
   events_.Emit("quit", {});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/services/progress_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>  // access
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,7 @@ using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // A damaged file is moved aside and replaced; any other failure leaves the file alone.
-enum class Failure { None, Damaged, Unavailable };
+enum class Failure { None, Damaged, Unavailable, ReadOnly };
 
 struct Outcome {
   Failure failure = Failure::None;
@@ -121,6 +122,23 @@ template <class OnRow>
   std::array<char, 32> text{};
   const std::size_t size = std::strftime(text.data(), text.size(), "%Y%m%dT%H%M%SZ", &utc);
   return std::string(text.data(), size);
+}
+
+// file:PATH?immutable=1, with the characters a URI gives meaning to escaped.
+[[nodiscard]] std::string ImmutableUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 [[nodiscard]] fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
@@ -223,10 +241,23 @@ struct ProgressStore::Connection {
   std::vector<std::pair<std::string, StoreValue>> loaded;
   std::size_t skippedRows = 0;
 
-  // Opens, checks and loads the file; on failure the caller drops this connection.
-  [[nodiscard]] Outcome Load(const fs::path& file) {
+  // Opens, checks and loads the file; on failure the caller drops this connection. A
+  // read-only load only reads: nothing is created, converted or prepared for writing.
+  [[nodiscard]] Outcome Load(const fs::path& file, bool readOnly = false) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (readOnly) {
+      rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) {
+        // A WAL store read where its -shm cannot be made: read the main file as it stands.
+        sqlite3_close_v2(raw);
+        raw = nullptr;
+        rc = sqlite3_open_v2(ImmutableUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      }
+    } else {
+      rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
     db.reset(raw);
     if (rc != SQLITE_OK) return FromSqlite(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
@@ -234,8 +265,8 @@ struct ProgressStore::Connection {
     // Closing normally checkpoints and deletes the -wal; a file that fails the checks below
     // must be moved aside exactly as found, so that waits until it passes.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(raw, "main") == 1) {
-      return {Failure::Unavailable, "the file is read-only"};
+    if (!readOnly && sqlite3_db_readonly(raw, "main") == 1) {
+      return {Failure::ReadOnly, "the file is read-only"};
     }
 
     int version = 0;
@@ -279,6 +310,7 @@ struct ProgressStore::Connection {
     if (!outcome.Ok()) return outcome;
     if (check != "ok") return {Failure::Damaged, "integrity check failed: " + check};
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (readOnly) return hasPrefs ? LoadRows(raw) : Outcome{};
 
     // WAL: a killed process keeps every committed flush and never tears the file.
     // NORMAL skips the fsync per commit; only power loss could drop the last flushes.
@@ -298,7 +330,10 @@ struct ProgressStore::Connection {
     if (outcome = Prepare(raw, "COMMIT", commit); !outcome.Ok()) return outcome;
     if (outcome = Prepare(raw, "ROLLBACK", rollback); !outcome.Ok()) return outcome;
     if (outcome = Prepare(raw, kUpsertSql, upsert); !outcome.Ok()) return outcome;
+    return LoadRows(raw);
+  }
 
+  [[nodiscard]] Outcome LoadRows(sqlite3* raw) {
     return ForEachRow(raw, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
       std::string key;
       StoreValue value;
@@ -324,6 +359,7 @@ bool ProgressStore::Open(const fs::path& file) {
     return false;
   };
 
+  readOnly = false;
   std::error_code ec;
   if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), ec);
@@ -332,8 +368,27 @@ bool ProgressStore::Open(const fs::path& file) {
     }
   }
 
+  // Saved progress in a place that cannot be written is still the player's progress.
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const bool exists = Exists(file);
+  bool loadReadOnly = exists && (access(file.c_str(), W_OK) != 0 || access(folder.c_str(), W_OK) != 0);
   auto fresh = std::make_unique<Connection>();
-  Outcome outcome = fresh->Load(file);
+  Outcome outcome = fresh->Load(file, loadReadOnly);
+  if (outcome.failure == Failure::ReadOnly) {
+    loadReadOnly = true;
+    fresh = std::make_unique<Connection>();
+    outcome = fresh->Load(file, true);
+  }
+  if (loadReadOnly) {
+    if (outcome.failure == Failure::Damaged) return keepInMemory("it is damaged (" + outcome.reason + ") and read-only");
+    if (!outcome.Ok()) return keepInMemory(outcome.reason);
+    for (auto& [key, value] : fresh->loaded) {
+      if (table.find(key) == table.end()) table.emplace(std::move(key), Slot{std::move(value), false});
+    }
+    readOnly = true;
+    Report("progress from " + name + " loaded read-only; this session will not be saved");
+    return false;
+  }
   if (outcome.failure == Failure::Damaged) {
     fresh.reset();  // the file must be closed before it can move
     fs::path aside;
@@ -403,7 +458,11 @@ void ProgressStore::Set(std::string_view key, StoreValue value) {
   if (onSet) onSet(it->first, it->second.value);
 }
 
-bool ProgressStore::Flush() {
+bool ProgressStore::Flush() { return Flush(false); }
+
+bool ProgressStore::FinalFlush() { return Flush(true); }
+
+bool ProgressStore::Flush(bool final) {
   if (!connection) return false;  // Open already reported why
   if (dirtyKeys.empty()) return true;
   Connection& c = *connection;
@@ -415,7 +474,14 @@ bool ProgressStore::Flush() {
   auto fail = [&] {
     const std::string reason = sqlite3_errmsg(c.db.get());
     if (sqlite3_get_autocommit(c.db.get()) == 0) step(c.rollback.get());
-    if (!flushFailing) {
+    if (final) {
+      std::string keys;
+      constexpr std::size_t kNamed = 8;
+      for (std::size_t i = 0; i < dirtyKeys.size() && i < kNamed; ++i) keys += (i ? ", " : "") + dirtyKeys[i]->first;
+      if (dirtyKeys.size() > kNamed) keys += " and " + std::to_string(dirtyKeys.size() - kNamed) + " more";
+      Report("progress store: cannot save progress to " + filePath.string() + ": " + reason + "; not saved: " +
+             std::to_string(dirtyKeys.size()) + " changed value(s) (" + keys + ")");
+    } else if (!flushFailing) {
       Report("progress store: cannot save progress to " + filePath.string() + ": " + reason +
              "; will retry on the next flush");
     }

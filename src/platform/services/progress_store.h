@@ -41,8 +41,11 @@ class ProgressStore {
   // Opens or creates the store file, creating its parent folders. A damaged or foreign file is
   // moved aside and replaced by a fresh store. Returns false when it falls back to memory.
   // Unflushed changes made before Open are kept and win over the file's values.
+  // A file that cannot be written (it or its folder read-only) is loaded into memory, said so
+  // in one line, and never written; Open still returns false then.
   bool Open(const std::filesystem::path& file);
   [[nodiscard]] bool IsPersistent() const noexcept;
+  [[nodiscard]] bool IsReadOnly() const noexcept { return readOnly; }
 
   // A key stored with another kind reads as the default.
   [[nodiscard]] int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -57,6 +60,8 @@ class ProgressStore {
   // Commits every dirty key in one transaction. True on success or when nothing is dirty;
   // false when the write failed (keys stay dirty) or the store lives in memory only.
   bool Flush();
+  // The flush at quit: there is no next one, so a failure names what is lost.
+  bool FinalFlush();
 
   [[nodiscard]] std::vector<std::pair<std::string, StoreValue>> Entries() const;  // sorted by key
   [[nodiscard]] std::size_t DirtyCount() const noexcept;
@@ -79,6 +84,7 @@ class ProgressStore {
   struct Connection;
 
   void Set(std::string_view key, StoreValue value);
+  bool Flush(bool final);
   [[nodiscard]] const StoreValue* Find(std::string_view key) const;
   void Report(const std::string& message) const;
 
@@ -88,6 +94,7 @@ class ProgressStore {
   std::unique_ptr<Connection> connection;
   std::filesystem::path filePath;
   bool flushFailing = false;  // one error line per run of failed flushes
+  bool readOnly = false;
 };
 
 }  // namespace zorv

@@ -1,0 +1,229 @@
+// The zorv command as a real process: signals, a second copy on one save folder, leftovers of
+// killed --fresh runs. Real time here, bounded: every wait gives up after kLimit.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/stop_signals.h"
+#include "platform/services/progress_store.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 20s;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kLimit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+// A zorv process with its output in files; killed if a test leaves it running.
+class Zorv {
+ public:
+  // With `typed`, standard input is a pipe the test writes to (Type); else /dev/null.
+  Zorv(const fs::path& folder, std::string name, const std::vector<std::string>& args, bool typed = false) {
+    out = folder / (name + ".out");
+    err = folder / (name + ".err");
+    int pipeEnds[2] = {-1, -1};
+    if (typed && pipe(pipeEnds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int input = typed ? pipeEnds[0] : open("/dev/null", O_RDONLY);
+      dup2(o, 1);
+      dup2(e, 2);
+      dup2(input, 0);
+      if (typed) close(pipeEnds[1]);
+      setenv("TMPDIR", folder.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(ZORV_PATH)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(ZORV_PATH, argv.data());
+      _exit(127);
+    }
+    if (typed) {
+      close(pipeEnds[0]);
+      input_ = pipeEnds[1];
+    }
+  }
+  bool Type(const std::string& lines) {
+    return input_ >= 0 && write(input_, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  }
+  ~Zorv() {
+    if (input_ >= 0) close(input_);
+    if (!exitCode && pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit code, or nullopt when it did not end in time (or ended by a signal).
+  std::optional<int> Wait() {
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended || !WIFEXITED(status)) return std::nullopt;
+    exitCode = WEXITSTATUS(status);
+    return exitCode;
+  }
+
+  pid_t pid = -1;
+  fs::path out, err;
+  std::optional<int> exitCode;
+
+ private:
+  int input_ = -1;
+};
+
+class ZorvProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::path(::testing::TempDir()) / "zorv-process-tests" / info->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  fs::path folder;
+};
+
+TEST_F(ZorvProcess, ASignalEndsTheGameThroughItsQuitAndKeepsTheWin) {
+  const struct {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    const fs::path save = folder / ("save" + std::to_string(c.signal));
+    const fs::path timeline = folder / ("timeline" + std::to_string(c.signal) + ".jsonl");
+    Zorv game(folder, "game", {"play", "--save", save.string(), "--seconds", "1000000", "--timeline", timeline.string()});
+    // The timeline is written as the run goes: the win shows up while the game still runs.
+    ASSERT_TRUE(WaitFor([&] { return ReadText(timeline).find("\"result\":\"win\"") != std::string::npos; }));
+    ASSERT_EQ(kill(game.pid, c.signal), 0);
+    EXPECT_EQ(game.Wait(), c.exitCode) << ReadText(game.err);
+
+    ProgressStore store;
+    ASSERT_TRUE(store.Open(save / "progress.sqlite"));
+    EXPECT_GE(store.GetInt("clearLevelsMode01"), 1);
+    EXPECT_GE(store.GetInt("Coins"), 1000);
+    const std::string lines = ReadText(timeline);
+    ASSERT_FALSE(lines.empty());
+    const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+    EXPECT_NE(last.find("\"type\":\"quit\""), std::string::npos) << last;
+    EXPECT_NE(ReadText(game.out).find("Simulated "), std::string::npos);  // the summary
+    EXPECT_NE(ReadText(game.err).find(" s: quitting\n"), std::string::npos) << ReadText(game.err);
+  }
+}
+
+TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProcessAtOnce) {
+  const pid_t child = fork();
+  if (child == 0) {
+    InstallStopSignals();
+    raise(SIGINT);
+    if (StopSignal() != SIGINT) _exit(1);
+    raise(SIGTERM);  // a game stuck on its way out
+    _exit(2);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+}
+
+TEST_F(ZorvProcess, CtrlCWhileTheInteractivePromptWaitsKeepsTheWin) {
+  const fs::path save = folder / "save";
+  Zorv game(folder, "game", {"play", "--save", save.string(), "--interactive", "--debug"}, true);
+  ASSERT_TRUE(game.Type("wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\npress WinLevelBtn\n"));
+  ASSERT_TRUE(WaitFor([&] { return ReadText(game.out).find(", won\n") != std::string::npos; })) << ReadText(game.out);
+  // The prompt now waits for the next line; the signal must not leave it waiting.
+  ASSERT_EQ(kill(game.pid, SIGINT), 0);
+  EXPECT_EQ(game.Wait(), 130) << ReadText(game.err);
+  ProgressStore store;
+  ASSERT_TRUE(store.Open(save / "progress.sqlite"));
+  EXPECT_EQ(store.GetInt("clearLevelsMode01"), 1);
+  EXPECT_EQ(store.GetInt("Coins"), 2000);
+}
+
+TEST_F(ZorvProcess, ASecondCopyOnTheSameSaveFolderNamesTheFirstAndExitsTwo) {
+  const fs::path save = folder / "save";
+  Zorv first(folder, "first", {"play", "--save", save.string(), "--seconds", "1000000"});
+  const std::string pid = std::to_string(first.pid) + "\n";
+  ASSERT_TRUE(WaitFor([&] { return ReadText(save / "progress.lock") == pid; }));
+
+  Zorv second(folder, "second", {"play", "--save", save.string(), "--seconds", "5"});
+  EXPECT_EQ(second.Wait(), 2);
+  EXPECT_EQ(ReadText(second.err), "zorv: the save folder " + save.string() + " is in use by process " +
+                                      std::to_string(first.pid) + " (another zorv); use --fresh or another --save DIR\n");
+  // A fresh run next to it is fine.
+  Zorv fresh(folder, "fresh", {"play", "--fresh", "--seconds", "5"});
+  EXPECT_EQ(fresh.Wait(), 0) << ReadText(fresh.err);
+
+  ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+  EXPECT_EQ(first.Wait(), 143);
+  // Once the first has gone, the folder is free again.
+  Zorv third(folder, "third", {"play", "--save", save.string(), "--seconds", "5"});
+  EXPECT_EQ(third.Wait(), 0) << ReadText(third.err);
+}
+
+TEST_F(ZorvProcess, FreshFoldersGoAtExitAndLeftoversOfDeadRunsAtStart) {
+  // A process id that is surely gone: a child that has ended and been waited for.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const fs::path leftover = folder / ("zorv-fresh-" + std::to_string(dead) + "-abcdef");
+  const fs::path alive = folder / ("zorv-fresh-" + std::to_string(getpid()) + "-abcdef");
+  const fs::path foreign = folder / "zorv-fresh-notours";
+  for (const fs::path& p : {leftover, alive, foreign}) {
+    fs::create_directories(p);
+    std::ofstream(p / "progress.sqlite") << "x";
+  }
+
+  Zorv game(folder, "game", {"play", "--fresh", "--seconds", "1000000"});
+  const std::string mine = "zorv-fresh-" + std::to_string(game.pid) + "-";
+  auto ownFolders = [&] {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().filename().string().rfind(mine, 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return ownFolders() == 1; }));
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(foreign));
+  ASSERT_EQ(kill(game.pid, SIGINT), 0);
+  EXPECT_EQ(game.Wait(), 130);
+  EXPECT_EQ(ownFolders(), 0);
+}
+
+}  // namespace
+}  // namespace zorv
