@@ -11,6 +11,7 @@
 
 #include "flow/current_scene_change_details.h"
 #include "flow/level_fail.h"
+#include "flow/level_loader.h"
 #include "flow/player_position_manager.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
@@ -258,6 +259,22 @@ TEST_F(LevelsTest, EveryLevelLoadsCleanlyWithAPlayerARouteToTheEndAndHarderEnemi
       EXPECT_GT(health[mode][i], health[mode][i - 1]) << "level " << i + 1;
     }
     EXPECT_GT(counts[mode].back(), counts[mode].front());
+  }
+}
+
+// Saved progress and the level data of other builds name levels by these paths.
+TEST_F(LevelsTest, LevelResourcesKeepTheirPathsModeZeroNumberSlashLevelZeroNumber) {
+  const char* const paths[2][10] = {
+      {"Mode01/level01", "Mode01/level02", "Mode01/level03", "Mode01/level04", "Mode01/level05", "Mode01/level06",
+       "Mode01/level07", "Mode01/level08", "Mode01/level09", "Mode01/level010"},
+      {"Mode02/level01", "Mode02/level02", "Mode02/level03", "Mode02/level04", "Mode02/level05", "Mode02/level06",
+       "Mode02/level07", "Mode02/level08", "Mode02/level09", "Mode02/level010"},
+  };
+  for (const LevelId& level : AllLevels()) {
+    const char* path = paths[level.mode - 1][level.index];
+    SCOPED_TRACE(path);
+    EXPECT_EQ(LevelLoader::LevelResource(level.mode, level.index), path);
+    EXPECT_TRUE(engine.resources().Exists(path));
   }
 }
 
