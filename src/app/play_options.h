@@ -20,6 +20,7 @@ struct PlayOptions {
   std::filesystem::path script;
   bool interactive = false;
   bool realtime = false;
+  float skill = 0.5f;  // the player bot's: 0 careless .. 1 perfect
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;

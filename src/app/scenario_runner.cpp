@@ -7,6 +7,7 @@
 
 #include "app/game_session.h"
 #include "app/session_state.h"
+#include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -78,6 +79,29 @@ struct ScenarioRunner::Visitor {
       for (const EventCall& call : button->onClick.Calls()) seen += (seen.empty() ? "" : ", ") + call.Label();
     return Fail("expected a pressable button calling " + c.op + "(" + c.arg + "), got " +
                 (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
+  }
+  StepOutcome operator()(const cmd::Hold& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected a button " + c.name + ", got no object of that name");
+    auto* button = object->GetComponent<Button>();
+    if (!button) return Fail("expected a button " + c.name + ", got an object without a Button");
+    if (!button->Pressable())
+      return Fail("expected button " + c.name + " pressable, got it " +
+                  (button->IsActiveAndEnabled() ? "not interactable" : "hidden"));
+    if (!runner.held_.insert(c.name).second) return Fail("expected " + c.name + " not held, got it held already");
+    (void)PointerEvents::SendPointerDown(*object);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Release& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (runner.held_.erase(c.name) == 0) return Fail("expected " + c.name + " held, got no hold on it");
+    // A button that went away under the finger gets neither the lift nor the click.
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Pass();
+    (void)PointerEvents::SendPointerUp(*object);
+    if (auto* button = object->GetComponent<Button>(); button && button->Pressable()) (void)button->Press();
+    return Pass();
   }
   StepOutcome operator()(const cmd::Slide& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
@@ -181,6 +205,10 @@ struct ScenarioRunner::Visitor {
   // Nothing plays by itself yet; the line is accepted so scenarios can already carry it.
   StepOutcome operator()(const cmd::Autoplay& c) {
     session.autoplay().SetEnabled(c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Skill& c) {
+    session.autoplay().SetSkill(c.value);
     return Pass();
   }
 };
