@@ -115,5 +115,12 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
             "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, quit)\n");
 }
 
+TEST_F(PlayCommand, InteractiveHoldsAndReleasesAButton) {
+  options.interactive = true;
+  Result r = Run("hold PlayBtn\nframes 2\nexpect scene Title\nrelease PlayBtn\nframes 1\nexpect scene Level\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace zorv
