@@ -19,7 +19,9 @@ void Application::Quit() {
   }
 }
 
-void Application::AddVideo(std::string file, double seconds) { videoLengths_[std::move(file)] = std::max(seconds, 0.0); }
+void Application::AddVideo(std::string file, double seconds) {
+  videoLengths_[std::move(file)] = std::max(seconds, 0.0);
+}
 
 double Application::PlayFullScreenVideo(const std::string& file, bool cancellable) {
   videos_.push_back(file);
