@@ -19,8 +19,11 @@ void LauncherMechanics_Handler::rocketLauncher_Clicked() {
 
 Sequence LauncherMechanics_Handler::SpawnRocketAfter(double delay) {
   co_await Wait(delay);
-  if (Enabled()) SpawnRocket();
+  SpawnRocket();
 }
+
+// Switched off, even for a moment, the launcher forgets the rocket it was about to fire.
+void LauncherMechanics_Handler::OnDisable() { StopAllSequences(); }
 
 void LauncherMechanics_Handler::SpawnRocket() {
   if (rocket.empty()) return;

@@ -14,9 +14,11 @@ constexpr float kBlastDamage = 110.0f;
 // enable starts a fresh two seconds.
 void RocketDamage_AreaHandler::OnEnable() { StartSequence(RemoveAfter(kLifetime)); }
 
+void RocketDamage_AreaHandler::OnDisable() { StopAllSequences(); }
+
 Sequence RocketDamage_AreaHandler::RemoveAfter(double delay) {
   co_await Wait(delay);
-  if (Enabled()) engine().Destroy(gameObject());
+  engine().Destroy(gameObject());
 }
 
 void RocketDamage_AreaHandler::OnTriggerEnter(const Contact& contact) {

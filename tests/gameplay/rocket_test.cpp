@@ -124,6 +124,11 @@ TEST(RocketLauncherTest, ALauncherSwitchedOffBeforeItsRocketIsDueNeverSpawnsIt) 
        [](GameObject& holder, LauncherMechanics_Handler&, Engine&) { holder.SetActive(false); }},
       {"the launcher component is switched off",
        [](GameObject&, LauncherMechanics_Handler& l, Engine&) { l.SetEnabled(false); }},
+      {"the launcher is switched off and on again",
+       [](GameObject&, LauncherMechanics_Handler& l, Engine&) {
+         l.SetEnabled(false);
+         l.SetEnabled(true);
+       }},
       {"the launcher is destroyed", [](GameObject&, LauncherMechanics_Handler& l, Engine& e) { e.Destroy(l); }},
   };
   for (const Case& c : cases) {
