@@ -245,9 +245,11 @@ bool Autoplay::PlayCar(GameObject* player) {
   }
 
   switch (drive_) {
-    case Drive::NotYet:
-    case Drive::Driving:
+    case Drive::NotYet:  // put in the car by someone else
       drive_ = Drive::Driving;
+      driveFrom_ = car->transform().Position();
+      [[fallthrough]];
+    case Drive::Driving:
       if (Distance(car->transform().Position(), driveFrom_) < kDriveDistance) {
         if (!held_ && !Hold("SetInput", "1,0")) drive_ = Drive::Braking;
         return true;

@@ -62,8 +62,8 @@
 #include "platform/world/collider.h"
 #include "platform/world/effects.h"
 #include "platform/world/light.h"
-#include "platform/world/pointer.h"
 #include "platform/world/nav_agent.h"
+#include "platform/world/pointer.h"
 #include "platform/world/rigidbody.h"
 #include "platform/world/ui.h"
 
