@@ -78,11 +78,11 @@ class Autoplay {
   float skill_ = kDefaultSkill;
   double nextMenuAction_ = 0;
   double nextRocket_ = 0;
-  double sightedAt_ = -1;  // when the enemy now in reach was first seen; -1: none
+  double sightedAt_ = -1;     // when the enemy now in reach was first seen; -1: none
   double blockedSince_ = -1;  // when the line of fire last met cover instead of the enemy
   double nextAimChange_ = 0;
-  float aimError_ = 0;  // degrees off the target
-  int lastMode_ = 0;    // of the last level won or failed
+  float aimError_ = 0;                    // degrees off the target
+  int lastMode_ = 0;                      // of the last level won or failed
   std::pair<int, int> level_{0, 0};       // the level being played
   std::pair<int, int> lastFailed_{0, 0};  // the last level failed, until it is started again
   Drive drive_ = Drive::NotYet;

@@ -128,8 +128,8 @@ TEST_F(AutoplayTest, SummaryShowsWinsFailsAndRetriesPerLevel) {
     engine.events().Emit("scene", {{"name", std::string(kGamePlay)}});
   };
   auto end = [this](int mode, int index, const char* result) {
-    engine.events().Emit("level", {{"mode", std::int64_t{mode}}, {"index", std::int64_t{index}},
-                                   {"result", std::string(result)}});
+    engine.events().Emit(
+        "level", {{"mode", std::int64_t{mode}}, {"index", std::int64_t{index}}, {"result", std::string(result)}});
   };
   start(1, 6);
   end(1, 6, "fail");
