@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "app/session_state.h"
@@ -13,38 +14,63 @@
 #include "gameplay/mini_gun_fire_script_handler.h"
 #include "platform/engine/engine.h"
 #include "platform/kits/third_person_controller.h"
+#include "platform/kits/vehicle_controller.h"
+#include "platform/kits/vehicle_enter_exit.h"
+#include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
 namespace {
 // A person does not press faster than this.
 constexpr double kMenuActionInterval = 0.4;
-constexpr double kRocketInterval = 2.0;
 constexpr float kEngageRange = 25.0f;
 constexpr float kRocketRange = 20.0f;
 constexpr const char* kGameplayScene = "GamePlay 3-New";
 
+// What skill changes. A careless player notices an enemy late (walking on meanwhile), aims
+// unsteadily and keeps the rockets for big groups or forgets them.
+constexpr double kSlowestReaction = 1.5;  // seconds, at skill 0
+constexpr float kWorstAimError = 8.0f;    // degrees either way, at skill 0
+constexpr double kAimInterval = 0.25;     // seconds between corrections of the aim
+constexpr float kLearnedPerFailure = 0.25f;
+constexpr double kBlockedPatience = 1.0;  // seconds of fire into cover before moving
+
+// The car by the road: the bot gets in when it passes near, drives a stretch and gets out.
+constexpr float kCarDetour = 12.0f;
+constexpr float kCarReach = 3.5f;
+constexpr float kDriveDistance = 12.0f;
+
 bool Alive(const GameObject& enemy) {
   const auto* health = enemy.GetComponent<HealthManager>();
   return health && !health->isCallOnce && health->totalHealth > 0;
+}
+
+int IntField(const EngineEvent& e, std::string_view name) {
+  const auto* v = e.Field(name);
+  return v && std::holds_alternative<std::int64_t>(*v) ? static_cast<int>(std::get<std::int64_t>(*v)) : -1;
 }
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine) : engine_(engine) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& e) {
     if (e.type == "level") {
-      const auto* mode = e.Field("mode");
-      const auto m = mode && std::holds_alternative<std::int64_t>(*mode) ? std::get<std::int64_t>(*mode) : 0;
+      const int m = IntField(e, "mode");
       if (m < 1 || m > 3) return;
-      lastMode_ = static_cast<int>(m);
-      auto& tally = e.Text("result") == "win" ? stats_.won : stats_.failed;
+      lastMode_ = m;
+      const bool win = e.Text("result") == "win";
+      auto& tally = win ? stats_.won : stats_.failed;
       ++tally[static_cast<std::size_t>(m)];
+      LevelTally& level = stats_.levels[{m, IntField(e, "index")}];
+      ++(win ? level.won : level.failed);
+      lastFailed_ = win ? std::pair{0, 0} : std::pair{m, IntField(e, "index")};
     } else if (e.type == "death") {
       if (e.Text("name") == "Player") {
         ++stats_.deaths;
       } else {
         ++stats_.enemiesKilled;
       }
+    } else if (e.type == "scene" && e.Text("name") == kGameplayScene) {
+      LevelStarted();
     }
   });
 }
@@ -52,10 +78,36 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
 Autoplay::~Autoplay() { engine_.events().RemoveListener(listener_); }
 
 void Autoplay::SetEnabled(bool on) {
-  if (!on) StopFiring();
+  if (!on) {
+    StopFiring();
+    Release();
+  }
   if (on && !everEnabled_) coinsAtStart_ = engine_.store().GetInt(keys::kCoins);
   everEnabled_ = everEnabled_ || on;
   enabled_ = on;
+}
+
+void Autoplay::SetSkill(float skill) { skill_ = std::clamp(skill, 0.0f, 1.0f); }
+
+void Autoplay::LevelStarted() {
+  ProgressStore& store = engine_.store();
+  level_ = {store.GetInt(keys::kMode, 1), store.GetInt(keys::kSelectedLevel, 0)};
+  if (level_.first >= 1 && level_.first <= 3 && level_ == lastFailed_) {
+    ++stats_.retried[static_cast<std::size_t>(level_.first)];
+    ++stats_.levels[level_].retried;
+  }
+  lastFailed_ = {0, 0};
+  firing_ = false;
+  held_.Reset();
+  drive_ = Drive::NotYet;
+  sightedAt_ = blockedSince_ = -1;
+}
+
+float Autoplay::LevelSkill() const {
+  // Each failure teaches the level a little, so a hard level is won in the end.
+  const auto it = stats_.levels.find(level_);
+  const int failures = it == stats_.levels.end() ? 0 : it->second.failed;
+  return std::min(1.0f, skill_ + kLearnedPerFailure * static_cast<float>(failures));
 }
 
 bool Autoplay::Press(std::string_view op, std::string_view arg) {
@@ -65,6 +117,25 @@ bool Autoplay::Press(std::string_view op, std::string_view arg) {
     }
   }
   return false;
+}
+
+bool Autoplay::Hold(std::string_view op, std::string_view arg) {
+  Release();
+  for (Button* button : PressableButtons(engine_)) {
+    if (!button->onClick.Has(std::string(op), std::string(arg))) continue;
+    held_ = button->gameObject().GetHandle();
+    (void)PointerEvents::SendPointerDown(button->gameObject());
+    return true;
+  }
+  return false;
+}
+
+void Autoplay::Release() {
+  GameObject* button = held_.Get();
+  held_.Reset();
+  if (!button) return;
+  (void)PointerEvents::SendPointerUp(*button);
+  if (auto* b = button->GetComponent<Button>(); b && b->Pressable()) (void)b->Press();
 }
 
 bool Autoplay::Shown(std::string_view name) const {
@@ -181,10 +252,71 @@ GameObject* Autoplay::NearestEnemy(float* distance, int* within, float range) co
   return nearest;
 }
 
+// Gets into the car by the road when passing near it, drives a stretch on the gas pedal,
+// brakes and gets out. True while the car has the bot's attention.
+bool Autoplay::PlayCar(GameObject* player) {
+  if (drive_ == Drive::Done) return false;
+  GameObject* car = engine_.FindWithTag("PlayerCar");
+  auto* doors = car ? car->GetComponent<VehicleEnterExit>() : nullptr;
+  auto* wheels = doors ? doors->Vehicle() : nullptr;
+  if (!doors || !wheels) return false;
+
+  if (!doors->IsDriving()) {
+    if (drive_ != Drive::NotYet) {  // got out
+      drive_ = Drive::Done;
+      return false;
+    }
+    auto* controller = player ? player->GetComponent<ThirdPersonController>() : nullptr;
+    if (!controller) return false;
+    const float d = Distance(player->transform().Position(), car->transform().Position());
+    if (d > kCarDetour) return false;
+    if (d > kCarReach) {
+      controller->MoveTowards(car->transform().Position());
+      return true;
+    }
+    controller->Stop();
+    StopFiring();
+    if (!Press("Enter")) {
+      drive_ = Drive::Done;  // no way in: walk on
+      return false;
+    }
+    drive_ = Drive::Driving;
+    driveFrom_ = car->transform().Position();
+    return true;
+  }
+
+  switch (drive_) {
+    case Drive::NotYet:  // put in the car by someone else
+      drive_ = Drive::Driving;
+      driveFrom_ = car->transform().Position();
+      [[fallthrough]];
+    case Drive::Driving:
+      if (Distance(car->transform().Position(), driveFrom_) < kDriveDistance) {
+        if (!held_ && !Hold("SetInput", "1,0")) drive_ = Drive::Braking;
+        return true;
+      }
+      Release();
+      drive_ = Drive::Braking;
+      [[fallthrough]];
+    case Drive::Braking:
+      if (!doors->CanEnterOrExit()) {
+        if (!held_) (void)Hold("SetInput", "0,1");
+        return true;
+      }
+      Release();
+      if (Press("Exit")) drive_ = Drive::Done;
+      return true;
+    case Drive::Done:
+      break;
+  }
+  return false;
+}
+
 void Autoplay::PlayLevel() {
   const double now = engine_.clock().RealTime();
   if (Shown("LevelComplete") || Shown("LevelFail") || Shown("PauseDialog")) {
     StopFiring();
+    Release();
     if (now < nextMenuAction_) return;
     nextMenuAction_ = now + kMenuActionInterval;
     if (Shown("PauseDialog")) {
@@ -198,7 +330,7 @@ void Autoplay::PlayLevel() {
   }
 
   GameObject* player = engine_.FindWithTag("Player");
-  if (!player) return;
+  if (PlayCar(player) || !player) return;
   auto* controller = player->GetComponent<ThirdPersonController>();
   const auto* health = player->GetComponent<HealthManager>();
   if (!controller || (health && health->isDead)) {
@@ -207,23 +339,45 @@ void Autoplay::PlayLevel() {
     return;
   }
   const Vec3 at = player->transform().Position();
+  const float skill = LevelSkill();
 
   // The nearest living enemy, and how many are close together.
   float nearestDistance = 0;
   int close = 0;
   GameObject* nearest = NearestEnemy(&nearestDistance, &close, kRocketRange);
 
-  if (nearest && nearestDistance < kEngageRange) {
-    controller->Stop();
-    Vec3 target = nearest->transform().Position();
-    target.y = at.y;
-    player->transform().LookAt(target);
+  const bool inReach = nearest && nearestDistance < kEngageRange;
+  if (!inReach) sightedAt_ = blockedSince_ = -1;
+  if (inReach && sightedAt_ < 0) sightedAt_ = now;
+  if (inReach && now - sightedAt_ >= kSlowestReaction * static_cast<double>(1.0f - skill)) {
+    // Something (a car, a crate) between the gun and the enemy: walk at the enemy until the
+    // line is clear, as anyone would rather than stand behind it.
+    const auto* minigun = engine_.FindObjectOfType<MiniGun_FireScript_Handler>();
+    const bool blocked = minigun && minigun->hit.gameObject && !minigun->hit.CompareTag("Enemy");
+    if (!blocked) blockedSince_ = -1;
+    if (blocked && blockedSince_ < 0) blockedSince_ = now;
+    if (blocked && now - blockedSince_ > kBlockedPatience) {
+      controller->MoveTowards(nearest->transform().Position());
+    } else {
+      controller->Stop();
+    }
+    if (now >= nextAimChange_) {
+      nextAimChange_ = now + kAimInterval;
+      aimError_ = random_.Range(-1.0f, 1.0f) * kWorstAimError * (1.0f - skill);
+    }
+    Vec3 toTarget = nearest->transform().Position() - at;
+    toTarget.y = 0;
+    player->transform().LookAt(at + Quat::AngleAxis(aimError_, Vec3::Up()) * toTarget);
     if (!firing_) {
       firing_ = true;
       (void)SetFiring(true);
     }
-    if (close >= 2 && now >= nextRocket_) {
-      nextRocket_ = now + kRocketInterval;
+    // Rockets into pairs at their best, into bigger groups and less often half-way, never at
+    // the bottom.
+    const int group = skill >= 0.75f ? 2 : 3;
+    const double interval = skill >= 0.75f ? 2.0 : 4.0;
+    if (skill >= 0.25f && close >= group && now >= nextRocket_) {
+      nextRocket_ = now + interval;
       (void)FireRocket();
     }
     return;
@@ -256,7 +410,13 @@ std::string Autoplay::Summary() const {
   for (int mode = 1; mode <= 3; ++mode) {
     auto m = static_cast<std::size_t>(mode);
     if (stats_.won[m] == 0 && stats_.failed[m] == 0) continue;
-    out += fmt::format("  mode {}: {} won, {} failed\n", mode, stats_.won[m], stats_.failed[m]);
+    out += fmt::format("  mode {}: {} won, {} failed, {} retried\n", mode, stats_.won[m], stats_.failed[m],
+                       stats_.retried[m]);
+    for (const auto& [key, tally] : stats_.levels) {
+      if (key.first != mode) continue;
+      out += fmt::format("    level {}: {} won, {} failed, {} retried\n", key.second + 1, tally.won, tally.failed,
+                         tally.retried);
+    }
   }
   const int coins = engine_.store().GetInt(keys::kCoins);
   out += fmt::format("  coins: {} ({:+} in this run)\n", coins, coins - coinsAtStart_);

@@ -1,27 +1,47 @@
 #pragma once
 // A player bot: in the menus it plays the current level (buying the next character when the
 // coins allow and visiting free play once it is open); in a level it walks the route, faces
-// and shoots enemies, fires rockets into groups, and moves on after a win or a failure.
-// It acts only through what a player could do: pressing buttons and the character's input.
+// and shoots enemies, fires rockets into groups, drives the car it finds by the road with the
+// pedals, and moves on after a win or retries after a failure.
+// It acts only through what a player could do: pressing and holding buttons and the
+// character's input. Its skill (0 careless .. 1 perfect) is how quickly it reacts, how
+// steadily it aims and how well it uses rockets; it learns a level a little with each failure.
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/handle.h"
+#include "platform/engine/random.h"
+#include "platform/world/math.h"
 
 namespace zorv {
 
 class Engine;
 class GameObject;
 
+struct LevelTally {
+  int won = 0;
+  int failed = 0;
+  int retried = 0;  // starts of the level after failing it
+};
+
 struct AutoplayStats {
-  std::array<int, 4> won{};     // by mode (1..3)
+  std::array<int, 4> won{};  // by mode (1..3)
   std::array<int, 4> failed{};
+  std::array<int, 4> retried{};
+  std::map<std::pair<int, int>, LevelTally> levels;  // by mode and level index
   int enemiesKilled = 0;
   int deaths = 0;  // the player's
 };
 
 class Autoplay {
  public:
+  static constexpr float kDefaultSkill = 0.5f;
+
   explicit Autoplay(Engine& engine);
   ~Autoplay();
   Autoplay(const Autoplay&) = delete;
@@ -29,6 +49,9 @@ class Autoplay {
 
   void SetEnabled(bool on);
   [[nodiscard]] bool Enabled() const noexcept { return enabled_; }
+  // 0 careless .. 1 perfect; values outside are clamped.
+  void SetSkill(float skill);
+  [[nodiscard]] float Skill() const noexcept { return skill_; }
   // Looks at the game and acts; call before each frame.
   void Tick();
   [[nodiscard]] const AutoplayStats& Stats() const noexcept { return stats_; }
@@ -43,19 +66,38 @@ class Autoplay {
   [[nodiscard]] GameObject* NearestEnemy(float* distance = nullptr, int* within = nullptr, float range = 0) const;
 
  private:
+  enum class Drive { NotYet, Driving, Braking, Done };
+
   bool Press(std::string_view op, std::string_view arg = {});
+  // A finger on the button running op(arg), and off it again (the release clicks it).
+  bool Hold(std::string_view op, std::string_view arg);
+  void Release();
   [[nodiscard]] bool Shown(std::string_view name) const;
+  void LevelStarted();
   void PlayMenu();
   void PlayLevel();
+  bool PlayCar(GameObject* player);
   void StopFiring();
+  [[nodiscard]] float LevelSkill() const;
 
   Engine& engine_;
   std::size_t listener_ = 0;
   bool enabled_ = false;
   bool firing_ = false;
+  float skill_ = kDefaultSkill;
   double nextMenuAction_ = 0;
   double nextRocket_ = 0;
-  int lastMode_ = 0;  // of the last level won or failed
+  double sightedAt_ = -1;     // when the enemy now in reach was first seen; -1: none
+  double blockedSince_ = -1;  // when the line of fire last met cover instead of the enemy
+  double nextAimChange_ = 0;
+  float aimError_ = 0;                    // degrees off the target
+  int lastMode_ = 0;                      // of the last level won or failed
+  std::pair<int, int> level_{0, 0};       // the level being played
+  std::pair<int, int> lastFailed_{0, 0};  // the last level failed, until it is started again
+  Drive drive_ = Drive::NotYet;
+  Vec3 driveFrom_;
+  Handle<GameObject> held_;  // the button under the bot's finger
+  Random random_{0x5eed};
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;

@@ -229,6 +229,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     return kUsageExitCode;
   }
 
+  session.autoplay().SetSkill(options.skill);
   int exitCode = 0;
   if (plain) {
     session.autoplay().SetEnabled(true);

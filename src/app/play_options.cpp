@@ -1,5 +1,7 @@
 #include "app/play_options.h"
 
+#include "app/scenario.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -34,7 +36,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
 
   PlayOptions options;
   double seconds = 0;
-  std::string saveFolder, timeline, script;
+  std::string saveFolder, timeline, script, skill;
   CLI::App* play = app.add_subcommand("play", "Run the game from its first scene");
   auto* fresh = play->add_flag("--fresh", options.fresh, "Start from an empty save, thrown away afterwards");
   play->add_option("--save", saveFolder, "Save folder (default $XDG_DATA_HOME/zorv or ~/.local/share/zorv)")
@@ -54,6 +56,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->excludes(scriptOption);
   play->add_flag("--realtime", options.realtime, "Pace frames to the wall clock");
   play->add_flag("--debug", options.debug, "List and allow the test panel's buttons (win or fail a level at once)");
+  play->add_option("--skill", skill, "The player bot's skill: careless, perfect or 0..1 (default 0.5)")
+      ->type_name("SKILL")
+      ->check([](const std::string& text) {
+        return ParseSkill(text) ? std::string() : "must be careless, perfect or a number from 0 to 1, not " + text;
+      });
 
   // CLI11 would only say a subcommand is required; name the word it did not know.
   if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
@@ -106,6 +113,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       return {std::nullopt, kUsageExitCode};
     }
   }
+  if (!skill.empty()) options.skill = *ParseSkill(skill);
   options.saveFolder = saveFolder;
   options.timeline = timeline;
   options.script = script == "/dev/stdin" ? std::string("-") : script;

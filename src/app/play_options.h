@@ -21,6 +21,7 @@ struct PlayOptions {
   bool interactive = false;
   bool realtime = false;
   bool debug = false;  // the test panel's buttons are listed and pressable
+  float skill = 0.5f;  // the player bot's: 0 careless .. 1 perfect
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;

@@ -228,6 +228,22 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = std::move(p);
     return true;
   }
+  if (verb == "hold" || verb == "release") {
+    std::string name;
+    if (!w.Next(name, "NAME") || !w.End()) return false;
+    if (verb == "hold") out = cmd::Hold{name};
+    if (verb == "release") out = cmd::Release{name};
+    return true;
+  }
+  if (verb == "skill") {
+    std::string word;
+    if (!w.Next(word, "careless, perfect or a number from 0 to 1")) return false;
+    auto v = ParseSkill(word);
+    if (!v) return w.Fail("expected careless, perfect or a number from 0 to 1, got " + Quoted(word));
+    if (!w.End()) return false;
+    out = cmd::Skill{*v};
+    return true;
+  }
   if (verb == "slide") {
     cmd::Slide s;
     if (!w.Next(s.name, "NAME VALUE") || !ReadFloat(w, "VALUE", s.value) || !w.End()) return false;
@@ -301,8 +317,8 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   return w.Fail("unknown command " + Quoted(verb) +
-                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, "
-                "rocket, enter, leave)");
+                " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, quit, move, "
+                "turn, aim, fire, rocket, enter, leave)");
 }
 
 }  // namespace
@@ -364,6 +380,14 @@ std::string QuoteScenarioWord(std::string_view word) {
   }
   out.push_back('"');
   return out;
+}
+
+std::optional<float> ParseSkill(std::string_view word) {
+  if (word == "careless") return 0.0f;
+  if (word == "perfect") return 1.0f;
+  auto v = ReadNumber<float>(std::string(word));
+  if (!v || *v < 0 || *v > 1) return std::nullopt;
+  return v;
 }
 
 LineParse ParseScenarioLine(std::string_view line) {

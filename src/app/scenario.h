@@ -23,6 +23,13 @@ struct Press {
   std::string op;
   std::string arg;
 };
+// A finger down on the named button, and lifted again (the release clicks it).
+struct Hold {
+  std::string name;
+};
+struct Release {
+  std::string name;
+};
 struct Slide {
   std::string name;
   float value = 0;
@@ -81,13 +88,17 @@ struct Rocket {};
 struct Vehicle {
   bool enter = true;  // false: leave it
 };
+// How well the player bot plays: 0 careless .. 1 perfect.
+struct Skill {
+  float value = 0.5f;
+};
 }  // namespace cmd
 
 using ScenarioCommand =
-    std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
+    std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Hold, cmd::Release, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
-                 cmd::Rocket, cmd::Vehicle>;
+                 cmd::Rocket, cmd::Vehicle, cmd::Skill>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based
@@ -121,5 +132,8 @@ struct ScenarioParse {
 
 // A word as a scenario line would spell it: quoted when it needs to be.
 [[nodiscard]] std::string QuoteScenarioWord(std::string_view word);
+
+// "careless" (0), "perfect" (1) or a number from 0 to 1; empty when the word is none of these.
+[[nodiscard]] std::optional<float> ParseSkill(std::string_view word);
 
 }  // namespace zorv

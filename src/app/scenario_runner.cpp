@@ -9,6 +9,7 @@
 #include "app/play_options.h"
 #include "app/session_state.h"
 #include "platform/kits/third_person_controller.h"
+#include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -89,6 +90,29 @@ struct ScenarioRunner::Visitor {
     return Fail("expected a pressable button " + std::string(c.arg.empty() ? "named " + c.op + " or " : "") + "calling " +
                 c.op + "(" + c.arg + "), got " +
                 (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
+  }
+  StepOutcome operator()(const cmd::Hold& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Fail("expected a button " + c.name + ", got no object of that name");
+    auto* button = object->GetComponent<Button>();
+    if (!button) return Fail("expected a button " + c.name + ", got an object without a Button");
+    if (!button->Pressable())
+      return Fail("expected button " + c.name + " pressable, got it " +
+                  (button->IsActiveAndEnabled() ? "not interactable" : "hidden"));
+    if (!runner.held_.insert(c.name).second) return Fail("expected " + c.name + " not held, got it held already");
+    (void)PointerEvents::SendPointerDown(*object);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Release& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    if (runner.held_.erase(c.name) == 0) return Fail("expected " + c.name + " held, got no hold on it");
+    // A button that went away under the finger gets neither the lift nor the click.
+    GameObject* object = engine.FindObject(c.name, true);
+    if (!object) return Pass();
+    (void)PointerEvents::SendPointerUp(*object);
+    if (auto* button = object->GetComponent<Button>(); button && button->Pressable()) (void)button->Press();
+    return Pass();
   }
   StepOutcome operator()(const cmd::Slide& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
@@ -243,6 +267,10 @@ struct ScenarioRunner::Visitor {
     if (auto fail = NeedsRunningGame()) return *fail;
     if (!session.autoplay().SetVehicle(c.enter))
       return Fail(std::string("expected a pressable ") + (c.enter ? "Enter" : "Exit") + " button (a car close by), got none");
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Skill& c) {
+    session.autoplay().SetSkill(c.value);
     return Pass();
   }
 };

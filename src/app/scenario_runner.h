@@ -2,6 +2,7 @@
 // Runs scenario commands against a started GameSession: actions move time or press things,
 // expectations compare what the game shows with what the line says.
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class ScenarioRunner {
   GameSession& session_;
   bool finished_ = false;
   bool quitByScript_ = false;
+  std::set<std::string> held_;  // buttons a hold has put a finger on
 };
 
 }  // namespace zorv

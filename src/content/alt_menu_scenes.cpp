@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "content/character_catalogue.h"
 #include "content/scenes.h"
 #include "flow/button_animation.h"
 #include "flow/clip_sound_manager.h"
@@ -168,14 +169,13 @@ void BuildStartMenu(Engine& e) {
   GameObject& charPanel = Panel(e, "CharacterSelectPanel", canvas, false);
   menu.CharacterSelectPanel = charPanel.GetHandle();
   const int selected = store.GetInt(keys::kSelectedPlayer);
-  const std::array<const char*, 4> heroes{"Ranger", "Mech", "Nomad", "Ghost"};
-  for (std::size_t i = 0; i < heroes.size(); ++i) {
+  for (std::size_t i = 0; i < kCharacterCatalogue.size(); ++i) {
     GameObject& c = e.CreateObject(Indexed("characters", i), &charPanel);
-    c.AddComponent<Image>().sprite = std::string("hero_") + heroes[i];
+    c.AddComponent<Image>().sprite = std::string("hero_") + kCharacterCatalogue[i].name;
     c.SetActive(static_cast<int>(i) == selected);
     menu.characters.push_back(c.GetHandle());
+    menu.charPrice.push_back(kCharacterCatalogue[i].price);
   }
-  menu.charPrice = {0, 500, 1500, 3000};
   auto& selectBtn = MenuButton(e, charPanel, "SelectCharButton", menu, "SelectCharacterButton",
                                [](Menus_Script_Handler& m) { m.SelectCharacterButton(); });
   menu.SelectCharButton = selectBtn.gameObject().GetHandle();
@@ -274,7 +274,7 @@ void BuildStartMenu(Engine& e) {
   GameObject& preview = e.CreateObject("player");
   preview.transform().SetPosition({0, 1, 6});
   auto& selector = preview.AddComponent<PlayerSelector>();
-  for (std::size_t i = 0; i < heroes.size(); ++i) {
+  for (std::size_t i = 0; i < kCharacterCatalogue.size(); ++i) {
     GameObject& model = e.CreateObject(Indexed("characters", i), &preview);
     selector.characters.push_back(model.GetHandle());
   }

@@ -63,6 +63,7 @@
 #include "platform/world/effects.h"
 #include "platform/world/light.h"
 #include "platform/world/nav_agent.h"
+#include "platform/world/pointer.h"
 #include "platform/world/rigidbody.h"
 #include "platform/world/ui.h"
 
@@ -76,6 +77,7 @@ constexpr float kStretch = 22.0f;       // length of one stretch of a story rout
 constexpr float kFirstEnemyAt = 50.0f;  // along the route: out of the enemies' 30-unit sight at the start
 constexpr float kMinigunRange = 26.0f;  // the line of fire, just past the distance the player engages at
 constexpr float kBlastRadius = 4.0f;
+constexpr float kWaveDistance = 17.0f;  // from the arena gate
 
 constexpr const char* kRocketPath = "Weapons/Rocket";
 constexpr const char* kRocketBlastPath = "Weapons/RocketBlast";
@@ -185,6 +187,26 @@ class EnemyWaves final : public Component {
     return std::none_of(enemies.begin(), enemies.end(),
                         [](const HealthManager* h) { return !h->isCallOnce && h->totalHealth > 0; });
   }
+};
+
+// The kit's car keeps the last pedal input it was given; lifting the finger off a pedal must
+// let go of the car too. The release's own click comes after the lift and gives one more
+// frame of its input, which is let go late in that frame.
+class PedalRelease final : public Component, public PointerHandler {
+ public:
+  Handle<VehicleController> vehicle;
+
+  void OnPointerDown() override { letGo_ = false; }
+  void OnPointerUp() override { letGo_ = true; }
+
+ private:
+  void OnLateUpdate() override {
+    if (!letGo_) return;
+    letGo_ = false;
+    if (vehicle) vehicle->SetInput(0, 0);
+  }
+
+  bool letGo_ = false;
 };
 
 // Spent shells out of the minigun's port and sparks where its bullets land, while it fires.
@@ -348,10 +370,26 @@ Route StoryRoute(int index) {
   return Route(std::move(points));
 }
 
-// Start, two markers, the arena gate, the exit marker, the end.
+// Start, two markers, the arena gate, the exit marker, the end. Each arena bends its road
+// its own way and stands at its own distance.
 std::vector<Vec3> ArenaRoute(int index) {
   const float sign = index % 2 ? -1.0f : 1.0f;
-  return {{0, 0, 0}, {0, 0, 20}, {6 * sign, 0, 40}, {0, 0, 60}, {-6 * sign, 0, 85}, {0, 0, 110}};
+  const float bend = 4.0f + 2.5f * static_cast<float>(index % 4);
+  const float gate = 56.0f + 4.0f * static_cast<float>(index % 3);
+  return {{0, 0, 0}, {0, 0, 20}, {bend * sign, 0, 40}, {0, 0, gate}, {-bend * sign, 0, gate + 25}, {0, 0, gate + 50}};
+}
+
+// Where the waves come from, as bearings around the gate; each arena turns the set its own way.
+float WaveBearing(int index, int wave) {
+  static constexpr float kBearings[] = {15, -50, 70, -20, 40};
+  const float turn = static_cast<float>((index * 37) % 60 - 30);
+  return kBearings[static_cast<std::size_t>(wave) % std::size(kBearings)] + turn;
+}
+
+// The start spot of cover layout k, behind the first marker.
+Vec3 ArenaStart(int k) {
+  static constexpr float kAcross[] = {-6, -3, 0, 3, 6};
+  return {kAcross[static_cast<std::size_t>(k % 5)], 0, -3.0f - 3.0f * static_cast<float>(k / 5)};
 }
 
 float YawTowards(const Vec3& from, const Vec3& to) { return Degrees(std::atan2(to.x - from.x, to.z - from.z)); }
@@ -802,13 +840,12 @@ class LevelBuilder {
     arena.SetActive(false);
     auto& waves = arena.AddComponent<EnemyWaves>();
     waves.afterWaves = exit.GetHandle();
-    static constexpr float kBearings[] = {15, -50, 70, -20, 40};
     const float health = ArenaEnemyHealth(index_);
     const int size = WaveSize(index_);
     for (int w = 0; w < WaveCount(index_); ++w) {
       GameObject& wave = Make(arena, "Wave" + Number(w + 1), {}, false);
-      const float bearing = kBearings[static_cast<std::size_t>(w) % std::size(kBearings)];
-      const Vec3 centre = points[3] + Heading(bearing) * 17.0f;
+      const float bearing = WaveBearing(index_, w);
+      const Vec3 centre = points[3] + Heading(bearing) * kWaveDistance;
       const Vec3 across = Heading(bearing + 90.0f);
       for (int m = 0; m < size; ++m) {
         const float off = (static_cast<float>(m) - static_cast<float>(size - 1) / 2.0f) * 2.5f;
@@ -821,21 +858,18 @@ class LevelBuilder {
       waves.waves.push_back(wave.GetHandle());
     }
 
-    // The legacy level screen picks one of ten layouts of cover and a start spot for it.
+    // Ten layouts of cover and start spot. Arena i opens with layout i; the legacy level
+    // screen's pick k moves it on to layout (i + k) mod 10.
     auto& layout = Make(root_, "ArenaLayout").AddComponent<PlayerPositionManager>();
     GameObject& spots = Make(root_, "StartSpots");
     GameObject& covers = Make(root_, "CoverLayouts");
     for (int k = 0; k < kLevelsPerMode; ++k) {
-      const float x = -4.5f + static_cast<float>(k);
-      GameObject& spot = Make(spots, "playerPositions[" + std::to_string(k) + "]", {x, 0, -3});
+      const int pick = (index_ + k) % kLevelsPerMode;
+      GameObject& spot = Make(spots, "playerPositions[" + std::to_string(k) + "]", ArenaStart(pick));
+      spot.transform().SetLocalEulerAngles({0, YawTowards(ArenaStart(pick), points[1]), 0});
       layout.playerPositions.push_back(spot.GetHandle());
       GameObject& cover = Make(covers, "levelItems[" + std::to_string(k) + "]");
-      for (int c = 0; c < 3; ++c) {
-        const float side = c % 2 ? -1.0f : 1.0f;
-        AddMesh(Make(cover, "Crate" + Number(c + 1),
-                     {side * (12.0f + static_cast<float>(k)), 0, 15.0f + 25.0f * static_cast<float>(c)}),
-                "crate");
-      }
+      BuildCover(cover, pick, points[3]);
       layout.levelItems.push_back(cover.GetHandle());
     }
     layout.playerHolder = player_->GetHandle();
@@ -844,6 +878,33 @@ class LevelBuilder {
     GameObject& fps = Make(*canvas_, "FPSText");
     auto& label = fps.AddComponent<Text>(":FPS = 0.00");
     fps.AddComponent<FPSCS>().FPSText = label.HandleAs<Text>();
+  }
+
+  // Cover layout k: knee-high crates between the gate and the waves, fewer in the later
+  // layouts, and a few more along the road. Enemies aim low at whoever stands at the gate,
+  // so a crate near it stops their fire; the minigun fires over it.
+  void BuildCover(GameObject& cover, int k, const Vec3& gate) {
+    const int nearGate = 4 - k / 3;
+    for (int c = 0; c < nearGate; ++c) {
+      const float bearing = WaveBearing(k, c) + static_cast<float>((k + c) % 3 - 1) * 4.0f;
+      const float distance = 5.0f + 1.5f * static_cast<float>((k + c) % 3);
+      GameObject& crate = Make(cover, "Crate" + Number(c + 1), gate + Heading(bearing) * distance);
+      crate.transform().SetLocalEulerAngles({0, bearing, 0});
+      Crate(crate);
+    }
+    for (int c = 0; c < 3; ++c) {
+      const float side = (c + k) % 2 ? -1.0f : 1.0f;
+      GameObject& crate = Make(cover, "RoadCrate" + Number(c + 1),
+                               {side * (9.0f + static_cast<float>(k)), 0, 12.0f + 17.0f * static_cast<float>(c)});
+      Crate(crate);
+    }
+  }
+
+  static void Crate(GameObject& crate) {
+    AddMesh(crate, "crate");
+    auto& box = crate.AddComponent<BoxCollider>();
+    box.center = {0, 0.5f, 0};
+    box.size = {1.6f, 1.0f, 0.8f};
   }
 
   // ---- the story levels' own moments ----
@@ -925,11 +986,13 @@ class LevelBuilder {
     AddImage(gas, "pedal_gas");
     Call(gas.AddComponent<Button>().onClick, "SetInput", "1,0", driveH, [](VehicleController& v) { v.SetInput(1, 0); });
     gas.AddComponent<OnClickHoldButton>();
+    gas.AddComponent<PedalRelease>().vehicle = driveH;
     GameObject& brake = Make(buttons, "BrakeBtn");
     AddImage(brake, "pedal_brake");
     Call(brake.AddComponent<Button>().onClick, "SetInput", "0,1", driveH,
          [](VehicleController& v) { v.SetInput(0, 1); });
     brake.AddComponent<OnClickHoldButton>();
+    brake.AddComponent<PedalRelease>().vehicle = driveH;
     GameObject& out = Make(buttons, "CarExitButton");
     AddImage(out, "car_exit");
     auto& outBtn = out.AddComponent<Button>();

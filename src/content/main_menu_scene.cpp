@@ -1,9 +1,9 @@
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <utility>
 
+#include "content/character_catalogue.h"
 #include "content/scenes.h"
 #include "flow/menu_controller.h"
 #include "platform/engine/engine.h"
@@ -14,8 +14,6 @@ namespace zorv {
 namespace {
 
 constexpr int kLevelButtons = 10;
-constexpr int kCharacterPrices[] = {0, 500, 1500, 3000, 5000, 8000};
-constexpr const char* kCharacterNames[] = {"Rookie", "Desert Fox", "Night Owl", "Iron Wall", "Viper", "Commander"};
 
 // Wires the menu's objects the way the editor would: buttons call the controller through a
 // handle, and every button also plays the click sound.
@@ -138,12 +136,13 @@ void BuildMainMenu(Engine& e) {
   message.gameObject().SetActive(false);
   menu.warnningEnoughCoinVahicleTxt = message.HandleAs<Text>();
   GameObject& preview = b.Object("CharacterPreview", garagePnl);
-  for (int i = 0; i < static_cast<int>(std::size(kCharacterPrices)); ++i) {
+  for (int i = 0; i < static_cast<int>(kCharacterCatalogue.size()); ++i) {
+    const CharacterOffer& offer = kCharacterCatalogue[static_cast<std::size_t>(i)];
     GameObject& character = b.Object("vahicles[" + std::to_string(i) + "]", preview, i == 0);
     character.AddComponent<Image>().sprite = "character_" + std::to_string(i);
-    b.AddText("Name", character, kCharacterNames[i]);
+    b.AddText("Name", character, offer.name);
     menu.vahicles.push_back(character.GetHandle());
-    menu.vahiclePricesValue.push_back(kCharacterPrices[i]);
+    menu.vahiclePricesValue.push_back(offer.price);
   }
   b.AddButton("NextBtn", garagePnl, "NextCharacter", "", [](MenuController& m) { m.NextCharacter(); });
   b.AddButton("PreviousBtn", garagePnl, "PreviousCharacter", "", [](MenuController& m) { m.PreviousCharacter(); });

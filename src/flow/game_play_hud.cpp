@@ -58,7 +58,21 @@ void GamePlayHud::UpdateTimeAdTimer(int min, int sec) {
 
 // ---- level complete -------------------------------------------------------
 
-void GamePlayHud::ShowLevelCompleteDialog() { StartSequence(LevelCompleteSequence()); }
+void GamePlayHud::ShowLevelCompleteDialog() {
+  if (EndLevel(LevelEnd::Won)) StartSequence(LevelCompleteSequence());
+}
+
+bool GamePlayHud::EndLevel(LevelEnd end) {
+  if (levelEnd_ == LevelEnd::None) {
+    levelEnd_ = end;
+    return true;
+  }
+  // Repeated fails show the same panel again and change nothing, so they still run.
+  if (end == LevelEnd::Failed && levelEnd_ == LevelEnd::Failed) return true;
+  log().Warning(end == LevelEnd::Won ? "Level already ended, later win ignored"
+                                     : "Level already ended, later fail ignored");
+  return false;
+}
 
 void GamePlayHud::ReportLevel(const char* result) {
   engine().events().Emit(
@@ -75,6 +89,8 @@ Sequence GamePlayHud::LevelCompleteSequence() {
   co_await NextFrame();
 
   SendEvent("_Win");
+  // Won while paused: the win takes over from the pause panel.
+  if (PauseShown()) EndPause();
   if (selectedLevel == kLastLevelIndex) {
     currentSceneChangeDetails::GotoModesFromGameplay = mode == 1 || mode == 2;
     if (RemoteSwitch("HomeButtonAd")) currentSceneChangeDetails::ShowAd = true;
@@ -126,7 +142,9 @@ void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
 
 void GamePlayHud::ShowFailedDialog() { ShowDialog(); }
 
-void GamePlayHud::ShowDialog() { StartSequence(FailSequence()); }
+void GamePlayHud::ShowDialog() {
+  if (EndLevel(LevelEnd::Failed)) StartSequence(FailSequence());
+}
 
 Sequence GamePlayHud::FailSequence() {
   co_await Wait(kFailPanelDelay);
@@ -139,6 +157,8 @@ Sequence GamePlayHud::FailSequence() {
 // ---- pause ----------------------------------------------------------------
 
 void GamePlayHud::OnPausePressed() {
+  // The pause button stays on screen over the level-complete panel; a won level has nothing to pause.
+  if (levelEnd_ == LevelEnd::Won) return;
   if (auto* sound = PauseSound()) sound->TurnSoundOnOff(false);
   engine().clock().SetTimeScale(kPausedTimeScale);
   if (PauseDialog) PauseDialog->SetActive(true);
@@ -161,17 +181,21 @@ void GamePlayHud::OnResumePressed() {
   if (PauseDialog) PauseDialog->SetActive(false);
 }
 
+void GamePlayHud::EndPause() {
+  if (auto* sound = PauseSound()) sound->TurnSoundOnOff(true);
+  engine().clock().SetTimeScale(1.0);
+  if (PauseDialog) PauseDialog->SetActive(false);
+}
+
 // ---- leaving the level ----------------------------------------------------
 
 void GamePlayHud::OnRestartPressed() {
-  engine().clock().SetTimeScale(1.0);
   SendEvent("_Restart");
   if (RemoteSwitch("RestartButtonAd")) currentSceneChangeDetails::ShowAd = true;
   GoThroughLoading(engine().ActiveSceneName());
 }
 
 void GamePlayHud::OnHomePressed() {
-  engine().clock().SetTimeScale(1.0);
   SendEvent("_BackToHome");
   if (RemoteSwitch("HomeButtonAd")) currentSceneChangeDetails::ShowAd = true;
   currentSceneChangeDetails::GotoModesFromGameplay = false;
@@ -182,12 +206,14 @@ void GamePlayHud::OnNextPressed() {
   SendEvent("_Next");
   ProgressStore& store = engine().store();
   store.SetInt(keys::kSelectedLevel, store.GetInt(keys::kSelectedLevel, 0) + 1);
-  currentSceneChangeDetails::sceneName = "GamePlay 3-New";
   if (RemoteSwitch("NextLevelButtonAd")) currentSceneChangeDetails::ShowAd = true;
-  engine().LoadScene("Loading");
+  GoThroughLoading("GamePlay 3-New");
 }
 
 void GamePlayHud::GoThroughLoading(std::string target) {
+  // Every way out runs at full speed: the loading scene's wait is game time, and a trip
+  // started while paused (Next after a paused win) would otherwise wait for hours.
+  engine().clock().SetTimeScale(1.0);
   currentSceneChangeDetails::sceneName = std::move(target);
   engine().LoadScene("Loading");
 }

@@ -65,6 +65,11 @@ class GamePlayHud : public Component, public GameplayRewardReceiver {
   void OnStart() override;
   void OnUpdate() override;
 
+  // A level ends once: the first of win or fail decides, later ends are dropped.
+  enum class LevelEnd { None, Won, Failed };
+  [[nodiscard]] bool EndLevel(LevelEnd end);
+  void EndPause();
+
   Sequence LevelCompleteSequence();
   void ReportLevel(const char* result);  // "level" on the event bus, for the timeline
   Sequence FailSequence();
@@ -72,6 +77,8 @@ class GamePlayHud : public Component, public GameplayRewardReceiver {
   [[nodiscard]] PausePanelSoundHandler* PauseSound() const;
   [[nodiscard]] bool PauseShown() const;
   void GoThroughLoading(std::string target);
+
+  LevelEnd levelEnd_ = LevelEnd::None;
 };
 
 }  // namespace zorv

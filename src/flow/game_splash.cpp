@@ -4,9 +4,16 @@
 
 namespace zorv {
 
-void GameSplash::OnStart() {
-  if (!videoName.empty()) engine().application().PlayFullScreenVideo(videoName, true);
-  Invoke([this] { engine().LoadScene("Main_Menu"); }, 0.01);
+void GameSplash::OnStart() { StartSequence(PlayThenLoad()); }
+
+Sequence GameSplash::PlayThenLoad() {
+  // A full-screen video holds the screen until it ends; the menu loads only after that.
+  if (!videoName.empty()) {
+    const double length = engine().application().PlayFullScreenVideo(videoName, true);
+    if (length > 0) co_await WaitRealtime(length);
+  }
+  co_await Wait(0.01);
+  engine().LoadScene("Main_Menu");
 }
 
 }  // namespace zorv

@@ -1,5 +1,5 @@
 #pragma once
-// Video splash: plays its video full screen, then loads "Main_Menu".
+// Video splash: plays its video full screen, then, once it has ended, loads "Main_Menu".
 #include <string>
 
 #include "platform/engine/component.h"
@@ -12,6 +12,7 @@ class GameSplash : public Component {
 
  private:
   void OnStart() override;
+  Sequence PlayThenLoad();
 };
 
 }  // namespace zorv

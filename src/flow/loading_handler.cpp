@@ -34,7 +34,8 @@ Sequence loadingHandler::WaitAndLoad() {
     co_await Wait(kLaterVisitSeconds);
   }
   if (auto ad = AdController::instance) ad->hideNativeBannerAd();
-  engine().LoadSceneAsync(currentSceneChangeDetails::sceneName);
+  // A target missing from the build (logged by the load) must not strand the player here.
+  if (!engine().LoadSceneAsync(currentSceneChangeDetails::sceneName)) engine().LoadSceneAsync("MainMenu");
 }
 
 void loadingHandler::OnStart() {

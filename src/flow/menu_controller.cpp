@@ -491,6 +491,13 @@ Sequence MenuController::CountUpCharacterCoins(int from, int amount) {
     co_await Wait(0.0001);
     left -= kCountUpStep;
     shown += kCountUpStep;
+    // The balance may change under a running count-up (a purchase, another reward): never
+    // show coins the player does not hold, and end on what the store holds.
+    const int balance = engine().store().GetInt(keys::kCoins);
+    if (left <= 0 || shown >= balance) {
+      shown = balance;
+      left = 0;
+    }
     if (vahicleCoinTxt) vahicleCoinTxt->text = std::to_string(shown);
   }
 }

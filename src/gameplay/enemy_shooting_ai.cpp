@@ -68,8 +68,11 @@ void EnemyShooting_AI::OnLateUpdate() {
   if (detected) {
     if (agent) agent->stoppingDistance = currentDistance_FromPlayer;
     if (rayCast_Origin && rayCast_Destination) {
-      const bool seen = Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
-                                                       rayCast_Destination->transform().Position(), hit);
+      // Pads and blast areas are not cover.
+      const bool seen =
+          Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
+                                         rayCast_Destination->transform().Position(), hit, kAllLayers,
+                                         TriggerQuery::Ignore);
       if (seen && hit.CompareTag(kPlayerTag) && !died) Fire(*playerHealth);
     }
   }

@@ -9,13 +9,21 @@ constexpr double kSpawnDelay = 0.5;
 }  // namespace
 
 void LauncherMechanics_Handler::rocketLauncher_Clicked() {
+  // The button stays on screen while the player sits in a car; the launcher is hidden then.
+  if (!IsActiveAndEnabled()) return;
   if (fireRocket) fireRocket->Play();
-  Invoke(
-      [self = HandleAs<LauncherMechanics_Handler>()] {
-        if (self) self->SpawnRocket();
-      },
-      kSpawnDelay);
+  // A timed step of this launcher: a player who is hidden (in a car) before it is due fires
+  // nothing.
+  StartSequence(SpawnRocketAfter(kSpawnDelay));
 }
+
+Sequence LauncherMechanics_Handler::SpawnRocketAfter(double delay) {
+  co_await Wait(delay);
+  SpawnRocket();
+}
+
+// Switched off, even for a moment, the launcher forgets the rocket it was about to fire.
+void LauncherMechanics_Handler::OnDisable() { StopAllSequences(); }
 
 void LauncherMechanics_Handler::SpawnRocket() {
   if (rocket.empty()) return;

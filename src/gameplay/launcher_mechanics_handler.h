@@ -17,6 +17,8 @@ class LauncherMechanics_Handler : public Component {
   void rocketLauncher_Clicked();
 
  private:
+  void OnDisable() override;
+  Sequence SpawnRocketAfter(double delay);
   void SpawnRocket();
 };
 

@@ -21,7 +21,9 @@ void MiniGun_FireScript_Handler::OnStart() {
 void MiniGun_FireScript_Handler::OnLateUpdate() {
   // The line ends at the first child; what it meets overrides the fire button.
   if (GameObject* muzzleEnd = gameObject().Child(0)) {
-    if (Physics::Of(engine()).Linecast(transform().Position(), muzzleEnd->transform().Position(), hit)) {
+    // A blast area around the target must not blind the gun for its two seconds.
+    if (Physics::Of(engine()).Linecast(transform().Position(), muzzleEnd->transform().Position(), hit, kAllLayers,
+                                       TriggerQuery::Ignore)) {
       if (hit.CompareTag("Enemy")) {
         if (GameObject* enemy = hit.gameObject.Get()) FireAt(*enemy);
         gunStartFiring = true;

@@ -1,5 +1,8 @@
 #include "gameplay/open_door.h"
 
+#include <cstdint>
+
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/world/collider.h"
 
@@ -15,6 +18,14 @@ constexpr float kSmallSwing = 10.0f;
 
 }  // namespace
 
+// The request goes to the given sound manager, which decides what (if anything) answers the
+// id; it is also reported on the event bus, where the timeline and tests see it.
+void OpenDoor::RequestSound(const Handle<SoundManager>& sounds, int id) {
+  if (!sounds) return;
+  engine().events().Emit("soundRequest", {{"id", std::int64_t{id}}, {"by", gameObject().Name()}});
+  sounds->PlaySound(id);
+}
+
 void OpenDoor::OpenDoorAnimation(Handle<SoundManager> pSoundManager) {
   if (!gameObject().ActiveInHierarchy()) return;
   StartSequence(isSlidingDoor ? Slide(std::move(pSoundManager)) : Swing(std::move(pSoundManager)));
@@ -25,7 +36,7 @@ Sequence OpenDoor::Slide(Handle<SoundManager> sounds) {
   isOpenOnPrisonerCollide = false;
   isDoorOpened = true;
   gameObject().SetTag("Untagged");
-  if (sounds) sounds->PlaySound(kSlideSoundId);
+  RequestSound(sounds, kSlideSoundId);
   for (int i = 0; i < kSlideSteps; ++i) {
     transform().Translate(transform().Right() * kSlideStep);
     co_await Wait(0.03);
@@ -42,7 +53,7 @@ Sequence OpenDoor::Swing(Handle<SoundManager> sounds) {
     if (hinge) hinge->transform().Rotate({0, 0, direction * kWideSwing});
   } else {
     if (hinge) hinge->transform().Rotate({0, 0, direction * kSmallSwing});
-    if (sounds) sounds->PlaySound(kSwingSoundId);
+    RequestSound(sounds, kSwingSoundId);
   }
   co_await Wait(0.1);
 }

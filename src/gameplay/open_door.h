@@ -16,6 +16,7 @@ class OpenDoor : public Component {
   void OpenDoorAnimation(Handle<SoundManager> pSoundManager);
 
  private:
+  void RequestSound(const Handle<SoundManager>& sounds, int id);
   Sequence Slide(Handle<SoundManager> sounds);
   Sequence Swing(Handle<SoundManager> sounds);
 };

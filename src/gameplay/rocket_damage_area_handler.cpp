@@ -10,12 +10,15 @@ constexpr double kLifetime = 2.0;
 constexpr float kBlastDamage = 110.0f;
 }  // namespace
 
-void RocketDamage_AreaHandler::OnEnable() {
-  Invoke(
-      [self = HandleAs<RocketDamage_AreaHandler>()] {
-        if (self) self->engine().Destroy(self->gameObject());
-      },
-      kLifetime);
+// Owned by the area: switched off before it is due, the removal is dropped, and the next
+// enable starts a fresh two seconds.
+void RocketDamage_AreaHandler::OnEnable() { StartSequence(RemoveAfter(kLifetime)); }
+
+void RocketDamage_AreaHandler::OnDisable() { StopAllSequences(); }
+
+Sequence RocketDamage_AreaHandler::RemoveAfter(double delay) {
+  co_await Wait(delay);
+  engine().Destroy(gameObject());
 }
 
 void RocketDamage_AreaHandler::OnTriggerEnter(const Contact& contact) {

@@ -7,6 +7,8 @@ namespace zorv {
 class RocketDamage_AreaHandler : public Component {
  private:
   void OnEnable() override;
+  void OnDisable() override;
+  Sequence RemoveAfter(double delay);
   void OnTriggerEnter(const Contact& contact) override;
 };
 

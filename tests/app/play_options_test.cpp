@@ -60,6 +60,29 @@ TEST(PlayOptions, ReadsEveryOption) {
   }
 }
 
+TEST(PlayOptions, SkillTakesCarelessPerfectOrANumberFromZeroToOne) {
+  struct Case {
+    const char* word;
+    float skill;  // negative: refused
+  };
+  for (const Case& c : {Case{"careless", 0.0f}, Case{"perfect", 1.0f}, Case{"0.75", 0.75f}, Case{"0", 0.0f},
+                        Case{"1.5", -1}, Case{"-0.1", -1}, Case{"good", -1}}) {
+    SCOPED_TRACE(c.word);
+    Parsed p = Parse({"play", "--fresh", "--skill", c.word});
+    if (c.skill < 0) {
+      EXPECT_FALSE(p.command.play);
+      EXPECT_EQ(p.command.exitCode, kUsageExitCode);
+      EXPECT_NE(p.err.find("careless, perfect or a number from 0 to 1"), std::string::npos) << p.err;
+    } else {
+      ASSERT_TRUE(p.command.play) << p.err;
+      EXPECT_FLOAT_EQ(p.command.play->skill, c.skill);
+    }
+  }
+  Parsed defaults = Parse({"play", "--fresh"});
+  ASSERT_TRUE(defaults.command.play);
+  EXPECT_FLOAT_EQ(defaults.command.play->skill, 0.5f);
+}
+
 TEST(PlayOptions, HelpAndVersionGoToStandardOutput) {
   for (const auto& args : {std::vector<std::string>{"--help"}, {"play", "--help"}, {"--version"}}) {
     SCOPED_TRACE(args.back());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/game_session.h"
+#include "gameplay/on_click_hold_button.h"
+#include "platform/world/ui.h"
 #include "test_scenes.h"
 
 namespace zorv {
@@ -78,6 +80,47 @@ TEST(ScenarioRunner, PressesAndSlidesOnlyWhatAPlayerCouldReach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     GameSession session(TestSettings());
+    ASSERT_FALSE(session.Start());
+    RunOutcome outcome = RunScript(session, c.script);
+    EXPECT_EQ(outcome.message, c.failure);
+  }
+}
+
+// A hold puts a finger on a button, a release lifts it (and the lift clicks); a hold button
+// clicks at the press and on every frame between.
+TEST(ScenarioRunner, HoldAndReleaseGiveAButtonItsPointerDownAndUp) {
+  auto content = [](Engine& engine) {
+    engine.AddScene("Pedals", [](Engine& e) {
+      GameObject& gas = e.CreateObject("GasBtn");
+      gas.AddComponent<Button>().onClick.Add("accelerate", "", [&e] {
+        e.store().SetInt("Throttle", e.store().GetInt("Throttle") + 1);
+      });
+      gas.AddComponent<OnClickHoldButton>();
+      GameObject& horn = e.CreateObject("HornBtn");
+      horn.AddComponent<Button>().onClick.Add("horn", "", [&e] { e.store().SetInt("Horn", e.store().GetInt("Horn") + 1); });
+      GameObject& hidden = e.CreateObject("HiddenBtn");
+      hidden.AddComponent<Button>();
+      hidden.SetActive(false);
+      e.CreateObject("Label").AddComponent<Text>("pedals");
+    });
+  };
+  const Case cases[] = {
+      {"hold GasBtn\nexpect int Throttle 1\nframes 3\nexpect int Throttle 4\nrelease GasBtn\nexpect int Throttle 5\n"
+       "frames 3\nexpect int Throttle 5",
+       ""},
+      {"hold HornBtn\nframes 3\nexpect int Horn 1", "t.scn:3: expected Horn = int 1, got no value"},
+      {"hold HornBtn\nframes 3\nrelease HornBtn\nexpect int Horn 1", ""},
+      {"release GasBtn", "t.scn:1: expected GasBtn held, got no hold on it"},
+      {"hold GasBtn\nhold GasBtn", "t.scn:2: expected GasBtn not held, got it held already"},
+      {"hold Nobody", "t.scn:1: expected a button Nobody, got no object of that name"},
+      {"hold Label", "t.scn:1: expected a button Label, got an object without a Button"},
+      {"hold HiddenBtn", "t.scn:1: expected button HiddenBtn pressable, got it hidden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SessionSettings settings = TestSettings();
+    settings.content = content;
+    GameSession session(std::move(settings));
     ASSERT_FALSE(session.Start());
     RunOutcome outcome = RunScript(session, c.script);
     EXPECT_EQ(outcome.message, c.failure);

@@ -36,6 +36,9 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::Fire& x) { return std::string("fire ") + (x.on ? "on" : "off"); }
     std::string operator()(const cmd::Rocket&) { return "rocket"; }
     std::string operator()(const cmd::Vehicle& x) { return x.enter ? "enter" : "leave"; }
+    std::string operator()(const cmd::Hold& x) { return "hold " + x.name; }
+    std::string operator()(const cmd::Release& x) { return "release " + x.name; }
+    std::string operator()(const cmd::Skill& x) { return "skill " + std::to_string(x.value); }
   } show;
   return std::visit(show, c);
 }
@@ -67,6 +70,11 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"focus off", cmd::Focus{false}},
       {"pause on", cmd::Pause{true}},
       {"autoplay on", cmd::Autoplay{true}},
+      {"hold AccelerateBtn", cmd::Hold{"AccelerateBtn"}},
+      {"release \"Brake Btn\"", cmd::Release{"Brake Btn"}},
+      {"skill careless", cmd::Skill{0.0f}},
+      {"skill perfect", cmd::Skill{1.0f}},
+      {"skill 0.3", cmd::Skill{0.3f}},
       {"quit", cmd::Quit{}},
       {"move forward", cmd::Move{0, 1}},
       {"move left", cmd::Move{-1, 0}},
@@ -135,6 +143,11 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
       {"focus maybe", "expected on or off, got 'maybe'"},
       {"pause", "pause needs on or off"},
       {"quit now", "unexpected 'now' after quit"},
+      {"hold", "hold needs NAME"},
+      {"release A B", "unexpected 'B' after release"},
+      {"skill", "skill needs careless, perfect or a number"},
+      {"skill 1.5", "expected careless, perfect or a number from 0 to 1, got '1.5'"},
+      {"skill sloppy", "got 'sloppy'"},
       {"expect text Title \"unfinished", "unterminated quote"},
       {"expect text Title \"a\"b", "closing quote must be followed by a space"},
       {"expect text Title a\"b\"", "a quote inside a word"},
@@ -158,8 +171,8 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect scene MainMenu\n"
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
-  EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, "
-                                                     "slide, set, expect, focus, pause, autoplay, quit, move, turn, aim, fire, rocket, enter, leave)",
+  EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
+                                                     "slide, set, expect, focus, pause, autoplay, skill, quit, move, turn, aim, fire, rocket, enter, leave)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

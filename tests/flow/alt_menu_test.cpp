@@ -9,6 +9,7 @@
 #include "flow/constant.h"
 #include "flow/level_lock_manager.h"
 #include "flow/loading_sce.h"
+#include "flow/menu_controller.h"
 #include "flow/menus_script_handler.h"
 #include "flow/player_position_manager.h"
 #include "flow/player_selector.h"
@@ -114,7 +115,7 @@ TEST_F(AltMenuTest, BuyingNeedsTheFullPriceAndNeverChangesTheSelection) {
 
 TEST_F(AltMenuTest, CarouselWrapsAndShowsOwnershipOfEachCharacter) {
   engine.store().SetInt(keys::kFirstTime, 1);
-  engine.store().SetInt(keys::Character(3), 1);
+  engine.store().SetInt(keys::Character(5), 1);
   engine.store().SetInt(keys::Character(0), 0);  // character 0 is owned whatever the store says
   Start("StartMenu");
   Press("playButton");
@@ -123,18 +124,60 @@ TEST_F(AltMenuTest, CarouselWrapsAndShowsOwnershipOfEachCharacter) {
     int index;
     bool owned;
   };
-  const Step steps[] = {{"PreviousCharacter", 3, true},
-                        {"PreviousCharacter", 2, false},
-                        {"NextCharacter", 3, true},
+  const Step steps[] = {{"PreviousCharacter", 5, true},
+                        {"PreviousCharacter", 4, false},
+                        {"NextCharacter", 5, true},
                         {"NextCharacter", 0, true}};
+  const int count = static_cast<int>(Menu().characters.size());
+  ASSERT_EQ(count, 6);
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.op) + " -> " + std::to_string(s.index));
     ASSERT_TRUE(Press(s.op));
     EXPECT_EQ(Menu().characterIndex, s.index);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Menu().characters[static_cast<std::size_t>(i)]->ActiveSelf(), i == s.index);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(Menu().characters[static_cast<std::size_t>(i)]->ActiveSelf(), i == s.index);
     EXPECT_EQ(Shown("SelectCharButton"), s.owned);
     EXPECT_EQ(Shown("BuyCharButton"), !s.owned);
   }
+}
+
+TEST_F(AltMenuTest, EveryCharacterTheMainMenuSellsIsOnShowAndForSaleHereToo) {
+  Start("MainMenu");
+  auto* mainMenu = engine.FindObjectOfType<MenuController>();
+  ASSERT_NE(mainMenu, nullptr);
+  const std::vector<int> prices = mainMenu->vahiclePricesValue;
+  const int last = static_cast<int>(prices.size()) - 1;
+  ASSERT_GT(last, 0);
+
+  // The last character, selected and owned, is the one on show in the carousel and the preview.
+  engine.store().SetInt(keys::kFirstTime, 1);
+  engine.store().SetInt(keys::kSelectedPlayer, last);
+  engine.store().SetInt(keys::Character(last), 1);
+  Start("StartMenu");
+  EXPECT_EQ(Menu().charPrice, prices);
+  ASSERT_EQ(Menu().characters.size(), prices.size());
+  auto* preview = engine.FindObjectOfType<PlayerSelector>();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->characters.size(), prices.size());
+  for (int i = 0; i <= last; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Menu().characters[static_cast<std::size_t>(i)]->ActiveSelf(), i == last);
+    EXPECT_EQ(preview->characters[static_cast<std::size_t>(i)]->ActiveSelf(), i == last);
+  }
+
+  // Bought with exactly its price, the last character leaves no coins, on the counter too.
+  engine.store().SetInt(keys::kSelectedPlayer, 0);
+  engine.store().SetInt(keys::Character(last), 0);
+  engine.store().SetInt(keys::kCoins, prices.back());
+  Start("StartMenu");
+  ASSERT_TRUE(Press("playButton"));
+  ASSERT_TRUE(Press("PreviousCharacter"));
+  EXPECT_EQ(Menu().characterIndex, last);
+  EXPECT_EQ(Obj("CharPriceText").GetComponent<Text>()->text, std::to_string(prices.back()));
+  ASSERT_TRUE(Press("BuyCharacter"));
+  EXPECT_EQ(Int(keys::kCoins), 0);
+  EXPECT_EQ(Int(keys::Character(last)), 1);
+  EXPECT_EQ(Menu().CoinsMainMenu->text, "0");
 }
 
 TEST_F(AltMenuTest, SoundAndMusicTogglesGoThroughTheStoredSwitches) {

@@ -158,12 +158,38 @@ TEST_F(AudioTest, PauseAndResumeExactlyThePlayingSources) {
   EXPECT_TRUE(src("paused")->IsPaused());
   EXPECT_EQ(handler->enabled, 0);
   EXPECT_TRUE(handler->EnabledAudioSources.empty());
+}
 
-  // A source destroyed while paused is skipped on resume.
+TEST_F(AudioTest, ASourceDestroyedWhilePausedIsSkippedAndTheOthersResume) {
+  engine.AddScene("Sources", [](Engine& e) {
+    for (const char* name : {"destroyed", "kept"}) {
+      auto& s = e.CreateObject(name).AddComponent<AudioSource>();
+      s.clip = MakeClip(name, 100);
+    }
+    e.CreateObject("pause").AddComponent<PausePanelSoundHandler>();
+  });
+  Start("Sources");
+  auto* kept = engine.FindObject("kept")->GetComponent<AudioSource>();
+  auto* doomed = engine.FindObject("destroyed")->GetComponent<AudioSource>();
+  doomed->Play();
+  kept->Play();
+  auto* handler = engine.FindObjectOfType<PausePanelSoundHandler>();
+  ASSERT_NE(handler, nullptr);
   handler->TurnSoundOnOff(false);
-  engine.Destroy(src("playing")->gameObject());
+  ASSERT_EQ(handler->EnabledAudioSources.size(), 2u);
+  Handle<AudioSource> gone = handler->EnabledAudioSources.front();
+  ASSERT_EQ(gone.Get(), doomed) << "the destroyed source comes first, so a resume that stops at it is caught";
+
+  engine.Destroy(doomed->gameObject());
   engine.RunFrame();
+  ASSERT_FALSE(gone);
+  logLines.clear();
   handler->TurnSoundOnOff(true);
+  EXPECT_TRUE(kept->IsPlaying()) << "the source after the destroyed one still resumes";
+  EXPECT_TRUE(handler->EnabledAudioSources.empty());
+  EXPECT_TRUE(handler->AllAudioSources.empty());
+  EXPECT_EQ(handler->enabled, 0);
+  EXPECT_TRUE(logLines.empty()) << "nothing to report: the destroyed source is simply skipped";
 }
 
 TEST_F(AudioTest, DisablerKeepsAndRestoresSources) {

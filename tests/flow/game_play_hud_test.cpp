@@ -294,9 +294,9 @@ TEST_F(GamePlayHudTest, RestartHomeAndNextLeaveThroughTheLoadingScene) {
       {"home", kGamePlay, &GamePlayHud::OnHomePressed, "HomeButtonAd", true, "_BackToHome", "MainMenu", 2, 1},
       {"home, switch off", kGamePlay, &GamePlayHud::OnHomePressed, "HomeButtonAd", false, "_BackToHome", "MainMenu",
        2, 1},
-      {"next", kGamePlay, &GamePlayHud::OnNextPressed, "NextLevelButtonAd", true, "_Next", kGamePlay, 3, 0.0001},
+      {"next", kGamePlay, &GamePlayHud::OnNextPressed, "NextLevelButtonAd", true, "_Next", kGamePlay, 3, 1},
       {"next, switch off", kGamePlay, &GamePlayHud::OnNextPressed, "NextLevelButtonAd", false, "_Next", kGamePlay, 3,
-       0.0001},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,6 +324,82 @@ TEST_F(GamePlayHudTest, RestartHomeAndNextLeaveThroughTheLoadingScene) {
     engine.RunFrame();
     EXPECT_EQ(Active(), "Loading");
     engine.clock().SetTimeScale(1);
+  }
+}
+
+TEST_F(GamePlayHudTest, ALevelWonWhilePausedShowsItsPanelAloneAndLeavesAtFullSpeed) {
+  struct Case {
+    const char* name;
+    int level;
+    const char* leave;  // the button pressed on the level-complete panel, if any
+    const char* arrival;
+  };
+  AddAdController();
+  const Case cases[] = {{"next", 2, "OnNextPressed", kGamePlay},
+                        {"home", 2, "OnHomePressed", "MainMenu"},
+                        {"tenth level, straight to modes", 9, nullptr, "MainMenu"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GamePlayHud& hud = Play(1, c.level);
+    AudioSource& hum = AddSource("engineHum");
+    hum.Play();
+    Press("OnPausePressed");
+    ASSERT_TRUE(Shown("PauseDialog"));
+
+    hud.ShowLevelCompleteDialog();
+    engine.RunFrame();
+    EXPECT_DOUBLE_EQ(engine.clock().TimeScale(), 1.0);
+    if (c.leave) {
+      EXPECT_TRUE(Shown("LevelComplete"));
+      EXPECT_FALSE(Shown("PauseDialog")) << "the win ends the pause";
+      EXPECT_TRUE(hum.IsPlaying()) << "and brings back what the pause stopped";
+      Press("OnPausePressed");
+      EXPECT_FALSE(Shown("PauseDialog")) << "a won level cannot be paused over its panel";
+      EXPECT_DOUBLE_EQ(engine.clock().TimeScale(), 1.0);
+      Press(c.leave);
+    }
+    EXPECT_DOUBLE_EQ(engine.clock().TimeScale(), 1.0);
+    engine.RunFrame();
+    EXPECT_EQ(Active(), "Loading");
+    RunSeconds(9.2);
+    EXPECT_EQ(Active(), c.arrival) << "the loading wait runs in full-speed game time";
+  }
+}
+
+TEST_F(GamePlayHudTest, ALevelEndsOnceTheFirstOfWinOrFailDecides) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> ends;  // "win" or "fail", in the order they arrive
+    bool won;
+    int ignored;  // later ends that are logged and dropped
+  };
+  const Case cases[] = {{"win twice", {"win", "win"}, true, 1},
+                        {"fail after a win", {"win", "fail"}, true, 1},
+                        {"win after a fail", {"fail", "win"}, false, 1},
+                        {"win, fail, win", {"win", "fail", "win"}, true, 2},
+                        {"fail twice shows the same panel", {"fail", "fail"}, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.store().SetInt(keys::kCoins, 0);
+    engine.store().SetInt(keys::ClearLevelsMode(1), 2);
+    GamePlayHud& hud = Play(1, 2);
+    logLines.clear();
+    for (const char* end : c.ends) {
+      if (std::string(end) == "win") {
+        hud.ShowLevelCompleteDialog();
+      } else {
+        hud.ShowFailedDialog();
+      }
+      engine.RunFrame();
+    }
+    RunSeconds(2.5);
+    EXPECT_EQ(Coins(), c.won ? 1000 : 0);
+    EXPECT_EQ(engine.store().GetInt(keys::ClearLevelsMode(1)), c.won ? 3 : 2);
+    EXPECT_EQ(Shown("LevelComplete"), c.won);
+    EXPECT_EQ(Shown("LevelFail"), !c.won);
+    EXPECT_EQ(Count(logLines, "Level already ended, later win ignored") +
+                  Count(logLines, "Level already ended, later fail ignored"),
+              c.ignored);
   }
 }
 

@@ -265,6 +265,49 @@ TEST_F(MenuControllerTest, CoinRewardCountsTheCharacterCounterUpInFiftyFrames) {
   EXPECT_EQ(Int(keys::kCoins), 1500);
 }
 
+TEST_F(MenuControllerTest, CoinCountUpNeverShowsMoreThanTheStoreHoldsAndEndsOnTheStoredBalance) {
+  struct Case {
+    const char* name;
+    std::function<void(MenuController&)> meanwhile;  // five frames into the count-up
+    int balance;
+  };
+  const Case cases[] = {
+      {"a purchase",  // of character 1, for 500
+       [](MenuController& m) {
+         m.NextCharacter();
+         m.buyVahicleBtn();
+       },
+       1000},
+      {"a second reward",
+       [](MenuController& m) {
+         m.WatchVideoForCoins();
+         m.GiveRewardAfterAd(true);
+       },
+       2000},
+      {"nothing", [](MenuController&) {}, 1500},
+  };
+  AddAdController();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.store().SetInt(keys::kCoins, 1000);
+    engine.store().SetInt(keys::Character(1), 0);
+    engine.store().SetInt(keys::kSelectedPlayer, 0);
+    OpenMenu();
+    menu->WatchVideoForCoins();
+    menu->GiveRewardAfterAd(true);
+    engine.RunFrames(5);
+    ASSERT_EQ(TextOf("vahicleCoinTxt"), "1050");
+    c.meanwhile(*menu);
+    for (int frame = 0; frame < 120; ++frame) {
+      engine.RunFrame();
+      ASSERT_LE(std::stoi(TextOf("vahicleCoinTxt")), Int(keys::kCoins)) << "frame " << frame;
+    }
+    EXPECT_EQ(Int(keys::kCoins), c.balance);
+    for (const char* counter : {"mainCoinTxt", "vahicleCoinTxt", "lvlCoinTxt"})
+      EXPECT_EQ(TextOf(counter), std::to_string(c.balance)) << counter;
+  }
+}
+
 TEST_F(MenuControllerTest, RewardsComeOneKindAtATimeCoinsFirst) {
   auto& ad = AddAdController();
   OpenMenu();

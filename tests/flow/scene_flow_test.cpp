@@ -211,6 +211,43 @@ TEST_F(SceneFlowTest, VideoSplashPlaysThenLoadsMainMenuScene) {
   EXPECT_EQ(Active(), "Main_Menu");
 }
 
+TEST_F(SceneFlowTest, VideoSplashWaitsForTheWholeVideoBeforeLoadingMainMenu) {
+  struct Case {
+    const char* video;
+    double length;  // what the build holds for it; 0 when it has no such video
+  };
+  for (const Case& c : {Case{"intro.mp4", 5.0}, Case{"", 0.0}, Case{"missing.mp4", 0.0}}) {
+    SCOPED_TRACE(c.video);
+    if (c.length > 0) engine.application().AddVideo(c.video, c.length);
+    const std::string scene = std::string("Splash ") + c.video;
+    engine.AddScene(scene, [video = std::string(c.video)](Engine& e) {
+      e.CreateObject("splash").AddComponent<GameSplash>().videoName = video;
+    });
+    Start(scene);
+    const double started = engine.clock().RealTime();
+    while (Active() != "Main_Menu" && engine.clock().RealTime() - started < 10) engine.RunFrame();
+    ASSERT_EQ(Active(), "Main_Menu");
+    const double shown = scenes.back().time - started;
+    EXPECT_GE(shown, c.length + 0.01);
+    EXPECT_LE(shown, c.length + 0.01 + 5 * kFrame);
+    RunSeconds(2);  // "Main_Menu" goes on to the alternative menu; let it settle
+    ASSERT_FALSE(engine.HasPendingLoad());
+  }
+}
+
+TEST_F(SceneFlowTest, ALoadingVisitToASceneNotInTheBuildLogsAndGoesOnToTheMainMenu) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first visit" : "later visit");
+    currentSceneChangeDetails::firstOpen = first;
+    currentSceneChangeDetails::sceneName = "GamePlay 4-Old";
+    logLines.clear();
+    Start("Loading");
+    RunSeconds(first ? 6.2 : 9.2);
+    EXPECT_EQ(Active(), "MainMenu");
+    EXPECT_TRUE(Logged("Scene 'GamePlay 4-Old' couldn't be loaded because it is not in the build list"));
+  }
+}
+
 TEST_F(SceneFlowTest, StaticsStartAgainWithANewProcess) {
   // This test's engine is a new process: whatever an earlier test left is gone.
   EXPECT_EQ(currentSceneChangeDetails::sceneName, "MainMenu");

@@ -2,7 +2,10 @@
 // "Tutorial_Done" flag.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "flow/clip_sound_manager.h"
 #include "flow/progress_keys.h"
@@ -104,6 +107,46 @@ TEST_F(DoorsTutorialsTest, SwingingDoorTurnsItsHingeEachCall) {
     EXPECT_EQ(leaf.isDoorOpened, c.opened);
     EXPECT_FALSE(leaf.isOtherThenPlayer);
     EXPECT_EQ(door.Tag(), "Door");
+    engine.Destroy(hinge);
+    engine.RunFrame();
+  }
+}
+
+TEST_F(DoorsTutorialsTest, DoorsRequestSoundFourteenWhenSlidingAndFifteenOnAPlayersSwing) {
+  struct Case {
+    const char* name;
+    bool sliding, otherThenPlayer;
+    std::vector<std::int64_t> requested;  // over two calls
+  };
+  const Case cases[] = {
+      {"a sliding door, each opening", true, false, {14, 14}},
+      {"a swing pushed by something else, then by the player", false, true, {15}},
+      {"two swings by the player", false, false, {15, 15}},
+  };
+  auto& sounds = engine.CreateObject("sounds").AddComponent<SoundManager>();
+  std::vector<std::int64_t> requested;
+  engine.events().AddListener([&requested](const EngineEvent& e) {
+    if (e.type != "soundRequest") return;
+    if (const EventValue* id = e.Field("id"); id && std::holds_alternative<std::int64_t>(*id))
+      requested.push_back(std::get<std::int64_t>(*id));
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    requested.clear();
+    GameObject& hinge = engine.CreateObject("hinge");
+    GameObject& door = hinge.AddChild("leaf");
+    door.AddComponent<BoxCollider>();
+    auto& leaf = door.AddComponent<OpenDoor>();
+    leaf.isSlidingDoor = c.sliding;
+    leaf.isOtherThenPlayer = c.otherThenPlayer;
+    engine.RunFrame();
+    for (int call = 0; call < 2; ++call) {
+      leaf.OpenDoorAnimation(sounds.HandleAs<SoundManager>());
+      engine.RunSeconds(0.5);
+    }
+    leaf.OpenDoorAnimation({});  // without a sound manager nothing is asked
+    engine.RunSeconds(0.5);
+    EXPECT_EQ(requested, c.requested);
     engine.Destroy(hinge);
     engine.RunFrame();
   }

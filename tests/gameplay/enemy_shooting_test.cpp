@@ -139,6 +139,35 @@ TEST_F(EnemyShootingTest, WallInTheWayStopsFireButNotFacingAndHoldsThePatrol) {
   EXPECT_EQ(e.obj->transform().Position(), (Vec3{5, 0, 0}));
 }
 
+TEST_F(EnemyShootingTest, TriggersOnTheLineOfSightDoNotShieldThePlayer) {
+  struct Case {
+    const char* name;
+    Vec3 at;
+    Vec3 size;
+  };
+  const Case cases[] = {
+      {"a pad the player stands on", {0, 0, 20}, {6, 2, 6}},
+      {"a blast area between them", {0, 0, 10}, {8, 8, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacePlayer({0, 0, 20});
+    player->totalHealth = 100;
+    GameObject& pad = engine.CreateObject("Pad");
+    pad.transform().SetPosition(c.at);
+    auto& box = pad.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = c.size;
+    Enemy e = MakeEnemy({0, 0, 0});
+    engine.RunFrames(10);
+    EXPECT_NEAR(player->totalHealth, 99.0f, 1e-3);
+    EXPECT_TRUE(e.TracerOn());
+    engine.Destroy(*e.obj);
+    engine.Destroy(pad);
+    engine.RunFrame();
+  }
+}
+
 TEST_F(EnemyShootingTest, DisarmedEnemyStopsFiringAndClearsTheOverlayFlag) {
   GameObject& overlay = engine.CreateObject("DamageImage");
   Image& image = overlay.AddComponent<Image>();

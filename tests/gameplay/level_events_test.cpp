@@ -363,17 +363,40 @@ TEST_F(LevelEventsTest, CutSceneMakesTheLadyFallASecondAfterSheWalksIn) {
   }
 }
 
-TEST_F(LevelEventsTest, CutSceneLadyRemovedBeforeHerFallIsSkipped) {
+TEST_F(LevelEventsTest, CutSceneLadyRemovedBeforeHerFallIsSkippedAndTheOtherStillFalls) {
   GameObject& zone = engine.CreateObject("cutscene");
   zone.AddComponent<CutSceneCollision>();
-  GameObject& lady = engine.CreateObject("lady");
-  lady.SetTag("lady");
-  lady.AddComponent<Animation>().AddClip("falling", 3);
+  std::vector<std::string> problems;
+  engine.log().AddListener([&problems](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Warning || level == LogLevel::Error) problems.emplace_back(text);
+  });
+  GameObject& gone = engine.CreateObject("lady");
+  gone.SetTag("lady");
+  gone.AddComponent<Animation>().AddClip("falling", 3);
+  GameObject& other = engine.CreateObject("secondLady");
+  other.SetTag("lady");
+  auto& otherAnim = other.AddComponent<Animation>();
+  otherAnim.AddClip("falling", 3);
   engine.RunFrame();
-  Touch(zone, lady);
-  engine.Destroy(lady);
-  engine.RunSeconds(1.5);
-  EXPECT_EQ(engine.FindObject("lady"), nullptr);
+
+  Touch(zone, gone);
+  Touch(zone, other);
+  engine.Destroy(gone);
+  engine.RunSeconds(0.5);
+  ASSERT_EQ(engine.FindObject("lady"), nullptr);
+  EXPECT_FALSE(otherAnim.IsPlaying("falling"));
+  engine.RunSeconds(0.6);
+  EXPECT_TRUE(otherAnim.IsPlaying("falling")) << "the removed lady's step must not take the other's with it";
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  // The zone is still there for a later lady.
+  GameObject& third = engine.CreateObject("thirdLady");
+  third.SetTag("lady");
+  auto& thirdAnim = third.AddComponent<Animation>();
+  thirdAnim.AddClip("falling", 3);
+  engine.RunFrame();
+  Touch(zone, third);
+  engine.RunSeconds(1.1);
+  EXPECT_TRUE(thirdAnim.IsPlaying("falling"));
 }
 
 TEST_F(LevelEventsTest, WomanFallsTenSecondsAfterTheStart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "flow/current_scene_change_details.h"
 #include "flow/level_fail.h"
+#include "flow/level_loader.h"
 #include "flow/player_position_manager.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
@@ -261,6 +263,22 @@ TEST_F(LevelsTest, EveryLevelLoadsCleanlyWithAPlayerARouteToTheEndAndHarderEnemi
   }
 }
 
+// Saved progress and the level data of other builds name levels by these paths.
+TEST_F(LevelsTest, LevelResourcesKeepTheirPathsModeZeroNumberSlashLevelZeroNumber) {
+  const char* const paths[2][10] = {
+      {"Mode01/level01", "Mode01/level02", "Mode01/level03", "Mode01/level04", "Mode01/level05", "Mode01/level06",
+       "Mode01/level07", "Mode01/level08", "Mode01/level09", "Mode01/level010"},
+      {"Mode02/level01", "Mode02/level02", "Mode02/level03", "Mode02/level04", "Mode02/level05", "Mode02/level06",
+       "Mode02/level07", "Mode02/level08", "Mode02/level09", "Mode02/level010"},
+  };
+  for (const LevelId& level : AllLevels()) {
+    const char* path = paths[level.mode - 1][level.index];
+    SCOPED_TRACE(path);
+    EXPECT_EQ(LevelLoader::LevelResource(level.mode, level.index), path);
+    EXPECT_TRUE(engine.resources().Exists(path));
+  }
+}
+
 TEST_F(LevelsTest, FreePlayArenaSendsItsWavesOneAfterTheOtherThenShowsTheWayOut) {
   Play({2, 3});  // three waves of two
   ASSERT_NE(engine.FindObject("ArenaExit", true), nullptr);
@@ -282,6 +300,81 @@ TEST_F(LevelsTest, FreePlayArenaSendsItsWavesOneAfterTheOtherThenShowsTheWayOut)
   EXPECT_EQ(waves, 3);
   EXPECT_EQ(mostAlive, 2);
   EXPECT_FALSE(exitBeforeClear);
+}
+
+// Ten arenas, not one with numbers changed: each has its own road, start spot, cover and
+// directions the waves come from, and the later ones give less cover at the gate.
+TEST_F(LevelsTest, FreePlayArenasDifferInLayoutCoverAndStartSpot) {
+  auto key = [](const Vec3& v) {
+    return std::to_string(std::lround(v.x * 10)) + "," + std::to_string(std::lround(v.z * 10));
+  };
+  std::set<std::string> starts, roads, covers, waves;
+  int lastGateCover = std::numeric_limits<int>::max();
+  for (int index = 0; index < 10; ++index) {
+    SCOPED_TRACE("arena " + std::to_string(index + 1));
+    Play({2, index});
+    engine.RunFrames(2);
+    ASSERT_NE(Player(), nullptr);
+    starts.insert(key(Player()->transform().Position()));
+    GameObject* gate = engine.FindObject("ArenaGate", true);
+    GameObject* exit = engine.FindObject("ArenaExit", true);
+    ASSERT_TRUE(gate && exit);
+    const Vec3 gateAt = gate->transform().Position();
+    roads.insert(key(gateAt) + " " + key(exit->transform().Position()));
+
+    // Cover is solid: crates whose colliders stop lines, the layout's alone kept.
+    std::string cover;
+    int gateCover = 0;
+    for (BoxCollider* box : engine.FindObjectsOfType<BoxCollider>()) {
+      if (box->isTrigger || box->gameObject().Name().find("Crate") == std::string::npos) continue;
+      cover += key(box->transform().Position()) + " ";
+      if (Distance(box->transform().Position(), gateAt) < 10.0f) ++gateCover;
+    }
+    EXPECT_GT(gateCover, 0);
+    EXPECT_LE(gateCover, lastGateCover);
+    lastGateCover = gateCover;
+    covers.insert(cover);
+
+    GameObject* first = engine.FindObject("Wave01Enemy01", true);
+    ASSERT_NE(first, nullptr);
+    waves.insert(key(first->transform().Position() - gateAt));
+  }
+  EXPECT_EQ(starts.size(), 10u);
+  EXPECT_EQ(roads.size(), 10u);
+  EXPECT_EQ(covers.size(), 10u);
+  EXPECT_GE(waves.size(), 6u);
+}
+
+// A crate between the gate and an enemy takes that enemy's fire; the minigun fires over it.
+TEST_F(LevelsTest, ACrateAtTheArenaGateShieldsThePlayerButNotTheEnemy) {
+  Play({2, 0});
+  engine.RunFrames(2);
+  GameObject* player = Player();
+  ASSERT_NE(player, nullptr);
+  GameObject* crate = engine.FindObject("Crate01");
+  GameObject* gate = engine.FindObject("ArenaGate", true);
+  ASSERT_TRUE(crate && gate);
+  // The player at the gate, an enemy beyond the crate on the same line.
+  const Vec3 gateAt = gate->transform().Position();
+  Vec3 away = crate->transform().Position() - gateAt;
+  away.y = 0;
+  player->transform().SetPosition(gateAt);
+  GameObject& shooter = engine.CreateObject("Shooter");
+  shooter.SetTag("Enemy");
+  shooter.transform().SetPosition(gateAt + away.Normalized() * 17.0f);
+  GameObject& origin = engine.CreateObject("origin", &shooter);
+  origin.transform().SetLocalPosition({0, 1.5f, 0});
+  shooter.AddComponent<BoxCollider>().center = {0, 1, 0};
+  shooter.AddComponent<HealthManager>().totalHealth = 1000.5f;
+  auto& ai = shooter.AddComponent<EnemyShooting_AI>();
+  ai.player = player->GetHandle();
+  ai.rayCast_Origin = origin.GetHandle();
+  player->transform().LookAt(shooter.transform().Position());
+  auto* health = player->GetComponent<HealthManager>();
+  const float before = health->totalHealth;
+  engine.RunFrames(30);
+  EXPECT_EQ(health->totalHealth, before) << "the crate takes the enemy's fire";
+  EXPECT_LT(shooter.GetComponent<HealthManager>()->totalHealth, 1000.5f) << "the minigun fires over it";
 }
 
 TEST_F(LevelsTest, WalkingTheRouteAndShootingBackWinsEveryLevelInTwentyToSixtySeconds) {

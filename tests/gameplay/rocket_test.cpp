@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,41 @@ TEST(RocketLauncherTest, SoundsAtOnceAndSpawnsTheRocketHalfASecondLater) {
   EXPECT_NEAR(w.engine.clock().Time() - clickedAt, 0.5, 1.0 / 60.0);
   ExpectNear(rocket->transform().Position(), {0, 1, 2});
   EXPECT_LT(Angle(rocket->transform().Rotation(), kTemplateRotation), 0.01f) << "the template's rotation, not the spawn point's";
+}
+
+TEST(RocketLauncherTest, ALauncherSwitchedOffBeforeItsRocketIsDueNeverSpawnsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& holder, LauncherMechanics_Handler&, Engine&)> switchOff;
+  };
+  const Case cases[] = {
+      {"the player gets into a car: the launcher's holder is hidden",
+       [](GameObject& holder, LauncherMechanics_Handler&, Engine&) { holder.SetActive(false); }},
+      {"the launcher component is switched off",
+       [](GameObject&, LauncherMechanics_Handler& l, Engine&) { l.SetEnabled(false); }},
+      {"the launcher is switched off and on again",
+       [](GameObject&, LauncherMechanics_Handler& l, Engine&) {
+         l.SetEnabled(false);
+         l.SetEnabled(true);
+       }},
+      {"the launcher is destroyed", [](GameObject&, LauncherMechanics_Handler& l, Engine& e) { e.Destroy(l); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RocketWorld w;
+    GameObject& holder = w.engine.CreateObject("Player");
+    auto& launcher = holder.AddComponent<LauncherMechanics_Handler>();
+    launcher.rocket = kRocketPath;
+    w.engine.RunFrame();
+
+    launcher.rocketLauncher_Clicked();
+    w.engine.RunSeconds(0.2);
+    c.switchOff(holder, launcher, w.engine);
+    w.engine.RunSeconds(0.3);
+    if (holder.ActiveSelf() == false) holder.SetActive(true);  // out of the car again
+    w.engine.RunSeconds(1.0);
+    EXPECT_EQ(w.engine.FindObject("Rocket"), nullptr);
+  }
 }
 
 TEST(HomingRocketTest, AimsAtTheEnemyNearestToTheLauncher) {

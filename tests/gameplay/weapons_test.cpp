@@ -105,6 +105,20 @@ TEST_F(MiniGunTest, EnemyOnTheLineIsHurtFromTheSecondFrameOfTheBurst) {
   EXPECT_EQ(Damage(), 4.0f) << "a new burst again spares its first frame";
 }
 
+TEST_F(MiniGunTest, ATriggerOnTheLineOfFireDoesNotBlindTheGun) {
+  // A rocket's blast area around the target, as it lies for two seconds after the hit.
+  GameObject& blast = engine.CreateObject("RocketBlast");
+  blast.transform().SetPosition(kOnTheLine);
+  auto& area = blast.AddComponent<SphereCollider>();
+  area.isTrigger = true;
+  area.radius = 4.0f;
+  enemy->transform().SetPosition(kOnTheLine);
+  engine.RunFrames(4);
+  EXPECT_TRUE(Spinning());
+  EXPECT_EQ(gun->hit.gameObject, enemy);
+  EXPECT_EQ(Damage(), 3.0f);
+}
+
 TEST(MiniGunFramesTest, DamageCountsFramesNotTime) {
   for (double frameStep : {1.0 / 30.0, 1.0 / 60.0, 1.0 / 120.0}) {
     SCOPED_TRACE(frameStep);
@@ -215,6 +229,23 @@ TEST(EffectLifetimeTest, EffectObjectsRemoveThemselves) {
     engine.RunSeconds(0.1);
     EXPECT_FALSE(effect);
   }
+}
+
+TEST(EffectLifetimeTest, ABlastAreaSwitchedOffKeepsNoRemovalAndLivesTwoSecondsFromItsNextEnable) {
+  Engine engine;
+  GameObject& o = engine.CreateObject("Blast");
+  o.AddComponent<SphereCollider>().isTrigger = true;
+  o.AddComponent<RocketDamage_AreaHandler>();
+  const Handle<GameObject> blast = o.GetHandle();
+  engine.RunSeconds(1.5);
+  o.SetActive(false);
+  engine.RunSeconds(1.0);  // its first removal would have been due here
+  ASSERT_TRUE(blast);
+  o.SetActive(true);
+  engine.RunSeconds(1.9);
+  EXPECT_TRUE(blast) << "the old removal must not run";
+  engine.RunSeconds(0.2);
+  EXPECT_FALSE(blast);
 }
 
 TEST(ShellTest, GetsOneWholeNumberPushAlongItsForward) {

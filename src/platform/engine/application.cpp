@@ -1,5 +1,7 @@
 #include "platform/engine/application.h"
 
+#include <algorithm>
+
 #include "platform/engine/event_bus.h"
 
 namespace zorv {
@@ -17,9 +19,16 @@ void Application::Quit() {
   }
 }
 
-void Application::PlayFullScreenVideo(const std::string& file, bool cancellable) {
+void Application::AddVideo(std::string file, double seconds) {
+  videoLengths_[std::move(file)] = std::max(seconds, 0.0);
+}
+
+double Application::PlayFullScreenVideo(const std::string& file, bool cancellable) {
   videos_.push_back(file);
-  if (events_) events_->Emit("video", {{"file", file}, {"cancellable", cancellable}});
+  auto it = videoLengths_.find(file);
+  const double seconds = it == videoLengths_.end() ? 0.0 : it->second;
+  if (events_) events_->Emit("video", {{"file", file}, {"cancellable", cancellable}, {"seconds", seconds}});
+  return seconds;
 }
 
 }  // namespace zorv

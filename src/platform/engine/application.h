@@ -2,6 +2,7 @@
 // What the game asks of the device outside the scene: open a URL, quit, play a full-screen
 // video. Headless runs record these; the interactive shell may act on them.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ class Application {
  public:
   void OpenURL(const std::string& url);
   void Quit();
-  // A full-screen video blocks nothing here; it is recorded with whether a touch may cancel it.
-  void PlayFullScreenVideo(const std::string& file, bool cancellable);
+  // Videos the build carries, by file, with their length in seconds.
+  void AddVideo(std::string file, double seconds);
+  // Recorded with whether a touch may cancel it. Returns how long the video holds the screen
+  // (0 for a file the build does not carry); the caller waits that long, as a device would.
+  double PlayFullScreenVideo(const std::string& file, bool cancellable);
 
   [[nodiscard]] bool QuitRequested() const noexcept { return quitRequested_; }
   [[nodiscard]] const std::vector<std::string>& OpenedUrls() const noexcept { return urls_; }
@@ -35,6 +39,7 @@ class Application {
   std::string productName_ = "Zorv";
   std::vector<std::string> urls_;
   std::vector<std::string> videos_;
+  std::map<std::string, double, std::less<>> videoLengths_;
 };
 
 }  // namespace zorv
