@@ -64,6 +64,7 @@ void Engine::RunFrame(double realDelta) {
 
   ProcessLoads();
   RunStarts();
+  services_.RunServicePhase(*this);
 
   fixedAccumulator_ += clock_.DeltaTime();
   const double fixed = clock_.FixedDeltaTime();

@@ -2,7 +2,7 @@
 // The engine: one per "process". Owns the clock, scenes, objects, the scheduler of timed
 // sequences, resources, the log, the event bus, the random source and the progress store,
 // and runs frames in a fixed order:
-//   scene load (requested last frame) -> start hooks -> fixed steps -> per-frame hooks ->
+//   scene load (requested last frame) -> start hooks -> service phase -> fixed steps -> per-frame hooks ->
 //   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
 //   end-of-frame sequences -> deferred destruction.
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/service_registry.h"
 #include "platform/services/progress_store.h"
 
 namespace zorv {
@@ -56,6 +57,8 @@ class Engine {
   [[nodiscard]] ProgressStore& store() noexcept { return *store_; }
   [[nodiscard]] Application& application() noexcept { return app_; }
   [[nodiscard]] Overlay& overlay() noexcept { return overlay_; }
+  // Services live here and end with the engine (after its objects, before its store and log).
+  [[nodiscard]] ServiceRegistry& services() noexcept { return services_; }
   [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }
 
   // Frames. RunFrame(delta) advances real time by delta (the wall-clock mode).
@@ -155,6 +158,7 @@ class Engine {
   Application app_;
   Overlay overlay_;
   std::unique_ptr<ProgressStore> store_;
+  ServiceRegistry services_;
 
   struct BuildEntry {
     std::string name;
