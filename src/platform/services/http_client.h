@@ -13,6 +13,7 @@
 namespace zorv {
 
 class Clock;
+class Log;
 
 struct HttpResult {
   bool ok = false;        // false for a transport error, a timeout or a status of 400 and up
@@ -79,23 +80,26 @@ class ScriptedHttpClient final : public HttpClient {
     HttpRequestId id = 0;
     double dueAt = 0;
     double startedAt = 0;
+    std::string url;
     HttpResult result;
     HttpCallback done;
   };
-  void Finish();
+  void Finish(Log& log);
 
   const Clock* clock_;
   std::map<std::string, HttpScript> scripts_;
   std::vector<Pending> pending_;  // in request order; a frame scans it once
   std::vector<Request> requests_;
+  std::vector<HttpRequestId> cancelledInBatch_;
   HttpRequestId nextId_ = 1;
   int cookieClears_ = 0;
+  bool delivering_ = false;
 };
 
 // Real transfers on libcurl's multi interface, polled in the service phase.
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(const Clock& clock);
+  CurlHttpClient();
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -106,7 +110,8 @@ class CurlHttpClient final : public HttpClient {
   [[nodiscard]] std::size_t InFlight() const noexcept override;
   void ServicePhase(Engine& engine) override;
   // One poll of the transfers and the callbacks of those that ended; ServicePhase calls it.
-  void Poll();
+  // A throwing callback is logged to `log` when given.
+  void Poll(Log* log = nullptr);
 
  private:
   struct Impl;

@@ -20,6 +20,8 @@ class MainThreadQueue final : public FrameService {
  public:
   // Any thread.
   void Enqueue(std::function<void()> work);
+  // Any thread; the work gets the engine that drains it.
+  void Enqueue(std::function<void(Engine&)> work);
   [[nodiscard]] std::size_t Pending() const;
   // Main thread: runs what was queued before the call, in arrival order. Work queued while
   // draining waits for the next drain. A throwing item is logged and the rest still run.
@@ -27,9 +29,13 @@ class MainThreadQueue final : public FrameService {
   void ServicePhase(Engine& engine) override { Drain(engine); }
 
  private:
+  struct Item {
+    std::function<void()> plain;
+    std::function<void(Engine&)> withEngine;
+  };
   mutable std::mutex mutex_;
-  std::vector<std::function<void()>> queue_;
-  std::vector<std::function<void()>> draining_;  // main thread only; keeps its capacity
+  std::vector<Item> queue_;
+  std::vector<Item> draining_;  // main thread only; keeps its capacity
 };
 
 class MainThreadDispatcher : public Component {

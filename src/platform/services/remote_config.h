@@ -79,8 +79,11 @@ class RemoteConfig final : public FrameService {
   std::optional<std::string> FetchAsync(double cacheExpirationSeconds, FetchDone done);
   // Makes the fetched values the active ones; `done` runs on the main thread.
   void ActivateAsync(ActivateDone done = {});
-  // Activates at once (the scenario command and tests).
+  // Activates at once (tests). False when nothing new was fetched.
   bool ActivateNow();
+  // Publishes a value and makes it active at once, as if fetched and activated (the scenario
+  // command); it is kept like any activated value.
+  void SetActiveValue(std::string key, std::string value);
 
   [[nodiscard]] const RemoteConfigInfo& Info() const noexcept { return info_; }
   [[nodiscard]] const std::map<std::string, std::string>& AllValues() const noexcept { return active_; }
@@ -106,7 +109,7 @@ class RemoteConfig final : public FrameService {
     double dueAt = 0;
     ActivateDone done;
   };
-  void Complete(PendingFetch& fetch, RemoteFetchTask& task);
+  void Complete(const PendingFetch& fetch, RemoteFetchTask& task);
   void Load();
   void Save();
 
@@ -119,6 +122,7 @@ class RemoteConfig final : public FrameService {
   std::map<std::string, std::string> active_;
   std::vector<PendingFetch> fetches_;
   std::vector<PendingActivation> activations_;
+  bool unactivated_ = false;  // a successful fetch waits for activation
   int fetchCount_ = 0;
   double lastCacheExpiration_ = -1;
 };
