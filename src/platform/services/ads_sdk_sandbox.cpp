@@ -214,6 +214,12 @@ AdsSdkSandbox& AdsSdkSandbox::Install(Engine& engine, AdsNetworkConfig config) {
   return ref;
 }
 
+AdsSdkSandbox& AdsSdkSandbox::Install(Engine& engine, const nlohmann::json& ads) {
+  AdsNetworkConfig config;
+  if (std::string error; !ReadAdsNetwork(ads, config, error)) engine.log().Error("world: " + error);
+  return Install(engine, std::move(config));
+}
+
 AdsSdkSandbox* AdsSdkSandbox::Of(Engine& engine) {
   return dynamic_cast<AdsSdkSandbox*>(engine.services().Find<AdsSdk>());
 }

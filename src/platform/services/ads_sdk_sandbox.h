@@ -63,6 +63,9 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   // The service registry's entry: registered as AdsSdk, so the ad layer finds its SDK and tests
   // and the command find the sandbox behind it.
   static AdsSdkSandbox& Install(Engine& engine, AdsNetworkConfig config = {});
+  // From the world file's "ads" member; a member that does not read is logged and the
+  // network's defaults are used.
+  static AdsSdkSandbox& Install(Engine& engine, const nlohmann::json& ads);
   [[nodiscard]] static AdsSdkSandbox* Of(Engine& engine);
 
   // AdsSdk.

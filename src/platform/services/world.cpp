@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/screen.h"
@@ -330,6 +331,7 @@ void InstallWorld(Engine& engine, const World& world, const ServiceFolders& fold
   }
   services.Find<HttpClient>()->SetNetworkDown(world.network == NetworkReachability::NotReachable);
   services.GetOrCreate<MainThreadQueue>();
+  AdsSdkSandbox::Install(engine, world.ads);
   auto& remote = services.Emplace<RemoteConfig>(engine.clock(), engine.log(), RemoteConfigFile(folders.saveFolder));
   remote.SetScript(world.remote);
   services.GetOrCreate<AppAnalyticsService>();

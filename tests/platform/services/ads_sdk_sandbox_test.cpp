@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/services/world.h"
 
 namespace zorv {
 namespace {
@@ -529,6 +530,33 @@ TEST_F(AdsSandbox, TheWorldsAdsMemberIsReadWithDefaultsAndABadMemberChangesNothi
     EXPECT_EQ(kept.seed, 9u);
     EXPECT_EQ(kept.Unit("u1").paid.size(), 1u);
   }
+}
+
+TEST_F(AdsSandbox, InstallingAWorldPutsItsAdNetworkInTheRegistryAndABadAdsMemberFallsBackToTheDefaults) {
+  std::vector<std::string> errors;
+  engine.log().AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  World world;
+  std::string error;
+  ASSERT_TRUE(ReadWorld(DefaultWorldText(), world, error)) << error;
+  world.ads = nlohmann::json::parse(R"({"units": {"inter": {"fill": 0, "loadLatency": 0.5}}})");
+  InstallWorld(engine, world);
+  sdk = AdsSdkSandbox::Of(engine);
+  ASSERT_NE(sdk, nullptr);
+  EXPECT_EQ(sdk, engine.services().Find<AdsSdk>());
+  engine.RunFrame();
+  auto ad = Interstitial();
+  ad->Load(AdRequest{});
+  engine.RunSeconds(0.6);
+  EXPECT_EQ(Whats(), std::vector<std::string>{"failedToLoad:3"});
+  EXPECT_TRUE(errors.empty());
+
+  world.ads = nlohmann::json::parse(R"({"units": {"inter": {"fill": "often"}}})");
+  InstallWorld(engine, world);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("world: ads.units.inter.fill:", 0), 0u) << errors[0];
+  EXPECT_EQ(AdsSdkSandbox::Of(engine)->Config().Unit("inter").fill, 1);
 }
 
 }  // namespace
