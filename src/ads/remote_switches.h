@@ -10,7 +10,7 @@ namespace zorv {
 using RemoteSwitchSource = std::function<bool(std::string_view key, bool& value)>;
 
 [[nodiscard]] bool RemoteSwitch(std::string_view key);
-// Connects the configuration (or a test's table). Reset with every new process.
+// Connects the configuration (or a test's table) to the running engine; it ends with it.
 void SetRemoteSwitchSource(RemoteSwitchSource source);
 
 }  // namespace zorv
