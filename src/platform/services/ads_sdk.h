@@ -3,9 +3,10 @@
 // with the state of each mediation adapter, and the full-screen ad objects with their callbacks
 // and paid-impression reports.
 //
-// Callbacks may arrive on a thread of the SDK's own. A caller must not touch game state in them:
-// it hands them to the main thread (MainThreadQueue) and checks there that the object it meant is
-// still the one it holds. A destroyed object raises nothing from the moment Destroy returns.
+// Callbacks may arrive on a thread of the SDK's own. A caller must not touch game state in them,
+// nor call the SDK (Destroy aside): it hands them to the main thread (MainThreadQueue) and checks
+// there that the object it meant is still the one it holds. A destroyed object raises nothing
+// from the moment Destroy returns.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -9,6 +9,9 @@
 // queue's drain and the sandbox waits for it at its next service phase, so those callbacks
 // always reach the queue in time for the following drain, whatever the order of the services.
 //
+// Install it after the main-thread queue (InstallWorld does): services end newest first, so its
+// thread has stopped before the queue it feeds goes.
+//
 // A shown full-screen ad stays on screen until the simulated player closes it (the world's
 // player policy, or CloseShownAd / WatchShownAd); the game runs on beneath it without focus.
 #include <cstdint>
