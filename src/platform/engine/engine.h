@@ -17,6 +17,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event_bus.h"
+#include "platform/engine/failure.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/overlay.h"
@@ -184,14 +185,35 @@ class Engine {
       ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
   }
   template <std::uint8_t kHook, class Call>
-  void Walk(Call call) {
+  void Walk(const char* hook, Call call) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
       if (!(ready_[i] & kHook)) continue;
       Component* c = components_[i];
-      call(*c);
+      Hook(*c, hook, [&] { call(*c); });
       if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
     }
   }
+  // The failure boundary of every hook: an exception is logged with the component and its
+  // object, and the run goes on. Free on the path that does not throw.
+  template <class Call>
+  void Hook(Component& c, const char* hook, Call&& call) noexcept {
+    try {
+      call();
+    } catch (...) {
+      HookFailed(c, hook);
+    }
+  }
+  void HookFailed(const Component& c, const char* hook) noexcept;
+  // The same for the engine's own callbacks (systems, scene builders and listeners).
+  template <class Call>
+  void Guard(std::string_view where, Call&& call) noexcept {
+    try {
+      call();
+    } catch (...) {
+      ReportException(log_, where);
+    }
+  }
+
   std::size_t freeCount_ = 0;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;

@@ -14,9 +14,13 @@ std::string DisplayTypeName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   std::string out = (status == 0 && name) ? std::string(name.get()) : std::string(type.name());
-  constexpr std::string_view kPrefix = "zorv::";
-  if (out.starts_with(kPrefix)) out.erase(0, kPrefix.size());
+  for (std::string_view noise : {std::string_view("zorv::"), std::string_view("(anonymous namespace)::")})
+    for (auto at = out.find(noise); at != std::string::npos; at = out.find(noise)) out.erase(at, noise.size());
   return out;
+}
+
+std::string DescribeComponent(const Component& component) {
+  return DisplayTypeName(typeid(component)) + " on '" + component.gameObject().Name() + "'";
 }
 
 void ReportException(Log& log, std::string_view where) noexcept {
@@ -38,9 +42,8 @@ void GuardFailed(const char* condition, const char* file, int line, const char* 
   Engine* engine = Engine::Current();
   if (!engine) return;
   try {
-    std::string_view place(file);
-    if (auto at = place.rfind("src/"); at != std::string_view::npos) place.remove_prefix(at);
-    engine->log().Error("Guard failed: " + std::string(condition) + " at " + std::string(place) + ":" +
+    // The build maps the source root away, so the file reads "src/flow/menu_controller.cpp".
+    engine->log().Error("Guard failed: " + std::string(condition) + " at " + std::string(file) + ":" +
                         std::to_string(line) + " (" + function + ")");
   } catch (...) {
   }

@@ -9,10 +9,14 @@
 
 namespace zorv {
 
+class Component;
 class Log;
 
-// "zorv::MenuController" reads "MenuController".
+// "zorv::MenuController" reads "MenuController" (anonymous namespaces dropped too).
 [[nodiscard]] std::string DisplayTypeName(const std::type_info& type);
+
+// "MenuController on 'Canvas'", for failure lines.
+[[nodiscard]] std::string DescribeComponent(const Component& component);
 
 // Call inside a catch block: logs "Exception: <what()> in <where>" as an error.
 void ReportException(Log& log, std::string_view where) noexcept;
