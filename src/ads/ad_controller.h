@@ -7,6 +7,7 @@
 #include "ads/policy/ad_types.h"
 #include "analytics/generic_singleton_class.h"
 #include "analytics/zorv_analysis_manager.h"
+#include "platform/engine/failure.h"
 #include "platform/engine/handle.h"
 
 namespace zorv {
@@ -31,6 +32,12 @@ class AdController : public GenericSingletonClass<AdController> {
   virtual void showNativeBannerAd() {}
   virtual void hideNativeBannerAd() {}
   virtual void ShowAd(AdType /*type*/) {}
+
+  // Forwards a name-only event to the analytics manager; without one it logs and skips.
+  void CustomFirebaseEvent(const std::string& text) {
+    ZORV_GUARD(fbhandler);
+    fbhandler->CustomEvent(text);
+  }
 };
 
 }  // namespace zorv
