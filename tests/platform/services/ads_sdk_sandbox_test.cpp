@@ -295,16 +295,23 @@ TEST_F(AdsSandbox, FocusIsLostBeforeOpeningAndRegainedBeforeOrAfterClosedAsTheWo
   struct Case {
     AdFocusRegain regain;
     bool marshal;  // callbacks reach the game through the main-thread queue
+    bool rewardAfterClosed;
     std::vector<std::string> order;
   };
   const std::vector<std::string> before{"loaded", "blur", "opening", "earned:coins", "focus", "closed"};
   const std::vector<std::string> after{"loaded", "blur", "opening", "earned:coins", "closed", "focus"};
-  for (const Case& c : {Case{AdFocusRegain::BeforeClosed, false, before}, Case{AdFocusRegain::AfterClosed, false, after},
-                        Case{AdFocusRegain::AfterClosed, true, after}}) {
-    SCOPED_TRACE(std::string(c.regain == AdFocusRegain::BeforeClosed ? "before" : "after") + (c.marshal ? " marshalled" : ""));
+  const std::vector<std::string> lateReward{"loaded", "blur", "opening", "focus", "closed", "earned:coins"};
+  for (const Case& c : {Case{AdFocusRegain::BeforeClosed, false, false, before},
+                        Case{AdFocusRegain::AfterClosed, false, false, after},
+                        Case{AdFocusRegain::BeforeClosed, false, true, lateReward},
+                        Case{AdFocusRegain::AfterClosed, true, false, after}}) {
+    SCOPED_TRACE(std::string(c.regain == AdFocusRegain::BeforeClosed ? "before" : "after") +
+                 (c.marshal ? " marshalled" : "") + (c.rewardAfterClosed ? " reward after closed" : ""));
     journal.clear();
     queue = c.marshal ? &engine.services().GetOrCreate<MainThreadQueue>() : nullptr;
-    Install(Network(Unit(1, 1, AdPlayerAction::Watch), c.regain));
+    AdUnitConfig unit = Unit(1, 1, AdPlayerAction::Watch);
+    unit.rewardAfterClosed = c.rewardAfterClosed;
+    Install(Network(unit, c.regain));
     engine.RunFrame();
     auto ad = Rewarded();
     ad->Load(AdRequest{});
@@ -313,6 +320,31 @@ TEST_F(AdsSandbox, FocusIsLostBeforeOpeningAndRegainedBeforeOrAfterClosedAsTheWo
     engine.RunSeconds(6);
     EXPECT_EQ(Whats(), c.order);
   }
+}
+
+TEST_F(AdsSandbox, AScenarioCanFailTheNextLoadOrShowOnceAndTheSandboxRecordsWhatItDid) {
+  Install(Network(Unit(1, 0.5, AdPlayerAction::Close)));
+  engine.RunFrame();
+  auto ad = Interstitial();
+  sdk->FailNextLoad();
+  ad->Load(AdRequest{});
+  engine.RunSeconds(0.6);
+  ad->Load(AdRequest{});
+  engine.RunSeconds(0.6);
+  sdk->FailNextShow();
+  ad->Show();
+  engine.RunFrame();
+  ad->Load(AdRequest{});
+  engine.RunSeconds(0.6);
+  ad->Show();
+  engine.RunSeconds(6);
+  EXPECT_EQ(Whats(), (std::vector<std::string>{"failedToLoad:0", "loaded", "failedToShow:0", "loaded", "blur",
+                                               "opening", "focus", "closed"}));
+  std::vector<std::string> records;
+  for (const AdsSdkRecord& r : sdk->Records()) records.push_back(r.what + (r.unitId.empty() ? "" : " " + r.unitId));
+  EXPECT_EQ(records, (std::vector<std::string>{"load inter", "failedToLoad inter", "load inter", "loaded inter",
+                                               "show inter", "failedToShow inter", "load inter", "loaded inter",
+                                               "show inter", "opening inter", "closed inter"}));
 }
 
 TEST_F(AdsSandbox, ADestroyedObjectNeverCallsBackAndAClosedScreenStillGivesTheFocusBack) {
