@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "app/world_setup.h"
 #include "content/game_content.h"
 
 namespace zorv {
@@ -51,6 +52,13 @@ std::optional<std::string> GameSession::Start() {
   }
   // A store that cannot be opened logs why and the game goes on in memory.
   if (!saveFolder_.empty()) (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
+  if (settings_.services) {
+    settings_.services(engine_, saveFolder_);
+  } else {
+    World world;
+    std::string error;
+    if (LoadWorld({}, {}, world, error)) InstallServices(engine_, world, saveFolder_);
+  }
 
   if (settings_.content) {
     settings_.content(engine_);

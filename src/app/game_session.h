@@ -29,6 +29,8 @@ struct SessionSettings {
   std::function<void(Engine&)> content;  // registers the build list; the game's when empty
   std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
   std::function<void(std::string_view)> onError;  // error lines of the game's log, as they come
+  // Puts the surroundings' services in once the save folder is known; the built-in world when empty.
+  std::function<void(Engine&, const std::filesystem::path& saveFolder)> services;
 };
 
 struct SceneVisit {

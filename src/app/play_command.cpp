@@ -12,6 +12,7 @@
 #include "app/scenario_runner.h"
 #include "app/session_state.h"
 #include "app/wall_clock_pacer.h"
+#include "app/world_setup.h"
 
 namespace zorv {
 
@@ -98,6 +99,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     pacer = std::make_shared<WallClockPacer>(1.0 / static_cast<double>(options.fps));
     settings.beforeFrame = [pacer] { pacer->WaitForNextFrame(); };
   }
+
+  World world;
+  std::string worldError;
+  if (!LoadWorld(options.world, options.remote, world, worldError)) {
+    err << "zorv: " << worldError << "\n";
+    return kUsageExitCode;
+  }
+  settings.services = [world = std::move(world)](Engine& engine, const std::filesystem::path& folder) {
+    InstallServices(engine, world, folder);
+  };
 
   // A damaged save or an unwritable folder must not go unnoticed.
   settings.onError = [&err](std::string_view text) { err << "zorv: " << text << "\n"; };

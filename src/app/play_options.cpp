@@ -46,6 +46,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   play->add_flag("--interactive", options.interactive, "Read scenario commands from standard input")
       ->excludes(scriptOption);
   play->add_flag("--realtime", options.realtime, "Pace frames to the wall clock");
+  std::string world;
+  std::vector<std::string> remote;
+  play->add_option("--world", world, "The game's surroundings (network, websites, remote values, device) from the JSON FILE")
+      ->type_name("FILE");
+  play->add_option("--remote", remote, "Publish a remote configuration value (repeatable)")
+      ->type_name("KEY=VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // CLI11 would only say a subcommand is required; name the word it did not know.
   if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
@@ -86,6 +94,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       return {std::nullopt, kUsageExitCode};
     }
   }
+  for (const std::string& pair : remote) {
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      UsageError(*play, "--remote needs KEY=VALUE, not " + pair, err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    options.remote.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+  }
+  options.world = world;
   options.saveFolder = saveFolder;
   options.timeline = timeline;
   options.script = script;

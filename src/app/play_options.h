@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -20,6 +21,8 @@ struct PlayOptions {
   std::filesystem::path script;
   bool interactive = false;
   bool realtime = false;
+  std::filesystem::path world;                              // empty: the built-in world
+  std::vector<std::pair<std::string, std::string>> remote;  // --remote KEY=VALUE, in order
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;

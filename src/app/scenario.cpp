@@ -210,12 +210,19 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   if (verb == "expect") return ParseExpect(w, out);
-  if (verb == "focus" || verb == "pause" || verb == "autoplay") {
+  if (verb == "focus" || verb == "pause" || verb == "autoplay" || verb == "network") {
     bool on = true;
     if (!ReadSwitch(w, on)) return false;
+    if (verb == "network") out = cmd::Network{on};
     if (verb == "focus") out = cmd::Focus{on};
     if (verb == "pause") out = cmd::Pause{on};
     if (verb == "autoplay") out = cmd::Autoplay{on};
+    return true;
+  }
+  if (verb == "remote") {
+    cmd::Remote r;
+    if (!w.Next(r.key, "KEY VALUE") || !w.Next(r.value, "KEY VALUE") || !w.End()) return false;
+    out = std::move(r);
     return true;
   }
   if (verb == "quit") {
@@ -224,7 +231,7 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   return w.Fail("unknown command " + Quoted(verb) +
-                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)");
+                " (wait, frames, press, slide, set, expect, focus, pause, autoplay, network, remote, quit)");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/game_session.h"
 #include "app/session_state.h"
+#include "platform/services/world.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -170,6 +171,14 @@ struct ScenarioRunner::Visitor {
   StepOutcome operator()(const cmd::Pause& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     engine.SetPaused(c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Network& c) {
+    SetNetwork(engine, c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Remote& c) {
+    SetRemoteValue(engine, c.key, c.value);
     return Pass();
   }
   StepOutcome operator()(const cmd::Quit&) {

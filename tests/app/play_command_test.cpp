@@ -112,7 +112,22 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
                        "scene: Level\nshown:\nCoins: 7\n");    // frames 1
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, quit)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, slide, set, expect, focus, pause, autoplay, network, remote, quit)\n");
+}
+
+TEST_F(PlayCommand, ABadWorldFileNamesTheMemberAndExitsTwoBeforeAnythingRuns) {
+  options.world = folder / "world.json";
+  std::ofstream(options.world) << R"({"remote": {"outcome": "sometimes"}})";
+  Result r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("remote.outcome"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((folder / "world.json").string()), std::string::npos) << r.err;
+  EXPECT_EQ(r.contentBuilds, 0);
+
+  options.world = folder / "missing.json";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
 }
 
 }  // namespace

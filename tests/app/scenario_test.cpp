@@ -30,6 +30,8 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::Pause& x) { return std::string("pause ") + (x.on ? "on" : "off"); }
     std::string operator()(const cmd::Quit&) { return "quit"; }
     std::string operator()(const cmd::Autoplay& x) { return std::string("autoplay ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Network& x) { return std::string("network ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Remote& x) { return "remote [" + x.key + "][" + x.value + "]"; }
   } show;
   return std::visit(show, c);
 }
@@ -61,6 +63,9 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"focus off", cmd::Focus{false}},
       {"pause on", cmd::Pause{true}},
       {"autoplay on", cmd::Autoplay{true}},
+      {"network off", cmd::Network{false}},
+      {"remote PlayButtonAd true", cmd::Remote{"PlayButtonAd", "true"}},
+      {"remote doc \"{\\\"platform\\\": 1}\"", cmd::Remote{"doc", "{\"platform\": 1}"}},
       {"quit", cmd::Quit{}},
   };
   for (const GoodLine& c : cases) {
@@ -113,6 +118,9 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
       {"expect timescale fast", "'fast' is not a number"},
       {"focus maybe", "expected on or off, got 'maybe'"},
       {"pause", "pause needs on or off"},
+      {"network maybe", "expected on or off, got 'maybe'"},
+      {"remote PlayButtonAd", "remote needs KEY VALUE"},
+      {"remote a b c", "unexpected 'c'"},
       {"quit now", "unexpected 'now' after quit"},
       {"expect text Title \"unfinished", "unterminated quote"},
       {"expect text Title \"a\"b", "closing quote must be followed by a space"},
@@ -138,7 +146,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, "
-                                                     "slide, set, expect, focus, pause, autoplay, quit)",
+                                                     "slide, set, expect, focus, pause, autoplay, network, remote, quit)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);
