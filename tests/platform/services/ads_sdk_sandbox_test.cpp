@@ -145,7 +145,8 @@ TEST_F(AdsSandbox, FillDecidesBetweenLoadedAndNoFillAfterTheUnitsLatencyInRealTi
   }
 }
 
-TEST_F(AdsSandbox, AFillRateIsDrawnFromTheWorldsSeedSoTwoRunsAgree) {
+// Whole runs, each a process of its own.
+TEST(AdsSandboxRuns, AFillRateIsDrawnFromTheWorldsSeedSoTwoRunsAgree) {
   auto run = [](std::uint64_t seed) {
     Engine e;
     AdsNetworkConfig config = Network(Unit(0.5, 0.1));
@@ -427,7 +428,7 @@ TEST_F(AdsSandbox, PaidImpressionsCarryTheUnitsValuesInTurnAndTheAdapterOfTheObj
 }
 
 // Runs under ThreadSanitizer: the sandbox's thread raises while the main thread runs frames.
-TEST_F(AdsSandbox, CallbacksOnTheSandboxThreadReachTheGameThroughTheQueueOnTheSameFrameEveryRun) {
+TEST(AdsSandboxRuns, CallbacksOnTheSandboxThreadReachTheGameThroughTheQueueOnTheSameFrameEveryRun) {
   auto run = [](bool queueFirst) {
     Engine e;
     if (queueFirst) e.services().GetOrCreate<MainThreadQueue>();
