@@ -45,6 +45,18 @@ struct CurlHttpClient::Impl {
   bool delivering = false;
   HttpRequestId nextId = 1;
 
+  // Whether a perform would do anything: a socket is ready or one of curl's timers is due.
+  // A perform walks every transfer and checks each socket on its own, so an idle frame with
+  // many transfers waiting for their answers asks once, with one poll over all sockets.
+  bool Due() {
+    long timeoutMs = -1;
+    curl_multi_timeout(multi, &timeoutMs);
+    if (timeoutMs == 0) return true;
+    int ready = 0;
+    if (curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK) return true;
+    return ready > 0;
+  }
+
   void Drop(Transfer& t) {
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
@@ -132,7 +144,7 @@ void CurlHttpClient::ServicePhase(Engine& engine) { Poll(&engine.log()); }
 void CurlHttpClient::Poll(Log* log) {
   std::vector<Finished> finished;
   finished.swap(impl_->early);
-  if (!impl_->transfers.empty()) {
+  if (!impl_->transfers.empty() && impl_->Due()) {
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
     int left = 0;
