@@ -70,8 +70,9 @@ bool DeviceSettingsManager::TestRules(const Device& device, std::string_view nam
     SetAdsControl(hw.onlowGraphicsMemorySettings);
     fired = true;
   }
-  // Percent to a fraction in floating point: 20 is 0.2. A battery that cannot tell reads -1.
-  if (static_cast<double>(info->BatteryLevel()) <= static_cast<double>(hw.threshold_BatteryLevel) / 100.0) {
+  // Percent to a fraction in floating point (20 is 0.2, not 0), in the battery's own precision
+  // so that a level of exactly 0.2 counts as at the threshold. A battery that cannot tell reads -1.
+  if (info->BatteryLevel() <= static_cast<float>(hw.threshold_BatteryLevel) / 100.0f) {
     log().Info(Framed(name, "Has low Battery than threshold"));
     SetAdsControl(hw.onLowBatterySettings);
     fired = true;
