@@ -563,7 +563,8 @@ void Engine::PerformLoad(const SceneLoad& load) {
     if (h) Awaken(*h.Get());
 
   auto listeners = sceneLoaded_;
-  for (auto& [id, fn] : listeners) Guard("a scene-loaded listener", [&] { fn(*scene); });
+  // No structured binding here: clang 14 cannot capture one in a lambda.
+  for (auto& listener : listeners) Guard("a scene-loaded listener", [&] { listener.second(*scene); });
 }
 
 }  // namespace zorv
