@@ -8,7 +8,7 @@ seconds=${FUZZ_SECONDS:-20}
 jobs=${JOBS:-4}
 if command -v clang++ >/dev/null 2>&1; then
   build=${FUZZ_BUILD:-build-fuzz}
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON \
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON \
     -DZORV_SANITIZE=ON -DZORV_BENCH=OFF -DZORV_WERROR=OFF > /dev/null
 else
   build=${FUZZ_BUILD:-build-asan}
