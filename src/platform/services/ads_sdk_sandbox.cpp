@@ -293,9 +293,15 @@ void AdsSdkSandbox::HandOverHeld() {
 void AdsSdkSandbox::ServicePhase(Engine& /*engine*/) {
   Settle();
   const double now = Now();
-  while (!timeline_.empty() && timeline_.begin()->first.first <= now) {
-    Step step = std::move(timeline_.begin()->second);
-    timeline_.erase(timeline_.begin());
+  // What this phase asks for waits for the next one, so a caller that shows again on every
+  // close still lets the frame end.
+  const std::uint64_t cutoff = order_;
+  for (;;) {
+    auto it = timeline_.begin();
+    while (it != timeline_.end() && it->first.first <= now && it->first.second >= cutoff) ++it;
+    if (it == timeline_.end() || it->first.first > now) break;
+    Step step = std::move(it->second);
+    timeline_.erase(it);
     step();
   }
   HandOverHeld();

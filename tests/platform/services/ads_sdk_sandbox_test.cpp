@@ -375,6 +375,24 @@ TEST_F(AdsSandbox, ADestroyedObjectNeverCallsBackAndAClosedScreenStillGivesTheFo
   EXPECT_EQ(journal.size(), 4u);
 }
 
+TEST_F(AdsSandbox, ACallerThatShowsAgainOnEveryCloseStillLetsEachFrameEnd) {
+  AdUnitConfig instant = Unit(1, 0, AdPlayerAction::Close);
+  instant.player.seconds = 0;
+  Install(Network(instant));
+  engine.RunFrame();
+  auto ad = sdk->CreateInterstitial("inter");
+  int closes = 0;
+  ad->OnLoaded([&] { ad->Show(); });
+  ad->OnClosed([&] {
+    ++closes;
+    ad->Load(AdRequest{});
+  });
+  ad->Load(AdRequest{});
+  engine.RunFrames(40);
+  EXPECT_GT(closes, 5);
+  EXPECT_LT(closes, 40);
+}
+
 TEST_F(AdsSandbox, LoadsBeforeInitializationAreServedAndStartUpReportsEachAdapter) {
   AdsNetworkConfig config = Network(Unit(1, 0.5));
   config.initLatency = 2;
