@@ -202,7 +202,10 @@ AdsSdkSandbox::AdsSdkSandbox(Engine& engine, AdsNetworkConfig config)
 AdsSdkSandbox::~AdsSdkSandbox() {
   // Objects that outlive the sandbox answer as unloaded and never call back.
   for (auto& weak : cores_)
-    if (auto core = weak.lock()) core->sandbox = nullptr;
+    if (auto core = weak.lock()) {
+      core->sandbox = nullptr;
+      core->state = SandboxAdCore::State::Idle;
+    }
   timeline_.clear();
   onScreen_.reset();
 }
@@ -426,7 +429,7 @@ void AdsSdkSandbox::Show(const std::shared_ptr<SandboxAdCore>& core) {
 
 void AdsSdkSandbox::Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64_t showId) {
   if (showId != showId_ || onScreen_ != core) return;
-  const AdUnitConfig& unit = config_.Unit(core->unitId);
+  const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
   engine_.SetFocus(false);
   Record(core->unitId, "opening");
   Raise(unit.callbackThread, core, core->opening);
@@ -446,7 +449,7 @@ void AdsSdkSandbox::Finish(std::uint64_t showId, bool watched) {
   if (!onScreen_ || showId != showId_) return;  // closed already
   std::shared_ptr<SandboxAdCore> core = std::move(onScreen_);
   onScreen_.reset();
-  const AdUnitConfig& unit = config_.Unit(core->unitId);
+  const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
   const bool earns = watched && core->format != AdsSdkFormat::Interstitial;
   auto earn = [&] {
     Record(core->unitId, "earned", unit.reward.type);
