@@ -1,6 +1,7 @@
 #include "ads/remote_switches.h"
 
 #include "platform/engine/engine.h"
+#include "platform/services/remote_config.h"
 
 namespace zorv {
 namespace {
@@ -14,8 +15,10 @@ bool RemoteSwitch(std::string_view key) {
   Engine* engine = Engine::Current();
   const RemoteSwitchBoard* board = engine ? engine->services().Find<RemoteSwitchBoard>() : nullptr;
   bool value = false;
-  if (board && board->source && board->source(key, value)) return value;
-  return false;
+  if (board && board->source) return board->source(key, value) && value;
+  // Without a test's table the switches are the remote configuration's active values.
+  const RemoteConfig* remote = engine ? engine->services().Find<RemoteConfig>() : nullptr;
+  return remote && remote->GetBool(key);
 }
 
 void SetRemoteSwitchSource(RemoteSwitchSource source) {

@@ -1,7 +1,8 @@
 #pragma once
 // Remote boolean switches ("LevelsButtonAd", "FirstTime_AppOpen_Ad_Active", ...), read at
-// the moment of use. A switch the remote configuration does not provide reads as off;
-// until a configuration source is connected, every switch is off.
+// the moment of use from the remote configuration's active values (or a connected source).
+// A switch the configuration does not provide reads as off, as does every switch when the
+// engine has no remote configuration.
 #include <functional>
 #include <string_view>
 

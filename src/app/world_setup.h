@@ -1,6 +1,6 @@
 #pragma once
 // The world a run plays in: the built-in one, a --world file over it, --remote values on top;
-// and its services put into the engine, with the remote switches reading the active values.
+// and its services put into the engine.
 #include <filesystem>
 #include <string>
 #include <utility>

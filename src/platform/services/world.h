@@ -46,7 +46,7 @@ struct ServiceFolders {
 
 // Puts the world's services into the engine's registry: the HTTP client (scripted, or curl for
 // real probes), the main-thread queue, the remote configuration, both analytics back-ends and
-// the device; connects the remote switches to the active remote values.
+// the device (the remote switches read the remote configuration's active values).
 void InstallWorld(Engine& engine, const World& world, const ServiceFolders& folders = {});
 
 // The scenario commands: "network on|off" and "remote KEY VALUE" (published and activated).
