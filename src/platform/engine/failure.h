@@ -3,6 +3,7 @@
 // catches at the boundary of every hook, event-list call and sequence and logs with
 // ReportException; components check what they rely on with ZORV_GUARD, which logs the failed
 // condition and its place and returns. Asserts are for programmer errors only.
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -23,6 +24,10 @@ void ReportException(Log& log, std::string_view where) noexcept;
 
 // Logs "Guard failed: <condition> at <file>:<line> (<function>)" to the running engine's log.
 void GuardFailed(const char* condition, const char* file, int line, const char* function) noexcept;
+
+// The function form, for a helper that checks on its caller's behalf (the place is the caller's):
+// logs like a failed guard when `ok` is false, and returns `ok`.
+bool Check(bool ok, std::string_view condition, std::source_location where = std::source_location::current()) noexcept;
 
 }  // namespace zorv
 
