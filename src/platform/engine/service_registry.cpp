@@ -18,6 +18,7 @@ void ServiceRegistry::Remove(std::type_index type) {
 }
 
 void ServiceRegistry::RunServicePhase(Engine& engine) {
+  if (entries_.empty()) return;
   ++phaseDepth_;
   // A snapshot: a service may create or replace services while it runs.
   std::vector<FrameService*> due;
