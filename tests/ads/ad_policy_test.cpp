@@ -219,10 +219,13 @@ TEST_F(ListenerListTest, AThrowingHandlerIsLoggedAndTheRestStillRun) {
   EXPECT_NE(lines.back().find("boom"), std::string::npos);
 }
 
-TEST_F(ListenerListTest, ListsEmptyWithANewProcess) {
-  Subscriber& a = Make("a");
-  AdListeners::loadNextScene.Subscribe(a, [] {});
-  ASSERT_EQ(AdListeners::loadNextScene.Count(), 1u);
+TEST(AdListenersTest, ListsEmptyWithANewProcess) {
+  {
+    Engine first;
+    Subscriber& a = first.CreateObject("a").AddComponent<Subscriber>();
+    AdListeners::loadNextScene.Subscribe(a, [] {});
+    ASSERT_EQ(AdListeners::loadNextScene.Count(), 1u);
+  }
   Engine next;
   EXPECT_EQ(AdListeners::loadNextScene.Count(), 0u);
 }

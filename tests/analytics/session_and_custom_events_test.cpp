@@ -218,7 +218,7 @@ TEST_F(SingletonTest, AskedBeforeAnyExistsItMakesOneNamedAfterTheType) {
   EXPECT_EQ(AnalyticsManager::Instance()->gameObject().Name(), "AnalyticsManager");
 }
 
-TEST_F(SingletonTest, ItSurvivesSceneLoadsAndANewProcessStartsEmpty) {
+TEST_F(SingletonTest, ItSurvivesSceneLoads) {
   engine.AddScene("A", [](Engine& e) { e.CreateObject("Box").AddComponent<Jukebox>(); });
   engine.AddScene("B", [](Engine& e) { e.CreateObject("Box copy").AddComponent<Jukebox>(); });
   engine.LoadScene("A");
@@ -229,6 +229,13 @@ TEST_F(SingletonTest, ItSurvivesSceneLoadsAndANewProcessStartsEmpty) {
   engine.RunFrames(2);
   EXPECT_EQ(Jukebox::instance.Get(), first);
   EXPECT_EQ(engine.FindObject("Box copy"), nullptr);
+}
+
+TEST(SingletonProcessTest, ANewProcessStartsEmpty) {
+  {
+    Engine first;
+    ASSERT_NE(Jukebox::Instance(), nullptr);
+  }
   Engine next;
   EXPECT_FALSE(Jukebox::instance);
 }

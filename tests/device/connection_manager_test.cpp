@@ -170,7 +170,7 @@ TEST_F(ConnectivityTest, ACheckEndingWithItsSceneLeavesNoMarkBehind) {
   EXPECT_EQ(ConnectionManager::instance->gameObject().Name(), "ConnectionManager");
 }
 
-TEST_F(ConnectivityTest, NothingToProbeIsReportedAtOnce) {
+TEST(ConnectivityNothingToProbeTest, IsReportedAtOnce) {
   struct Case {
     const char* name;
     std::optional<std::vector<std::string>> sites;  // nullopt: no resource at all
@@ -182,10 +182,10 @@ TEST_F(ConnectivityTest, NothingToProbeIsReportedAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Engine fresh;
+    Engine engine;
     std::vector<ConnectionResult> heard;
-    if (c.sites) RegisterWebsiteSettingsData(fresh.resources(), *c.sites);
-    if (c.httpClient) fresh.services().Set<HttpClient>(std::make_unique<ScriptedHttpClient>(fresh.clock()));
+    if (c.sites) RegisterWebsiteSettingsData(engine.resources(), *c.sites);
+    if (c.httpClient) engine.services().Set<HttpClient>(std::make_unique<ScriptedHttpClient>(engine.clock()));
     Network::IsAvailable([&heard](ConnectionResult r) { heard.push_back(r); });
     EXPECT_EQ(heard, std::vector<ConnectionResult>{ConnectionResult::CannotReachWebsite});
     EXPECT_FALSE(AdConstants::isInternetBeingChecked);
