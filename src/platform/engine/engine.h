@@ -184,13 +184,24 @@ class Engine {
     if (c.index_ < components_.size() && components_[c.index_] == &c)
       ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
   }
+  // One try block around the whole walk, re-entered after a failure at the next component, keeps
+  // the loop itself as it was without one.
   template <std::uint8_t kHook, class Call>
   void Walk(const char* hook, Call call) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      if (!(ready_[i] & kHook)) continue;
-      Component* c = components_[i];
-      Hook(*c, hook, [&] { call(*c); });
-      if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+    std::size_t i = 0;
+    for (;;) {
+      try {
+        for (; i < components_.size(); ++i) {
+          if (!(ready_[i] & kHook)) continue;
+          Component* c = components_[i];
+          call(*c);
+          if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+        }
+        return;
+      } catch (...) {
+        HookFailed(*components_[i], hook);
+        ++i;
+      }
     }
   }
   // The failure boundary of every hook: an exception is logged with the component and its
