@@ -47,7 +47,7 @@ class Thrower : public Component {
 // A well-behaved neighbour: records what reached it.
 class Witness : public Component {
  public:
-  int creates = 0, enables = 0, starts = 0, updates = 0, lates = 0, destroys = 0, pauses = 0, triggers = 0;
+  int creates = 0, enables = 0, starts = 0, updates = 0, lates = 0, pauses = 0, triggers = 0;
 
  private:
   void OnCreate() override { ++creates; }
@@ -55,9 +55,18 @@ class Witness : public Component {
   void OnStart() override { ++starts; }
   void OnUpdate() override { ++updates; }
   void OnLateUpdate() override { ++lates; }
-  void OnDestroy() override { ++destroys; }
   void OnApplicationPause(bool) override { ++pauses; }
   void OnTriggerEnter(const Contact&) override { ++triggers; }
+};
+
+// Says it was destroyed where the test can still read it.
+class DestroyNote : public Component {
+ public:
+  explicit DestroyNote(bool& destroyed) : destroyed_(destroyed) {}
+
+ private:
+  void OnDestroy() override { destroyed_ = true; }
+  bool& destroyed_;
 };
 
 struct GameRun {
@@ -87,6 +96,8 @@ TEST(EngineFailureTest, AnExceptionFromAnyHookIsLoggedAndTheRunGoesOn) {
     GameObject& bad = engine.CreateObject("bad");
     Thrower& thrower = bad.AddComponent<Thrower>(hook);
     Witness& sibling = bad.AddComponent<Witness>();  // after the thrower on the same object
+    bool siblingDestroyed = false;
+    bad.AddComponent<DestroyNote>(siblingDestroyed);
     Witness& other = engine.CreateObject("good").AddComponent<Witness>();
 
     engine.RunFrames(3);
@@ -96,24 +107,25 @@ TEST(EngineFailureTest, AnExceptionFromAnyHookIsLoggedAndTheRunGoesOn) {
     bad.SetActive(false);
     bad.SetActive(true);
     engine.RunFrames(2);
+    // The thrower itself keeps being called, its neighbours get every hook.
+    EXPECT_EQ(thrower.updates, 5);
+    for (const Witness* w : {&sibling, &other}) {
+      EXPECT_EQ(w->creates, 1);
+      EXPECT_EQ(w->starts, 1);
+      EXPECT_EQ(w->updates, 5);
+      EXPECT_EQ(w->lates, 5);
+      EXPECT_EQ(w->pauses, 2);
+    }
+    EXPECT_EQ(sibling.enables, 2);
+    EXPECT_EQ(sibling.triggers, 1);
     engine.Destroy(bad);
     engine.RunFrame();
 
     const std::string line = "Exception: boom in " + hook + " of Thrower on 'bad'";
     EXPECT_GE(run.Count(line), 1) << (run.errors.empty() ? "(no error)" : run.errors.front());
     EXPECT_EQ(run.Count(line), static_cast<int>(run.errors.size())) << "only the thrower's failures";
-    // The thrower itself keeps being called, its neighbours get every hook.
-    EXPECT_EQ(thrower.updates, 6);
-    for (const Witness* w : {&sibling, &other}) {
-      EXPECT_EQ(w->creates, 1);
-      EXPECT_EQ(w->starts, 1);
-      EXPECT_EQ(w->updates, 6);
-      EXPECT_EQ(w->lates, 6);
-      EXPECT_EQ(w->pauses, 2);
-    }
-    EXPECT_EQ(sibling.enables, 2);
-    EXPECT_EQ(sibling.triggers, 1);
-    EXPECT_EQ(sibling.destroys, 1);
+    EXPECT_TRUE(siblingDestroyed);
+    EXPECT_EQ(other.updates, 6);
     EXPECT_EQ(engine.FindObject("bad"), nullptr) << "destroyed despite a throwing hook";
   }
 }
