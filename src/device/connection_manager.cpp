@@ -69,7 +69,15 @@ void ConnectionManager::OnDisable() {
     for (const auto& probe : probes_)
       if (!probe->answered) http->Cancel(probe->request);
   log().Info("=============== Internet check ended with its scene ===============");
+  CompleteMethod caller = std::move(completeMethod_);
+  isInternetAvailable = true;
+  AdConstants::isInternetAvaialble = false;
   EndCheck();
+  // The caller (the ad controller waits on its first check to start the ads SDK) still hears
+  // once; from the main-thread queue, so not from inside the scene's teardown.
+  if (caller)
+    engine().services().GetOrCreate<MainThreadQueue>().Enqueue(
+        [caller = std::move(caller)] { caller(ConnectionResult::CannotReachWebsite); });
 }
 
 void ConnectionManager::OnDestroy() {
@@ -78,6 +86,7 @@ void ConnectionManager::OnDestroy() {
 
 void ConnectionManager::EndCheck() {
   checkRunning_ = false;
+  completeMethod_ = nullptr;
   ++check_;
   probes_.clear();
   AdConstants::isInternetBeingChecked = false;
@@ -98,6 +107,7 @@ void ConnectionManager::CheckConnection(CompleteMethod completeMethod) {
   probes_.clear();
   // Marked at once: a second request in this same frame is answered, not probed again.
   checkRunning_ = true;
+  completeMethod_ = completeMethod;
   AdConstants::isInternetBeingChecked = true;
 
   const std::vector<std::string> sites = LoadWebsites();

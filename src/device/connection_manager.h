@@ -5,7 +5,8 @@
 //
 // A check is marked running from the moment it is asked for, so two requests in one frame start
 // one check; and its end, by verdict or by the manager going away with its scene, always clears
-// the mark, so a later request can probe again.
+// the mark, so a later request can probe again. A check cut short with its scene still answers
+// its caller once, `CannotReachWebsite`, on the next frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ class ConnectionManager : public Component {
 
   std::uint64_t check_ = 0;     // the running check's number; probes of older ones are ignored
   bool checkRunning_ = false;
+  CompleteMethod completeMethod_;  // the running check's caller
   std::vector<std::shared_ptr<Probe>> probes_;  // of the running check, for cancelling on teardown
 };
 

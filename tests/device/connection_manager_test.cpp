@@ -156,11 +156,17 @@ TEST_F(ConnectivityTest, ACheckEndingWithItsSceneLeavesNoMarkBehind) {
   Ask();
   engine.RunSeconds(1);
   engine.LoadScene("Menu");  // the splash leaves before a probe can finish
-  engine.RunFrames(2);
+  engine.RunFrame();
   EXPECT_FALSE(AdConstants::isInternetBeingChecked);
   EXPECT_FALSE(ConnectionManager::instance);
   EXPECT_EQ(http->InFlight(), 0u);
-  EXPECT_TRUE(verdicts.empty());
+  engine.RunFrames(2);
+  // The caller still hears once, a frame later, and never again from the dropped probes.
+  engine.RunSeconds(10);
+  ASSERT_EQ(verdicts.size(), 1u);
+  EXPECT_EQ(verdicts[0].result, ConnectionResult::CannotReachWebsite);
+  EXPECT_FALSE(AdConstants::isInternetAvaialble);
+  verdicts.clear();
 
   http->Script(kGoogle, Answer(0.5));
   Ask();
