@@ -39,7 +39,7 @@ class Thrower : public Component {
   void OnOverlay() override { Maybe("OnOverlay"); }
   void OnDisable() override { Maybe("OnDisable"); }
   void OnDestroy() override { Maybe("OnDestroy"); }
-  void OnApplicationPause(bool) override { Maybe("an application notification"); }
+  void OnApplicationPause(bool) override { Maybe("OnApplicationPause"); }
   void OnTriggerEnter(const Contact&) override { Maybe("OnTriggerEnter"); }
   std::string hook_;
 };
@@ -86,9 +86,8 @@ struct GameRun {
 };
 
 TEST(EngineFailureTest, AnExceptionFromAnyHookIsLoggedAndTheRunGoesOn) {
-  const Strings hooks = {"OnCreate",     "OnEnable",  "OnStart",   "OnUpdate",
-                         "OnLateUpdate", "OnFixedUpdate", "OnOverlay", "OnDisable",
-                         "OnDestroy",    "an application notification", "OnTriggerEnter"};
+  const Strings hooks = {"OnCreate",  "OnEnable",  "OnStart",   "OnUpdate",           "OnLateUpdate",  "OnFixedUpdate",
+                         "OnOverlay", "OnDisable", "OnDestroy", "OnApplicationPause", "OnTriggerEnter"};
   for (const std::string& hook : hooks) {
     SCOPED_TRACE(hook);
     GameRun run;

@@ -59,6 +59,13 @@ void Engine::HookFailed(const Component& c, const char* hook) noexcept {
   }
 }
 
+void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noexcept {
+  try {
+    ReportException(log_, std::string(what) + std::string(name));
+  } catch (...) {
+  }
+}
+
 Engine::~Engine() {
   if (current_ == this) current_ = nullptr;
 }
@@ -81,7 +88,7 @@ void Engine::RunFrame(double realDelta) {
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
     Walk<Component::kHookFixedUpdate>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
-    for (auto& system : fixedSystems_) Guard("a fixed-step system", system);
+    for (auto& system : fixedSystems_) Guard("a fixed-step system", {}, system);
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
@@ -177,28 +184,28 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::Broadcast(const std::function<void(Component&)>& fn) {
+void Engine::Broadcast(const char* hook, const std::function<void(Component&)>& fn) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->live_) Hook(*c, "an application notification", [&] { fn(*c); });
+    if (c && c->live_) Hook(*c, hook, [&] { fn(*c); });
   }
 }
 
 void Engine::SetPaused(bool paused) {
   app_.paused_ = paused;
-  Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
+  Broadcast("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
   if (paused) store_->Flush();
 }
 
 void Engine::SetFocus(bool focused) {
   app_.focused_ = focused;
-  Broadcast([focused](Component& c) { c.OnApplicationFocus(focused); });
+  Broadcast("OnApplicationFocus", [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void Engine::Quit() {
   if (app_.quitRequested_) return;
   app_.quitRequested_ = true;
-  Broadcast([](Component& c) { c.OnApplicationQuit(); });
+  Broadcast("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
   store_->Flush();
   events_.Emit("quit", {});
 }
@@ -249,7 +256,7 @@ GameObject* Engine::Instantiate(std::string_view path, GameObject* parent) {
   ++deferDepth_;
   GameObject& obj = CreateObject(std::move(name), parent);
   auto handle = obj.GetHandle();
-  Guard("the template " + std::string(path), [&] { (*builder)(obj); });
+  Guard("the template ", path, [&] { (*builder)(obj); });
   --deferDepth_;
   if (handle && deferDepth_ == 0) Awaken(obj);
   return handle.Get();
@@ -551,7 +558,7 @@ void Engine::PerformLoad(const SceneLoad& load) {
   building_ = scene;
   ++deferDepth_;
   // A builder that throws leaves the part it built; the rest of the load goes on.
-  Guard("the builder of scene " + load.name, [&] { build_[static_cast<std::size_t>(load.buildIndex)].builder(*this); });
+  Guard("the builder of scene ", load.name, [&] { build_[static_cast<std::size_t>(load.buildIndex)].builder(*this); });
   --deferDepth_;
   building_ = nullptr;
 
@@ -564,7 +571,7 @@ void Engine::PerformLoad(const SceneLoad& load) {
 
   auto listeners = sceneLoaded_;
   // No structured binding here: clang 14 cannot capture one in a lambda.
-  for (auto& listener : listeners) Guard("a scene-loaded listener", [&] { listener.second(*scene); });
+  for (auto& listener : listeners) Guard("a scene-loaded listener", {}, [&] { listener.second(*scene); });
 }
 
 }  // namespace zorv

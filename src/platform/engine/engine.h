@@ -145,7 +145,7 @@ class Engine {
   void FlushDestroyQueue();
   void ProcessLoads();
   void PerformLoad(const SceneLoad& load);
-  void Broadcast(const std::function<void(Component&)>& fn);
+  void Broadcast(const char* hook, const std::function<void(Component&)>& fn);
   void Compact();
 
   static Engine* current_;
@@ -216,14 +216,16 @@ class Engine {
   }
   void HookFailed(const Component& c, const char* hook) noexcept;
   // The same for the engine's own callbacks (systems, scene builders and listeners).
+  // (The place reads "<what><name>", put together only on a failure.)
   template <class Call>
-  void Guard(std::string_view where, Call&& call) noexcept {
+  void Guard(std::string_view what, std::string_view name, Call&& call) noexcept {
     try {
       call();
     } catch (...) {
-      ReportException(log_, where);
+      GuardedCallFailed(what, name);
     }
   }
+  void GuardedCallFailed(std::string_view what, std::string_view name) noexcept;
 
   std::size_t freeCount_ = 0;
   std::vector<Handle<Component>> pendingStart_;
