@@ -7,9 +7,9 @@
 
 namespace zorv {
 
-void ServiceRegistry::Remove(std::type_index type) {
+void ServiceRegistry::Remove(const void* key) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->type != type) continue;
+    if (it->key != key) continue;
     Holder old = std::move(it->holder);
     entries_.erase(it);
     if (phaseDepth_ > 0) retired_.push_back(std::move(old));

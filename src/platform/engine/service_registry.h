@@ -4,7 +4,6 @@
 // so no service state outlives its "process".
 #include <cstddef>
 #include <memory>
-#include <typeindex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,8 +29,9 @@ class ServiceRegistry {
   // nullptr when absent.
   template <class T>
   [[nodiscard]] T* Find() const noexcept {
+    const void* key = KeyOf<T>();
     for (const Entry& e : entries_)
-      if (e.type == typeid(T)) return static_cast<T*>(e.object);
+      if (e.key == key) return static_cast<T*>(e.object);
     return nullptr;
   }
 
@@ -48,8 +48,8 @@ class ServiceRegistry {
     T& ref = *service;
     FrameService* frame = nullptr;
     if constexpr (std::is_polymorphic_v<T>) frame = dynamic_cast<FrameService*>(service.get());
-    Entry entry{std::type_index(typeid(T)), service.get(), frame, Holder(service.release(), &Delete<T>)};
-    Remove(entry.type);
+    Entry entry{KeyOf<T>(), service.get(), frame, Holder(service.release(), &Delete<T>)};
+    Remove(entry.key);
     entries_.push_back(std::move(entry));
     return ref;
   }
@@ -71,8 +71,19 @@ class ServiceRegistry {
 
  private:
   using Holder = std::unique_ptr<void, void (*)(void*)>;
+  // A key per type: the address of a per-type constant, so a lookup compares pointers only
+  // (type_info comparisons may compare names).
+  template <class T>
+  struct Tag {
+    static constexpr char kKey = 0;
+  };
+  template <class T>
+  static const void* KeyOf() noexcept {
+    return &Tag<T>::kKey;
+  }
+
   struct Entry {
-    std::type_index type;
+    const void* key;
     void* object;
     FrameService* frame;
     Holder holder;
@@ -81,7 +92,7 @@ class ServiceRegistry {
   static void Delete(void* p) {
     delete static_cast<T*>(p);
   }
-  void Remove(std::type_index type);
+  void Remove(const void* key);
 
   std::vector<Entry> entries_;
   std::vector<Holder> retired_;
