@@ -1,12 +1,14 @@
 # make play: build and run the game headless (ARGS="--seconds 60" to pass options).
 # make test: build and run every test. make test-asan: the same under ASan+UBSan.
+# make test-tsan: the tests labelled `threads` under ThreadSanitizer.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 WERROR ?= ON
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan bench clean
+.PHONY: setup configure build play test test-asan test-tsan bench clean
 
 setup:
 	@sh scripts/setup.sh
@@ -30,8 +32,13 @@ test-asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+test-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_TSAN=ON -DZORV_BENCH=OFF -DZORV_WERROR=$(WERROR) > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads
+
 bench: build
 	@./$(BUILD)/bench/zorv_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

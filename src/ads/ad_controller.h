@@ -3,21 +3,21 @@
 // operation is a no-op hook the real controller overrides, and screens skip the calls
 // entirely while no controller exists.
 #include <string>
-#include <string_view>
 
+#include "ads/policy/ad_types.h"
+#include "analytics/generic_singleton_class.h"
 #include "analytics/zorv_analysis_manager.h"
-#include "platform/engine/component.h"
+#include "platform/engine/failure.h"
 #include "platform/engine/handle.h"
 
 namespace zorv {
 
-class AdController : public Component {
+class AdController : public GenericSingletonClass<AdController> {
  public:
-  enum class AdType { STATIC = 0, INTERSTITIAL = 1, REWARDED = 2, REWARDED_INTERSTITIAL = 3, OPEN_AD = 4 };
-  enum class BannerAdTypes { BANNER = 0, ADAPTIVE = 1, NATIVE = 2 };
-
-  // The one live controller; empty while there is none.
-  static Handle<AdController> instance;
+  using AdType = zorv::AdType;
+  using BannerAdTypes = zorv::BannerAdTypes;
+  using DeviceSetting = zorv::DeviceSetting;
+  using RewardsMethod = zorv::RewardsMethod;
 
   std::string RewardConfirmationText;
   // The analytics manager the screens send their events through; may be empty.
@@ -33,12 +33,11 @@ class AdController : public Component {
   virtual void hideNativeBannerAd() {}
   virtual void ShowAd(AdType /*type*/) {}
 
- private:
-  void OnCreate() override;
-  void OnDestroy() override;
+  // Forwards a name-only event to the analytics manager; without one it logs and skips.
+  void CustomFirebaseEvent(const std::string& text) {
+    ZORV_GUARD(fbhandler);
+    fbhandler->CustomEvent(text);
+  }
 };
-
-[[nodiscard]] std::string_view AdTypeName(AdController::AdType type) noexcept;
-[[nodiscard]] std::string_view BannerAdTypeName(AdController::BannerAdTypes type) noexcept;
 
 }  // namespace zorv

@@ -1,7 +1,8 @@
 #pragma once
 // Remote boolean switches ("LevelsButtonAd", "FirstTime_AppOpen_Ad_Active", ...), read at
-// the moment of use. A switch the remote configuration does not provide reads as off;
-// until a configuration source is connected, every switch is off.
+// the moment of use from the remote configuration's active values (or a connected source).
+// A switch the configuration does not provide reads as off, as does every switch when the
+// engine has no remote configuration.
 #include <functional>
 #include <string_view>
 
@@ -10,7 +11,7 @@ namespace zorv {
 using RemoteSwitchSource = std::function<bool(std::string_view key, bool& value)>;
 
 [[nodiscard]] bool RemoteSwitch(std::string_view key);
-// Connects the configuration (or a test's table). Reset with every new process.
+// Connects the configuration (or a test's table) to the running engine; it ends with it.
 void SetRemoteSwitchSource(RemoteSwitchSource source);
 
 }  // namespace zorv

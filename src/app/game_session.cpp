@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "app/world_setup.h"
 #include "content/game_content.h"
 
 namespace zorv {
@@ -71,6 +72,13 @@ std::optional<std::string> GameSession::Start() {
   }
   // A store that cannot be opened logs why and the game goes on in memory.
   if (!saveFolder_.empty()) (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
+  if (settings_.services) {
+    settings_.services(engine_, saveFolder_);
+  } else {
+    World world;
+    std::string error;
+    if (LoadWorld({}, {}, world, error)) InstallServices(engine_, world, saveFolder_);
+  }
 
   if (settings_.content) {
     settings_.content(engine_);

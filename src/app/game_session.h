@@ -30,6 +30,8 @@ struct SessionSettings {
   std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
   std::function<void(std::string_view)> onError;  // error lines of the game's log, as they come
   std::function<bool()> interrupted;  // polled each frame: true ends the run (a stop signal)
+  // Puts the surroundings' services in once the save folder is known; the built-in world when empty.
+  std::function<void(Engine&, const std::filesystem::path& saveFolder)> services;
 };
 
 struct SceneVisit {

@@ -16,6 +16,7 @@
 #include "app/session_state.h"
 #include "app/stop_signals.h"
 #include "app/wall_clock_pacer.h"
+#include "app/world_setup.h"
 
 namespace zorv {
 
@@ -217,6 +218,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
       if (running) progress->Tick(*running, err);
     };
   }
+
+  World world;
+  std::string worldError;
+  if (!LoadWorld(options.world, options.remote, world, worldError)) {
+    err << "zorv: " << worldError << "\n";
+    return kUsageExitCode;
+  }
+  settings.services = [world = std::move(world)](Engine& engine, const std::filesystem::path& folder) {
+    InstallServices(engine, world, folder);
+  };
 
   // A damaged save or an unwritable folder must not go unnoticed.
   settings.onError = [&err](std::string_view text) { err << "zorv: " << text << "\n"; };

@@ -61,6 +61,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->check([](const std::string& text) {
         return ParseSkill(text) ? std::string() : "must be careless, perfect or a number from 0 to 1, not " + text;
       });
+  std::string world;
+  std::vector<std::string> remote;
+  play->add_option("--world", world, "The game's surroundings (network, websites, remote values, device) from the JSON FILE")
+      ->type_name("FILE");
+  play->add_option("--remote", remote, "Publish a remote configuration value (repeatable)")
+      ->type_name("KEY=VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // CLI11 would only say a subcommand is required; name the word it did not know.
   if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
@@ -114,6 +122,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
   }
   if (!skill.empty()) options.skill = *ParseSkill(skill);
+  for (const std::string& pair : remote) {
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      UsageError(*play, "--remote needs KEY=VALUE, not " + pair, err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    options.remote.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+  }
+  options.world = world;
   options.saveFolder = saveFolder;
   options.timeline = timeline;
   options.script = script == "/dev/stdin" ? std::string("-") : script;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -22,6 +23,8 @@ struct PlayOptions {
   bool realtime = false;
   bool debug = false;  // the test panel's buttons are listed and pressable
   float skill = 0.5f;  // the player bot's: 0 careless .. 1 perfect
+  std::filesystem::path world;                              // empty: the built-in world
+  std::vector<std::pair<std::string, std::string>> remote;  // --remote KEY=VALUE, in order
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;

@@ -261,12 +261,19 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   if (verb == "expect") return ParseExpect(w, out);
-  if (verb == "focus" || verb == "pause" || verb == "autoplay") {
+  if (verb == "focus" || verb == "pause" || verb == "autoplay" || verb == "network") {
     bool on = true;
     if (!ReadSwitch(w, on)) return false;
+    if (verb == "network") out = cmd::Network{on};
     if (verb == "focus") out = cmd::Focus{on};
     if (verb == "pause") out = cmd::Pause{on};
     if (verb == "autoplay") out = cmd::Autoplay{on};
+    return true;
+  }
+  if (verb == "remote") {
+    cmd::Remote r;
+    if (!w.Next(r.key, "KEY VALUE") || !w.Next(r.value, "KEY VALUE") || !w.End()) return false;
+    out = std::move(r);
     return true;
   }
   if (verb == "quit") {
@@ -317,8 +324,8 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   return w.Fail("unknown command " + Quoted(verb) +
-                " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, quit, move, "
-                "turn, aim, fire, rocket, enter, leave)");
+                " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, "
+                "remote, quit, move, turn, aim, fire, rocket, enter, leave)");
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ struct Pause {
   bool on = true;
 };
 struct Quit {};
+// The world around the game: the network, a remote value published and activated.
+struct Network {
+  bool on = true;
+};
+struct Remote {
+  std::string key;
+  std::string value;
+};
 // Hands control to the player bot during the waits that follow (or takes it back).
 struct Autoplay {
   bool on = true;
@@ -98,7 +106,7 @@ using ScenarioCommand =
     std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Hold, cmd::Release, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
-                 cmd::Rocket, cmd::Vehicle, cmd::Skill>;
+                 cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

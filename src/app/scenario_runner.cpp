@@ -10,6 +10,7 @@
 #include "app/session_state.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/world/pointer.h"
+#include "platform/services/world.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -205,6 +206,14 @@ struct ScenarioRunner::Visitor {
   StepOutcome operator()(const cmd::Pause& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     engine.SetPaused(c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Network& c) {
+    SetNetwork(engine, c.on);
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::Remote& c) {
+    SetRemoteValue(engine, c.key, c.value);
     return Pass();
   }
   StepOutcome operator()(const cmd::Quit&) {

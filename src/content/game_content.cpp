@@ -2,6 +2,7 @@
 
 #include "content/levels.h"
 #include "content/scenes.h"
+#include "device/connection_manager.h"
 
 #include "flow/game_splash.h"
 #include "flow/loading_handler.h"
@@ -82,6 +83,8 @@ void RegisterGameContent(Engine& engine) {
   engine.AddScene("loading", BuildLegacyLoading);
   engine.AddScene("startMenu", BuildLegacyStartMenu);
   RegisterLevels(engine);
+  // The pages the internet check downloads; the default world scripts both.
+  RegisterWebsiteSettingsData(engine.resources(), {"https://www.google.com", "https://www.baidu.com"});
 }
 
 }  // namespace zorv

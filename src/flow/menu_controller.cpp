@@ -1,7 +1,9 @@
 #include "flow/menu_controller.h"
 
-#include <stdexcept>
+#include <source_location>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
@@ -9,6 +11,7 @@
 #include "flow/progress_keys.h"
 #include "flow/sound_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/failure.h"
 
 namespace zorv {
 
@@ -29,51 +32,56 @@ constexpr std::size_t kCurrentChild = 2;
 constexpr std::size_t kRewardChild = 3;
 
 // A broken scene reference stops the operation that needs it, like a failed editor reference
-// would; the caller logs it and the game goes on.
-[[noreturn]] void Fault(const std::string& what) { throw std::runtime_error(what); }
+// would: the check logs what is missing and the caller's place, and the operation returns.
+using Where = std::source_location;
 
 template <class T>
-T& Need(const Handle<T>& h, std::string_view name) {
-  if (!h) Fault(std::string(name) + " is not set");
-  return *h.Get();
+T* Need(const Handle<T>& h, std::string_view name, Where where = Where::current()) {
+  T* p = h.Get();
+  Check(p != nullptr, std::string(name) + " is set", where);
+  return p;
 }
 
 template <class T>
-const T& At(const std::vector<T>& list, int index, std::string_view name) {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size())
-    Fault("index " + std::to_string(index) + " is out of range of " + std::string(name) + " (" +
-          std::to_string(list.size()) + " entries)");
-  return list[static_cast<std::size_t>(index)];
+const T* At(const std::vector<T>& list, int index, std::string_view name, Where where = Where::current()) {
+  const bool ok = index >= 0 && static_cast<std::size_t>(index) < list.size();
+  if (!Check(ok, "index " + std::to_string(index) + " is in range of " + std::string(name) + " (" +
+                     std::to_string(list.size()) + " entries)",
+             where))
+    return nullptr;
+  return &list[static_cast<std::size_t>(index)];
 }
 
-GameObject& Element(const std::vector<Handle<GameObject>>& list, int index, std::string_view name) {
-  const Handle<GameObject>& h = At(list, index, name);
-  if (!h) Fault(std::string(name) + "[" + std::to_string(index) + "] is not set");
-  return *h.Get();
+GameObject* Element(const std::vector<Handle<GameObject>>& list, int index, std::string_view name,
+                    Where where = Where::current()) {
+  const Handle<GameObject>* h = At(list, index, name, where);
+  return h ? Need(*h, std::string(name) + "[" + std::to_string(index) + "]", where) : nullptr;
 }
 
-GameObject& ChildOf(GameObject& button, int index, std::size_t child) {
+GameObject* ChildOf(GameObject& button, int index, std::size_t child, Where where = Where::current()) {
   GameObject* c = button.Child(child);
-  if (!c) Fault("levels[" + std::to_string(index) + "] has no child " + std::to_string(child));
-  return *c;
+  Check(c != nullptr, "levels[" + std::to_string(index) + "] has child " + std::to_string(child), where);
+  return c;
 }
 
-Button& ButtonOf(GameObject& button, int index) {
+Button* ButtonOf(GameObject& button, int index, Where where = Where::current()) {
   auto* b = button.GetComponent<Button>();
-  if (!b) Fault("levels[" + std::to_string(index) + "] has no Button");
-  return *b;
+  Check(b != nullptr, "levels[" + std::to_string(index) + "] has a Button", where);
+  return b;
 }
 
-void SetShown(const Handle<GameObject>& h, std::string_view name, bool shown) { Need(h, name).SetActive(shown); }
-[[nodiscard]] bool IsShown(const Handle<GameObject>& h, std::string_view name) { return Need(h, name).ActiveSelf(); }
+// False (and logged) when the object is missing.
+bool SetShown(const Handle<GameObject>& h, std::string_view name, bool shown, Where where = Where::current()) {
+  GameObject* o = Need(h, name, where);
+  if (o) o->SetActive(shown);
+  return o != nullptr;
+}
 
-template <class F>
-void Guarded(Log& log, F&& fn) noexcept {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    log.Error(std::string("Exception: ") + e.what());
-  }
+// Sets a level button's child; false (and logged) when the button or the child is missing.
+bool SetChild(GameObject& button, int index, std::size_t child, bool active, Where where = Where::current()) {
+  GameObject* c = ChildOf(button, index, child, where);
+  if (c) c->SetActive(active);
+  return c != nullptr;
 }
 
 void SendEvent(const std::string& name) {
@@ -122,13 +130,13 @@ void MenuController::OnStart() {
     sound->volumeSlider = volumeSlider;
     sound->musicSlider = musicSlider;
   }
-  // One broken scene reference must not keep the rest of the menu from coming up.
-  Guarded(log(), [this] { StartAds(); });
-  Guarded(log(), [this] { ResetPanels(); });
-  Guarded(log(), [this] { ShowSelectedCharacter(); });
-  Guarded(log(), [this] { ResetCarouselButtons(); });
-  Guarded(log(), [this] { RefreshLevelGrid(); });
-  Guarded(log(), [this] { PlayMenuMusic(); });
+  // Each step returns on a broken scene reference of its own, so the rest of the menu comes up.
+  StartAds();
+  ResetPanels();
+  ShowSelectedCharacter();
+  ResetCarouselButtons();
+  RefreshLevelGrid();
+  PlayMenuMusic();
   // The pointer is the touch screen on phones: nothing to unlock or show.
 }
 
@@ -141,14 +149,16 @@ void MenuController::StartAds() {
 }
 
 void MenuController::ResetPanels() {
-  SetShown(VahicleSelectPnl, "VahicleSelectPnl", false);
-  SetShown(LevelSelectPnl, "LevelSelectPnl", false);
-  SetShown(settingPnl, "settingPnl", false);
-  Need(warnningEnoughCoinVahicleTxt, "warnningEnoughCoinVahicleTxt").gameObject().SetActive(false);
-  ShowBalance();
+  if (!SetShown(VahicleSelectPnl, "VahicleSelectPnl", false)) return;
+  if (!SetShown(LevelSelectPnl, "LevelSelectPnl", false)) return;
+  if (!SetShown(settingPnl, "settingPnl", false)) return;
+  Text* warning = Need(warnningEnoughCoinVahicleTxt, "warnningEnoughCoinVahicleTxt");
+  if (!warning) return;
+  warning->gameObject().SetActive(false);
+  if (!ShowBalance()) return;
   if (currentSceneChangeDetails::GotoModesFromGameplay) {
-    SetShown(mainPnl, "mainPnl", false);
-    SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
+    if (!SetShown(mainPnl, "mainPnl", false)) return;
+    if (!SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true)) return;
     currentSceneChangeDetails::GotoModesFromGameplay = false;
   } else {
     SetShown(mainPnl, "mainPnl", true);
@@ -158,8 +168,18 @@ void MenuController::ResetPanels() {
 void MenuController::ShowSelectedCharacter() {
   vahicleIndx = engine().store().GetInt(keys::kSelectedPlayer, 0);
   // The carousel opens on the stored character, so what the player sees is what select picks.
-  for (int i = 0; i < static_cast<int>(vahicles.size()); ++i) Element(vahicles, i, "vahicles").SetActive(false);
-  Element(vahicles, vahicleIndx, "vahicles").SetActive(true);
+  ShowCharacter(vahicleIndx);
+}
+
+bool MenuController::ShowCharacter(int index) {
+  for (int i = 0; i < static_cast<int>(vahicles.size()); ++i) {
+    GameObject* v = Element(vahicles, i, "vahicles");
+    if (!v) return false;
+    v->SetActive(false);
+  }
+  GameObject* shown = Element(vahicles, index, "vahicles");
+  if (shown) shown->SetActive(true);
+  return shown != nullptr;
 }
 
 void MenuController::ResetCarouselButtons() { ShowOwnedCharacterButtons(); }
@@ -167,104 +187,109 @@ void MenuController::ResetCarouselButtons() { ShowOwnedCharacterButtons(); }
 void MenuController::PlayMenuMusic() {
   auto sound = soundManager::instance;
   if (!sound) return;
-  const MusicSet& set = At(sound->backgroundMusicClips, 0, "backgroundMusicClips");
-  int pick = engine().random().Range(0, static_cast<int>(set.clips.size()));
-  sound->playMusicSound(At(set.clips, pick, "backgroundMusicClips[0].clips"), set.maxVolum);
+  const MusicSet* set = At(sound->backgroundMusicClips, 0, "backgroundMusicClips");
+  if (!set) return;
+  int pick = engine().random().Range(0, static_cast<int>(set->clips.size()));
+  const auto* clip = At(set->clips, pick, "backgroundMusicClips[0].clips");
+  if (!clip) return;
+  sound->playMusicSound(*clip, set->maxVolum);
 }
 
 // ---- level grid -------------------------------------------------------------
 
-void MenuController::checkClearLevels() {
-  Guarded(log(), [this] { RefreshLevelGrid(); });
-}
+void MenuController::checkClearLevels() { RefreshLevelGrid(); }
 
-void MenuController::RefreshLevelGrid() {
+bool MenuController::RefreshLevelGrid() {
   ProgressStore& store = engine().store();
   const int c = store.GetInt(keys::ClearLevelsMode(store.GetInt(keys::kMode, 1)), 0);
   const int n = static_cast<int>(levels.size());
+  // One button in a state: its children lock, cleared, current and (past the first) reward.
+  auto set = [](GameObject& b, int i, bool interactable, bool lock, bool cleared, bool current, bool reward) {
+    Button* button = ButtonOf(b, i);
+    if (!button) return false;
+    button->interactable = interactable;
+    return SetChild(b, i, kLockChild, lock) && SetChild(b, i, kClearedChild, cleared) &&
+           SetChild(b, i, kCurrentChild, current) && (i == 0 || SetChild(b, i, kRewardChild, reward));
+  };
   for (int i = 0; i < n; ++i) {
-    GameObject& b = Element(levels, i, "levels");
-    ButtonOf(b, i).interactable = false;
-    ChildOf(b, i, kLockChild).SetActive(true);
-    ChildOf(b, i, kClearedChild).SetActive(false);
-    ChildOf(b, i, kCurrentChild).SetActive(false);
-    if (i != 0) ChildOf(b, i, kRewardChild).SetActive(false);
+    GameObject* b = Element(levels, i, "levels");
+    if (!b || !set(*b, i, false, true, false, false, false)) return false;
   }
   for (int i = 0; i <= c; ++i) {
-    GameObject& b = Element(levels, i, "levels");
-    ButtonOf(b, i).interactable = true;
-    ChildOf(b, i, kLockChild).SetActive(false);
-    ChildOf(b, i, kClearedChild).SetActive(true);
-    ChildOf(b, i, kCurrentChild).SetActive(false);
-    if (i != 0) ChildOf(b, i, kRewardChild).SetActive(false);
+    GameObject* b = Element(levels, i, "levels");
+    if (!b || !set(*b, i, true, false, true, false, false)) return false;
   }
-  GameObject& current = Element(levels, c, "levels");
-  ChildOf(current, c, kLockChild).SetActive(false);
-  ChildOf(current, c, kClearedChild).SetActive(false);
-  ChildOf(current, c, kCurrentChild).SetActive(true);
-  if (c != 0) ChildOf(current, c, kRewardChild).SetActive(false);
+  GameObject* current = Element(levels, c, "levels");
+  if (!current) return false;
+  if (!SetChild(*current, c, kLockChild, false) || !SetChild(*current, c, kClearedChild, false) ||
+      !SetChild(*current, c, kCurrentChild, true) || (c != 0 && !SetChild(*current, c, kRewardChild, false)))
+    return false;
   if (c < n - 1) {
-    GameObject& next = Element(levels, c + 1, "levels");
-    ChildOf(next, c + 1, kLockChild).SetActive(false);
-    ChildOf(next, c + 1, kClearedChild).SetActive(false);
-    ChildOf(next, c + 1, kCurrentChild).SetActive(false);
-    ChildOf(next, c + 1, kRewardChild).SetActive(true);
-    ButtonOf(next, c + 1).interactable = true;
+    GameObject* next = Element(levels, c + 1, "levels");
+    if (!next) return false;
+    if (!SetChild(*next, c + 1, kLockChild, false) || !SetChild(*next, c + 1, kClearedChild, false) ||
+        !SetChild(*next, c + 1, kCurrentChild, false) || !SetChild(*next, c + 1, kRewardChild, true))
+      return false;
+    Button* button = ButtonOf(*next, c + 1);
+    if (!button) return false;
+    button->interactable = true;
   }
   store.SetInt(keys::kSelectedLevel, c);
+  return true;
 }
 
 // ---- navigation -------------------------------------------------------------
 
 void MenuController::gotoVahicleSelection() {
-  Guarded(log(), [this] {
-    SendEvent("PlayButton_in_MainMenu");
-    InterstitialIf("PlayButtonAd");
-    if (IsShown(mainPnl, "mainPnl")) {
-      SetShown(mainPnl, "mainPnl", false);
-      SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
-    }
-  });
+  SendEvent("PlayButton_in_MainMenu");
+  InterstitialIf("PlayButtonAd");
+  GameObject* main = Need(mainPnl, "mainPnl");
+  if (!main) return;
+  if (main->ActiveSelf()) {
+    main->SetActive(false);
+    SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
+  }
 }
 
 void MenuController::gotoLevelSelection(int mode) {
-  Guarded(log(), [this, mode] {
-    SendEvent("Mode_" + std::to_string(mode) + "_Selected");
-    InterstitialIf("ModesButtonAd");
-    engine().store().SetInt(keys::kMode, mode);
-    RefreshLevelGrid();
-    if (IsShown(EpisodeSelectionPanel, "EpisodeSelectionPanel")) {
-      SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", false);
-      SetShown(LevelSelectPnl, "LevelSelectPnl", true);
-    }
-  });
+  SendEvent("Mode_" + std::to_string(mode) + "_Selected");
+  InterstitialIf("ModesButtonAd");
+  engine().store().SetInt(keys::kMode, mode);
+  if (!RefreshLevelGrid()) return;
+  GameObject* episodes = Need(EpisodeSelectionPanel, "EpisodeSelectionPanel");
+  if (!episodes) return;
+  if (episodes->ActiveSelf()) {
+    episodes->SetActive(false);
+    SetShown(LevelSelectPnl, "LevelSelectPnl", true);
+  }
 }
 
 void MenuController::GoToGamePlayForFreeMode() {
-  Guarded(log(), [this] {
-    ProgressStore& store = engine().store();
-    if (store.GetInt(keys::kMode02Unlocked) == 0) {
-      SetShown(Mode02Warning, "Mode02Warning", true);
-      return;
-    }
-    SendEvent("FreePlayMode_Selected");
-    store.SetInt(keys::kSelectedLevel, 0);
-    store.SetInt(keys::kMode, 2);
-    currentSceneChangeDetails::sceneName = kGameplayScene;
-    engine().LoadScene(kLoadingScene);
-  });
+  ProgressStore& store = engine().store();
+  if (store.GetInt(keys::kMode02Unlocked) == 0) {
+    SetShown(Mode02Warning, "Mode02Warning", true);
+    return;
+  }
+  SendEvent("FreePlayMode_Selected");
+  store.SetInt(keys::kSelectedLevel, 0);
+  store.SetInt(keys::kMode, 2);
+  currentSceneChangeDetails::sceneName = kGameplayScene;
+  engine().LoadScene(kLoadingScene);
 }
 
 void MenuController::selectLevelBtn(int indxx) {
-  Guarded(log(), [this, indxx] {
-    if (indxx != 0 && ChildOf(Element(levels, indxx, "levels"), indxx, kRewardChild).ActiveSelf()) {
+  if (indxx != 0) {
+    GameObject* b = Element(levels, indxx, "levels");
+    GameObject* reward = b ? ChildOf(*b, indxx, kRewardChild) : nullptr;
+    if (!reward) return;
+    if (reward->ActiveSelf()) {
       UnlockLevelAsReward(indxx);
       return;
     }
-    levelIndex = indxx;
-    engine().store().SetInt(keys::kSelectedLevel, indxx);
-    gotoGamePlay();
-  });
+  }
+  levelIndex = indxx;
+  engine().store().SetInt(keys::kSelectedLevel, indxx);
+  gotoGamePlay();
 }
 
 void MenuController::gotoGamePlay() { StartSequence(GoToGameplayAfterFrame()); }
@@ -277,59 +302,60 @@ Sequence MenuController::GoToGameplayAfterFrame() {
 }
 
 void MenuController::CharSectionBackButton() {
-  Guarded(log(), [this] {
-    SetShown(VahicleSelectPnl, "VahicleSelectPnl", false);
-    SetShown(mainPnl, "mainPnl", true);
-  });
+  if (!SetShown(VahicleSelectPnl, "VahicleSelectPnl", false)) return;
+  SetShown(mainPnl, "mainPnl", true);
 }
 
 void MenuController::GoToEpisodeSelection() {
-  Guarded(log(), [this] {
-    if (!IsShown(VahicleSelectPnl, "VahicleSelectPnl")) return;
-    SetShown(VahicleSelectPnl, "VahicleSelectPnl", false);
-    SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
-  });
+  GameObject* characters = Need(VahicleSelectPnl, "VahicleSelectPnl");
+  if (!characters || !characters->ActiveSelf()) return;
+  characters->SetActive(false);
+  SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
 }
 
 void MenuController::settingBtn() {
-  Guarded(log(), [this] {
-    SetShown(mainPnl, "mainPnl", false);
-    SetShown(settingPnl, "settingPnl", true);
-    if (AdController::instance) {
-      NativeBannerInstead();
-      InterstitialIf("SettingsButtonsAd");
-    }
-  });
+  if (!SetShown(mainPnl, "mainPnl", false)) return;
+  if (!SetShown(settingPnl, "settingPnl", true)) return;
+  if (AdController::instance) {
+    NativeBannerInstead();
+    InterstitialIf("SettingsButtonsAd");
+  }
 }
 
 void MenuController::exitBtnAction() {
-  Guarded(log(), [this] {
-    if (IsShown(mainPnl, "mainPnl") && engine().store().GetInt(keys::kWasFirstTime) == 1) {
-      SetShown(mainPnl, "mainPnl", false);
-      SetShown(ExitPanel, "ExitPanel", true);
-      if (AdController::instance) {
-        NativeBannerInstead();
-        InterstitialIf("ExitButtonAd");
-      }
-    } else if (IsShown(VahicleSelectPnl, "VahicleSelectPnl")) {
-      SetShown(VahicleSelectPnl, "VahicleSelectPnl", false);
-      SetShown(mainPnl, "mainPnl", true);
-    } else if (IsShown(LevelSelectPnl, "LevelSelectPnl")) {
-      SetShown(LevelSelectPnl, "LevelSelectPnl", false);
-      SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
-    } else if (IsShown(settingPnl, "settingPnl")) {
-      SetShown(settingPnl, "settingPnl", false);
-      SetShown(mainPnl, "mainPnl", true);
-      BackToStandardBanner();
-    } else if (IsShown(EpisodeSelectionPanel, "EpisodeSelectionPanel")) {
-      SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", false);
-      SetShown(mainPnl, "mainPnl", true);
-    } else if (IsShown(ExitPanel, "ExitPanel")) {
-      SetShown(ExitPanel, "ExitPanel", false);
-      SetShown(mainPnl, "mainPnl", true);
-      BackToStandardBanner();
+  // The back rule reads every panel, so it needs them all.
+  GameObject* main = Need(mainPnl, "mainPnl");
+  GameObject* exit = Need(ExitPanel, "ExitPanel");
+  GameObject* characters = Need(VahicleSelectPnl, "VahicleSelectPnl");
+  GameObject* grid = Need(LevelSelectPnl, "LevelSelectPnl");
+  GameObject* settings = Need(settingPnl, "settingPnl");
+  GameObject* episodes = Need(EpisodeSelectionPanel, "EpisodeSelectionPanel");
+  if (!main || !exit || !characters || !grid || !settings || !episodes) return;
+  if (main->ActiveSelf() && engine().store().GetInt(keys::kWasFirstTime) == 1) {
+    main->SetActive(false);
+    exit->SetActive(true);
+    if (AdController::instance) {
+      NativeBannerInstead();
+      InterstitialIf("ExitButtonAd");
     }
-  });
+  } else if (characters->ActiveSelf()) {
+    characters->SetActive(false);
+    main->SetActive(true);
+  } else if (grid->ActiveSelf()) {
+    grid->SetActive(false);
+    episodes->SetActive(true);
+  } else if (settings->ActiveSelf()) {
+    settings->SetActive(false);
+    main->SetActive(true);
+    BackToStandardBanner();
+  } else if (episodes->ActiveSelf()) {
+    episodes->SetActive(false);
+    main->SetActive(true);
+  } else if (exit->ActiveSelf()) {
+    exit->SetActive(false);
+    main->SetActive(true);
+    BackToStandardBanner();
+  }
 }
 
 // ---- characters -------------------------------------------------------------
@@ -347,71 +373,66 @@ void MenuController::PreviousCharacter() {
 }
 
 void MenuController::CharacterChangeCheck(int index) {
-  Guarded(log(), [this, index] {
-    for (int i = 0; i < static_cast<int>(vahicles.size()); ++i) Element(vahicles, i, "vahicles").SetActive(false);
-    Element(vahicles, index, "vahicles").SetActive(true);
-    if (index == 0 || engine().store().GetInt(keys::Character(index)) == 1) {
-      ShowOwnedCharacterButtons();
-      return;
-    }
-    SetShown(buyBtn, "buyBtn", true);
-    SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", true);
-    SetShown(SelectBtn, "SelectBtn", false);
-    SetShown(VahiclePrice, "VahiclePrice", true);
-    Need(VahiclePriceText, "VahiclePriceText").text = std::to_string(At(vahiclePricesValue, index, "vahiclePricesValue"));
-  });
+  if (!ShowCharacter(index)) return;
+  if (index == 0 || engine().store().GetInt(keys::Character(index)) == 1) {
+    ShowOwnedCharacterButtons();
+    return;
+  }
+  if (!SetShown(buyBtn, "buyBtn", true) || !SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", true) ||
+      !SetShown(SelectBtn, "SelectBtn", false) || !SetShown(VahiclePrice, "VahiclePrice", true))
+    return;
+  Text* price = Need(VahiclePriceText, "VahiclePriceText");
+  const int* value = price ? At(vahiclePricesValue, index, "vahiclePricesValue") : nullptr;
+  if (value) price->text = std::to_string(*value);
 }
 
-void MenuController::ShowOwnedCharacterButtons() {
-  SetShown(buyBtn, "buyBtn", false);
-  SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", false);
-  SetShown(SelectBtn, "SelectBtn", true);
-  SetShown(VahiclePrice, "VahiclePrice", false);
+bool MenuController::ShowOwnedCharacterButtons() {
+  return SetShown(buyBtn, "buyBtn", false) &&
+         SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", false) &&
+         SetShown(SelectBtn, "SelectBtn", true) && SetShown(VahiclePrice, "VahiclePrice", false);
 }
 
 void MenuController::selectVahicleBtn() {
-  Guarded(log(), [this] {
-    engine().store().SetInt(keys::kSelectedPlayer, vahicleIndx);
-    RefreshLevelGrid();
-    SetShown(VahicleSelectPnl, "VahicleSelectPnl", false);
-    SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
-  });
+  engine().store().SetInt(keys::kSelectedPlayer, vahicleIndx);
+  if (!RefreshLevelGrid()) return;
+  if (!SetShown(VahicleSelectPnl, "VahicleSelectPnl", false)) return;
+  SetShown(EpisodeSelectionPanel, "EpisodeSelectionPanel", true);
 }
 
 void MenuController::buyVahicleBtn() {
-  Guarded(log(), [this] {
-    ProgressStore& store = engine().store();
-    const int price = At(vahiclePricesValue, vahicleIndx, "vahiclePricesValue");
-    if (store.GetInt(keys::kCoins) < price) {
-      NotEnoughCoins("BodySet");
-      return;
-    }
-    store.SetInt(keys::Character(vahicleIndx), 1);
-    store.SetInt(keys::kSelectedPlayer, vahicleIndx);
-    store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) - price);
-    ShowUnlocked();
-  });
+  ProgressStore& store = engine().store();
+  const int* price = At(vahiclePricesValue, vahicleIndx, "vahiclePricesValue");
+  if (!price) return;
+  if (store.GetInt(keys::kCoins) < *price) {
+    NotEnoughCoins("BodySet");
+    return;
+  }
+  store.SetInt(keys::Character(vahicleIndx), 1);
+  store.SetInt(keys::kSelectedPlayer, vahicleIndx);
+  store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) - *price);
+  ShowUnlocked();
 }
 
 void MenuController::NotEnoughCoins(const std::string& item) {
-  Guarded(log(), [this, &item] {
-    int shortfall = 0;
-    if (item == "BodySet")
-      shortfall = At(vahiclePricesValue, vahicleIndx, "vahiclePricesValue") - engine().store().GetInt(keys::kCoins);
-    ShowMessage("You Need More Then " + std::to_string(shortfall) + " Coins");
-  });
+  int shortfall = 0;
+  if (item == "BodySet") {
+    const int* price = At(vahiclePricesValue, vahicleIndx, "vahiclePricesValue");
+    if (!price) return;
+    shortfall = *price - engine().store().GetInt(keys::kCoins);
+  }
+  ShowMessage("You Need More Then " + std::to_string(shortfall) + " Coins");
 }
 
 void MenuController::ShowUnlocked() {
-  ShowBalance();
-  ShowOwnedCharacterButtons();
+  if (!ShowBalance() || !ShowOwnedCharacterButtons()) return;
   ShowMessage(kUnlockedMessage);
 }
 
 void MenuController::ShowMessage(const std::string& text) {
-  Text& line = Need(warnningEnoughCoinVahicleTxt, "warnningEnoughCoinVahicleTxt");
-  line.gameObject().SetActive(true);
-  line.text = text;
+  Text* line = Need(warnningEnoughCoinVahicleTxt, "warnningEnoughCoinVahicleTxt");
+  if (!line) return;
+  line->gameObject().SetActive(true);
+  line->text = text;
   // Every message has its own timer; an older one may hide a newer message early.
   StartSequence(HideMessageLater());
 }
@@ -449,34 +470,37 @@ void MenuController::WatchVideoAdToUnlockCharacter() {
 }
 
 void MenuController::GiveRewardAfterAd(bool value) {
-  Guarded(log(), [this, value] {
-    ProgressStore& store = engine().store();
-    if (!value) {
-      RewardVideoCoins = RewardUnlockLevel = RewardUnlockCharacter = false;
-      return;
-    }
-    if (RewardVideoCoins) {
-      const int before = store.GetInt(keys::kCoins);
-      store.SetInt(keys::kCoins, before + kRewardCoins);
-      const std::string balance = std::to_string(store.GetInt(keys::kCoins));
-      Need(lvlCoinTxt, "lvlCoinTxt").text = balance;
-      Need(mainCoinTxt, "mainCoinTxt").text = balance;
-      StartSequence(CountUpCharacterCoins(before, kRewardCoins));
-      RewardVideoCoins = false;
-    } else if (RewardUnlockLevel) {
-      store.SetInt(keys::ClearLevelsMode(store.GetInt(keys::kMode, 1)), levelToUnlockAsReward);
-      ChildOf(Element(levels, levelToUnlockAsReward, "levels"), levelToUnlockAsReward, kRewardChild).SetActive(false);
-      RefreshLevelGrid();
-      RewardUnlockLevel = false;
-      OpenFreePlayIfEarned();
-    } else if (RewardUnlockCharacter) {
-      store.SetInt(keys::Character(vahicleIndx), 1);
-      store.SetInt(keys::kSelectedPlayer, vahicleIndx);
-      ShowUnlocked();
-      RewardUnlockCharacter = false;
-      SendEvent("Character_" + std::to_string(vahicleIndx + 1) + "_Unlocked_With_Reward");
-    }
-  });
+  ProgressStore& store = engine().store();
+  if (!value) {
+    RewardVideoCoins = RewardUnlockLevel = RewardUnlockCharacter = false;
+    return;
+  }
+  if (RewardVideoCoins) {
+    const int before = store.GetInt(keys::kCoins);
+    store.SetInt(keys::kCoins, before + kRewardCoins);
+    const std::string balance = std::to_string(store.GetInt(keys::kCoins));
+    Text* lvl = Need(lvlCoinTxt, "lvlCoinTxt");
+    if (!lvl) return;
+    lvl->text = balance;
+    Text* main = Need(mainCoinTxt, "mainCoinTxt");
+    if (!main) return;
+    main->text = balance;
+    StartSequence(CountUpCharacterCoins(before, kRewardCoins));
+    RewardVideoCoins = false;
+  } else if (RewardUnlockLevel) {
+    store.SetInt(keys::ClearLevelsMode(store.GetInt(keys::kMode, 1)), levelToUnlockAsReward);
+    GameObject* b = Element(levels, levelToUnlockAsReward, "levels");
+    if (!b || !SetChild(*b, levelToUnlockAsReward, kRewardChild, false)) return;
+    if (!RefreshLevelGrid()) return;
+    RewardUnlockLevel = false;
+    OpenFreePlayIfEarned();
+  } else if (RewardUnlockCharacter) {
+    store.SetInt(keys::Character(vahicleIndx), 1);
+    store.SetInt(keys::kSelectedPlayer, vahicleIndx);
+    ShowUnlocked();
+    RewardUnlockCharacter = false;
+    SendEvent("Character_" + std::to_string(vahicleIndx + 1) + "_Unlocked_With_Reward");
+  }
 }
 
 void MenuController::OpenFreePlayIfEarned() {
@@ -504,15 +528,17 @@ Sequence MenuController::CountUpCharacterCoins(int from, int amount) {
 
 // ---- coins, audio, links ------------------------------------------------------
 
-void MenuController::updateCoins() {
-  Guarded(log(), [this] { ShowBalance(); });
-}
+void MenuController::updateCoins() { ShowBalance(); }
 
-void MenuController::ShowBalance() {
+bool MenuController::ShowBalance() {
   const std::string balance = std::to_string(engine().store().GetInt(keys::kCoins));
-  Need(mainCoinTxt, "mainCoinTxt").text = balance;
-  Need(vahicleCoinTxt, "vahicleCoinTxt").text = balance;
-  Need(lvlCoinTxt, "lvlCoinTxt").text = balance;
+  for (auto [h, name] : {std::pair{&mainCoinTxt, "mainCoinTxt"}, std::pair{&vahicleCoinTxt, "vahicleCoinTxt"},
+                         std::pair{&lvlCoinTxt, "lvlCoinTxt"}}) {
+    Text* text = Need(*h, name);
+    if (!text) return false;
+    text->text = balance;
+  }
+  return true;
 }
 
 void MenuController::OnVolumeChange() {

@@ -118,9 +118,11 @@ class MenuController : public Component, public MenuRewardReceiver {
   void ResetCarouselButtons();
   void PlayMenuMusic();
 
-  void RefreshLevelGrid();
-  void ShowBalance();
-  void ShowOwnedCharacterButtons();
+  // False when a scene reference they need is missing (logged): the caller stops there.
+  bool RefreshLevelGrid();
+  bool ShowBalance();
+  bool ShowOwnedCharacterButtons();
+  bool ShowCharacter(int index);
   void ShowUnlocked();
   void ShowMessage(const std::string& text);
   void OpenFreePlayIfEarned();

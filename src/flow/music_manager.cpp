@@ -1,23 +1,10 @@
 #include "flow/music_manager.h"
 
 #include "platform/engine/engine.h"
-#include "platform/engine/process_statics.h"
 
 namespace zorv {
 
-Handle<MusicManager> MusicManager::instance;
-
-namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { MusicManager::instance.Reset(); });
-}  // namespace
-
-void MusicManager::OnStart() {
-  if (instance && instance.Get() != this) {
-    engine().Destroy(gameObject());
-  } else {
-    instance = HandleAs<MusicManager>();
-  }
-}
+void MusicManager::OnStart() { ClaimInstance(false); }
 
 void MusicManager::OnUpdate() {
   int index = engine().LastLoadedBuildIndex();

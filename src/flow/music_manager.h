@@ -1,14 +1,14 @@
 #pragma once
 // Keeps one music object alive across the first two scenes of the build.
-#include "platform/engine/component.h"
+#include "analytics/generic_singleton_class.h"
 
 namespace zorv {
 
-class MusicManager : public Component {
- public:
-  static Handle<MusicManager> instance;
-
+// Claims its instance when it starts, not when created, and survives only the first two
+// scenes of the build.
+class MusicManager : public GenericSingletonClass<MusicManager> {
  private:
+  void OnCreate() override {}
   void OnStart() override;
   void OnUpdate() override;
 };

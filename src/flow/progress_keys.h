@@ -2,6 +2,8 @@
 // Every key the game keeps in the progress store, exactly as stored (misspellings included).
 #include <string>
 
+#include "ads/policy/ad_keys.h"
+
 namespace zorv::keys {
 
 // Economy and first run
@@ -27,10 +29,10 @@ inline constexpr const char* kSoundStatus = "SoundStatus";
 // Tutorial
 inline constexpr const char* kTutorialDone = "Tutorial_Done";
 // Advertising, rating and analytics
-inline constexpr const char* kAdsKey = "ADS_KEY";
-inline constexpr const char* kRateKey = "RATE_KEY";
-inline constexpr const char* kCpMenu = "CP_Menu";
-inline constexpr const char* kTroasPrefix = "tROAS";
+inline constexpr const char* kAdsKey = adkeys::kAdsKey;
+inline constexpr const char* kRateKey = adkeys::kRateKey;
+inline constexpr const char* kCpMenu = adkeys::kCpMenu;
+inline constexpr const char* kTroasPrefix = adkeys::kTroasPrefix;
 // Alternative menu and legacy screens
 inline constexpr const char* kUnlockLevel = "unlockLevel";
 inline constexpr const char* kSelectedLevelAlt = "Selected_level";

@@ -5,27 +5,17 @@
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/process_statics.h"
 
 namespace zorv {
 
-Handle<soundManager> soundManager::instance;
-
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { soundManager::instance.Reset(); });
-
 // Source volumes live in [0, 1], as on the device.
 void SetVolume(AudioSource& s, float v) { s.volume = std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 void soundManager::OnCreate() {
-  if (!instance) {
-    instance = HandleAs<soundManager>();
-    engine().DontDestroyOnLoad(gameObject());
-  } else if (instance.Get() != this) {
-    // A copy brought by a later scene removes itself; its set-up below still runs.
-    engine().Destroy(gameObject());
-  }
+  // A copy brought by a later scene removes itself; its set-up below still runs.
+  ClaimInstance();
   effectSources.clear();
   for (int i = 0; i < kEffectSourceCount; ++i) {
     GameObject& child = engine().CreateObject("EffectSource_0" + std::to_string(i), &gameObject());
@@ -41,9 +31,7 @@ void soundManager::OnCreate() {
   defaultvolume = store.GetFloat(keys::kGameVolume, 1.0f);
 }
 
-void soundManager::OnDestroy() {
-  if (instance.Get() == this) instance.Reset();
-}
+void soundManager::OnDestroy() { ReleaseInstance(); }
 
 void soundManager::playEffectSound(const std::string& name) {
   bool found = false;

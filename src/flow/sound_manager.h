@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/component.h"
+#include "analytics/generic_singleton_class.h"
 #include "platform/engine/handle.h"
 #include "platform/world/audio.h"
 #include "platform/world/ui.h"
@@ -22,9 +22,8 @@ struct EffectEntry {
   float maxVolum = 1.0f;
 };
 
-class soundManager : public Component {
+class soundManager : public GenericSingletonClass<soundManager> {
  public:
-  static Handle<soundManager> instance;
   static constexpr int kEffectSourceCount = 5;
 
   Handle<Slider> volumeSlider;

@@ -144,7 +144,7 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, quit, move, turn, aim, fire, rocket, enter, leave)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)\n");
 }
 
 // The game itself, played by hand: into the first level by button names, then a fight.
@@ -204,7 +204,7 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   Result r = Run();
   const std::string file = (folder / "s.scn").string();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, quit, move, turn, aim, fire, rocket, enter, leave)\n" +
+  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)\n" +
                        file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
                        file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
 
@@ -301,6 +301,21 @@ TEST_F(PlayCommand, InteractiveHoldsAndReleasesAButton) {
   Result r = Run("hold PlayBtn\nframes 2\nexpect scene Title\nrelease PlayBtn\nframes 1\nexpect scene Level\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PlayCommand, ABadWorldFileNamesTheMemberAndExitsTwoBeforeAnythingRuns) {
+  options.world = folder / "world.json";
+  std::ofstream(options.world) << R"({"remote": {"outcome": "sometimes"}})";
+  Result r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("remote.outcome"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find((folder / "world.json").string()), std::string::npos) << r.err;
+  EXPECT_EQ(r.contentBuilds, 0);
+
+  options.world = folder / "missing.json";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
 }
 
 }  // namespace

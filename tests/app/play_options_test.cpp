@@ -40,6 +40,14 @@ TEST(PlayOptions, ReadsEveryOption) {
   EXPECT_FALSE(o.fresh);
   std::filesystem::remove(script);
 
+  Parsed world = Parse({"play", "--world", "w.json", "--remote", "PlayButtonAd=true", "--remote", "doc={\"a\":1}",
+                        "--remote", "empty="});
+  ASSERT_TRUE(world.command.play) << world.err;
+  EXPECT_EQ(world.command.play->world, "w.json");
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(world.command.play->remote,
+            (std::vector<Pair>{{"PlayButtonAd", "true"}, {"doc", "{\"a\":1}"}, {"empty", ""}}));
+
   Parsed defaults = Parse({"play", "--fresh", "--interactive"});
   ASSERT_TRUE(defaults.command.play) << defaults.err;
   EXPECT_TRUE(defaults.command.play->fresh);
@@ -117,6 +125,8 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
       {{"--bogus"}, "'--bogus'"},
       {{"play", "--seed", "18446744073709551616"}, "at most 18446744073709551615"},
       {{"play", "--seconds", "315576001"}, "10 simulated years"},
+      {{"play", "--remote", "PlayButtonAd"}, "--remote needs KEY=VALUE"},
+      {{"play", "--remote", "=true"}, "--remote needs KEY=VALUE"},
   };
   for (const Bad& c : cases) {
     std::string line;

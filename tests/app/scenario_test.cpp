@@ -39,6 +39,8 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::Hold& x) { return "hold " + x.name; }
     std::string operator()(const cmd::Release& x) { return "release " + x.name; }
     std::string operator()(const cmd::Skill& x) { return "skill " + std::to_string(x.value); }
+    std::string operator()(const cmd::Network& x) { return std::string("network ") + (x.on ? "on" : "off"); }
+    std::string operator()(const cmd::Remote& x) { return "remote [" + x.key + "][" + x.value + "]"; }
   } show;
   return std::visit(show, c);
 }
@@ -75,6 +77,9 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"skill careless", cmd::Skill{0.0f}},
       {"skill perfect", cmd::Skill{1.0f}},
       {"skill 0.3", cmd::Skill{0.3f}},
+      {"network off", cmd::Network{false}},
+      {"remote PlayButtonAd true", cmd::Remote{"PlayButtonAd", "true"}},
+      {"remote doc \"{\\\"platform\\\": 1}\"", cmd::Remote{"doc", "{\"platform\": 1}"}},
       {"quit", cmd::Quit{}},
       {"move forward", cmd::Move{0, 1}},
       {"move left", cmd::Move{-1, 0}},
@@ -142,6 +147,9 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
       {"expect timescale fast", "'fast' is not a number"},
       {"focus maybe", "expected on or off, got 'maybe'"},
       {"pause", "pause needs on or off"},
+      {"network maybe", "expected on or off, got 'maybe'"},
+      {"remote PlayButtonAd", "remote needs KEY VALUE"},
+      {"remote a b c", "unexpected 'c'"},
       {"quit now", "unexpected 'now' after quit"},
       {"hold", "hold needs NAME"},
       {"release A B", "unexpected 'B' after release"},
@@ -172,7 +180,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
-                                                     "slide, set, expect, focus, pause, autoplay, skill, quit, move, turn, aim, fire, rocket, enter, leave)",
+                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

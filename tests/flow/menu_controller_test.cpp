@@ -429,7 +429,7 @@ TEST_F(MenuControllerTest, AFailingStartUpStepIsLoggedAndTheOthersStillRun) {
 
     Strings exceptions;
     for (const auto& l : logLines)
-      if (l.rfind("Exception: ", 0) == 0) exceptions.push_back(l);
+      if (l.rfind("Guard failed: ", 0) == 0) exceptions.push_back(l);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_NE(exceptions[0].find(c.what), std::string::npos) << exceptions[0];
 

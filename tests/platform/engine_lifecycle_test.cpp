@@ -355,6 +355,12 @@ TEST_F(EngineLifecycleTest, FrameRunsItsPhasesInOrder) {
   GameObject& victim = engine.CreateObject("victim");
   victim.AddComponent<Mortal>(journal);
   engine.AddFixedStepSystem([this] { journal.notes.push_back({"physics", "step", engine.clock().FrameCount(), 0}); });
+  struct Services : FrameService {
+    explicit Services(Journal& j) : journal(j) {}
+    void ServicePhase(Engine& e) override { journal.notes.push_back({"services", "phase", e.clock().FrameCount(), 0}); }
+    Journal& journal;
+  };
+  engine.services().Emplace<Services>(journal);
   a.onHook = [&](Recorder& r, std::string_view hook) {
     if (hook == "start") {
       r.StartSequence(TickEveryFrame(r));
@@ -364,9 +370,11 @@ TEST_F(EngineLifecycleTest, FrameRunsItsPhasesInOrder) {
   };
   engine.RunFrames(3);
 
-  EXPECT_EQ(journal.InFrame(1), (std::vector<std::string>{"a.start", "a.update", "a.late", "a.overlay", "a.eof"}));
-  EXPECT_EQ(journal.InFrame(3), (std::vector<std::string>{"a.fixed", "physics.step", "a.update", "a.seq", "a.late",
-                                                          "a.overlay", "a.eof", "victim.disable", "victim.destroy"}));
+  EXPECT_EQ(journal.InFrame(1),
+            (std::vector<std::string>{"a.start", "services.phase", "a.update", "a.late", "a.overlay", "a.eof"}));
+  EXPECT_EQ(journal.InFrame(3),
+            (std::vector<std::string>{"services.phase", "a.fixed", "physics.step", "a.update", "a.seq", "a.late",
+                                      "a.overlay", "a.eof", "victim.disable", "victim.destroy"}));
 }
 
 }  // namespace

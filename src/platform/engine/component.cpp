@@ -16,7 +16,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled) {
     if (!created_) {
       created_ = true;
-      OnCreate();
+      e.Hook(*this, "OnCreate", [this] { OnCreate(); });
     }
     e.EnableComponent(*this);
   } else {

@@ -24,6 +24,9 @@ Engine::Engine(EngineSettings settings)
   assert(!current_ && "one engine per process");
   current_ = this;
   ProcessStatics::ResetAll();
+  scheduler_.SetOwnerName([](const void* owner) {
+    return owner ? DescribeComponent(*static_cast<const Component*>(owner)) : std::string("the engine");
+  });
   clock_.events_ = &events_;
   clock_.SetFixedDeltaTime(settings.fixedStep);
   app_.events_ = &events_;
@@ -49,6 +52,20 @@ Engine::Engine(EngineSettings settings)
   active_ = scenes_.back().get();
 }
 
+void Engine::HookFailed(const Component& c, const char* hook) noexcept {
+  try {
+    ReportException(log_, std::string(hook) + " of " + DescribeComponent(c));
+  } catch (...) {
+  }
+}
+
+void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noexcept {
+  try {
+    ReportException(log_, std::string(what) + std::string(name));
+  } catch (...) {
+  }
+}
+
 Engine::~Engine() {
   if (current_ == this) current_ = nullptr;
 }
@@ -64,21 +81,22 @@ void Engine::RunFrame(double realDelta) {
 
   ProcessLoads();
   RunStarts();
+  services_.RunServicePhase(*this);
 
   fixedAccumulator_ += clock_.DeltaTime();
   const double fixed = clock_.FixedDeltaTime();
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
-    Walk<Component::kHookFixedUpdate>([](Component& c) { c.OnFixedUpdate(); });
-    for (auto& system : fixedSystems_) system();
+    Walk<Component::kHookFixedUpdate>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
+    for (auto& system : fixedSystems_) Guard("a fixed-step system", {}, system);
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-  Walk<Component::kHookUpdate>([](Component& c) { c.OnUpdate(); });
+  Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
-  Walk<Component::kHookLateUpdate>([](Component& c) { c.OnLateUpdate(); });
+  Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
   overlay_.BeginFrame();
-  Walk<Component::kHookOverlay>([](Component& c) { c.OnOverlay(); });
+  Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
@@ -106,7 +124,7 @@ void Engine::EnableComponent(Component& c) {
   if (c.live_ || c.destroyRequested_) return;
   c.live_ = true;
   Refresh(c);
-  c.OnEnable();
+  Hook(c, "OnEnable", [&] { c.OnEnable(); });
   if (!c.started_) pendingStart_.push_back(c.GetHandle());
 }
 
@@ -114,7 +132,7 @@ void Engine::DisableComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
   Refresh(c);
-  c.OnDisable();
+  Hook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Engine::Awaken(GameObject& o) {
@@ -124,7 +142,7 @@ void Engine::Awaken(GameObject& o) {
     Component& c = *o.components_[i];
     if (!c.created_) {
       c.created_ = true;
-      c.OnCreate();
+      Hook(c, "OnCreate", [&] { c.OnCreate(); });
     }
     if (self && c.enabled_ && o.activeInHierarchy_) EnableComponent(c);
   }
@@ -138,7 +156,7 @@ void Engine::OnActivated(GameObject& o) {
     Component& c = *o.components_[i];
     if (!c.created_) {
       c.created_ = true;
-      c.OnCreate();
+      Hook(c, "OnCreate", [&] { c.OnCreate(); });
     }
     if (self && c.enabled_ && o.activeInHierarchy_) EnableComponent(c);
   }
@@ -161,33 +179,33 @@ void Engine::RunStarts() {
       if (!c || c->started_ || !c->live_) continue;
       c->started_ = true;
       Refresh(*c);
-      c->OnStart();
+      Hook(*c, "OnStart", [c] { c->OnStart(); });
     }
   }
 }
 
-void Engine::Broadcast(const std::function<void(Component&)>& fn) {
+void Engine::Broadcast(const char* hook, const std::function<void(Component&)>& fn) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->live_) fn(*c);
+    if (c && c->live_) Hook(*c, hook, [&] { fn(*c); });
   }
 }
 
 void Engine::SetPaused(bool paused) {
   app_.paused_ = paused;
-  Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
+  Broadcast("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
   if (paused) store_->Flush();
 }
 
 void Engine::SetFocus(bool focused) {
   app_.focused_ = focused;
-  Broadcast([focused](Component& c) { c.OnApplicationFocus(focused); });
+  Broadcast("OnApplicationFocus", [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 void Engine::Quit() {
   if (app_.quitRequested_) return;
   app_.quitRequested_ = true;
-  Broadcast([](Component& c) { c.OnApplicationQuit(); });
+  Broadcast("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
   store_->FinalFlush();  // nothing flushes after this one
   events_.Emit("quit", {});
 }
@@ -198,18 +216,18 @@ void Engine::DeliverContact(GameObject& target, ContactEvent event, const Contac
     Component& c = *target.components_[i];
     if (!c.live_) continue;
     switch (event) {
-      case ContactEvent::CollisionEnter: c.OnCollisionEnter(contact); break;
-      case ContactEvent::CollisionStay: c.OnCollisionStay(contact); break;
-      case ContactEvent::CollisionExit: c.OnCollisionExit(contact); break;
-      case ContactEvent::TriggerEnter: c.OnTriggerEnter(contact); break;
-      case ContactEvent::TriggerStay: c.OnTriggerStay(contact); break;
-      case ContactEvent::TriggerExit: c.OnTriggerExit(contact); break;
-      case ContactEvent::CollisionEnter2D: c.OnCollisionEnter2D(contact); break;
-      case ContactEvent::CollisionStay2D: c.OnCollisionStay2D(contact); break;
-      case ContactEvent::CollisionExit2D: c.OnCollisionExit2D(contact); break;
-      case ContactEvent::TriggerEnter2D: c.OnTriggerEnter2D(contact); break;
-      case ContactEvent::TriggerStay2D: c.OnTriggerStay2D(contact); break;
-      case ContactEvent::TriggerExit2D: c.OnTriggerExit2D(contact); break;
+      case ContactEvent::CollisionEnter: Hook(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(contact); }); break;
+      case ContactEvent::CollisionStay: Hook(c, "OnCollisionStay", [&] { c.OnCollisionStay(contact); }); break;
+      case ContactEvent::CollisionExit: Hook(c, "OnCollisionExit", [&] { c.OnCollisionExit(contact); }); break;
+      case ContactEvent::TriggerEnter: Hook(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(contact); }); break;
+      case ContactEvent::TriggerStay: Hook(c, "OnTriggerStay", [&] { c.OnTriggerStay(contact); }); break;
+      case ContactEvent::TriggerExit: Hook(c, "OnTriggerExit", [&] { c.OnTriggerExit(contact); }); break;
+      case ContactEvent::CollisionEnter2D: Hook(c, "OnCollisionEnter2D", [&] { c.OnCollisionEnter2D(contact); }); break;
+      case ContactEvent::CollisionStay2D: Hook(c, "OnCollisionStay2D", [&] { c.OnCollisionStay2D(contact); }); break;
+      case ContactEvent::CollisionExit2D: Hook(c, "OnCollisionExit2D", [&] { c.OnCollisionExit2D(contact); }); break;
+      case ContactEvent::TriggerEnter2D: Hook(c, "OnTriggerEnter2D", [&] { c.OnTriggerEnter2D(contact); }); break;
+      case ContactEvent::TriggerStay2D: Hook(c, "OnTriggerStay2D", [&] { c.OnTriggerStay2D(contact); }); break;
+      case ContactEvent::TriggerExit2D: Hook(c, "OnTriggerExit2D", [&] { c.OnTriggerExit2D(contact); }); break;
     }
   }
 }
@@ -238,7 +256,7 @@ GameObject* Engine::Instantiate(std::string_view path, GameObject* parent) {
   ++deferDepth_;
   GameObject& obj = CreateObject(std::move(name), parent);
   auto handle = obj.GetHandle();
-  (*builder)(obj);
+  Guard("the template ", path, [&] { (*builder)(obj); });
   --deferDepth_;
   if (handle && deferDepth_ == 0) Awaken(obj);
   return handle.Get();
@@ -300,14 +318,14 @@ void Engine::DestroyNow(GameObject& root) {
       if (c.live_) {
         c.live_ = false;
         Refresh(c);
-        c.OnDisable();
+        Hook(c, "OnDisable", [&] { c.OnDisable(); });
       }
     }
   for (GameObject* o : all)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
       scheduler_.StopOwner(&c);
-      if (c.created_) c.OnDestroy();
+      if (c.created_) Hook(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
   for (GameObject* o : all) {
     o->life_->alive = false;
@@ -341,10 +359,10 @@ void Engine::DestroyComponentNow(Component& c) {
   if (c.live_) {
     c.live_ = false;
     Refresh(c);
-    c.OnDisable();
+    Hook(c, "OnDisable", [&] { c.OnDisable(); });
   }
   scheduler_.StopOwner(&c);
-  if (c.created_) c.OnDestroy();
+  if (c.created_) Hook(c, "OnDestroy", [&] { c.OnDestroy(); });
   scheduler_.StopOwner(&c);
   c.life_->alive = false;
   if (c.index_ < components_.size() && components_[c.index_] == &c) {
@@ -539,7 +557,8 @@ void Engine::PerformLoad(const SceneLoad& load) {
   events_.Emit("scene", {{"name", load.name}});
   building_ = scene;
   ++deferDepth_;
-  build_[static_cast<std::size_t>(load.buildIndex)].builder(*this);
+  // A builder that throws leaves the part it built; the rest of the load goes on.
+  Guard("the builder of scene ", load.name, [&] { build_[static_cast<std::size_t>(load.buildIndex)].builder(*this); });
   --deferDepth_;
   building_ = nullptr;
 
@@ -551,7 +570,8 @@ void Engine::PerformLoad(const SceneLoad& load) {
     if (h) Awaken(*h.Get());
 
   auto listeners = sceneLoaded_;
-  for (auto& [id, fn] : listeners) fn(*scene);
+  // No structured binding here: clang 14 cannot capture one in a lambda.
+  for (auto& listener : listeners) Guard("a scene-loaded listener", {}, [&] { listener.second(*scene); });
 }
 
 }  // namespace zorv

@@ -2,7 +2,7 @@
 // The engine: one per "process". Owns the clock, scenes, objects, the scheduler of timed
 // sequences, resources, the log, the event bus, the random source and the progress store,
 // and runs frames in a fixed order:
-//   scene load (requested last frame) -> start hooks -> fixed steps -> per-frame hooks ->
+//   scene load (requested last frame) -> start hooks -> service phase -> fixed steps -> per-frame hooks ->
 //   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
 //   end-of-frame sequences -> deferred destruction.
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event_bus.h"
+#include "platform/engine/failure.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/overlay.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/service_registry.h"
 #include "platform/services/progress_store.h"
 
 namespace zorv {
@@ -56,6 +58,8 @@ class Engine {
   [[nodiscard]] ProgressStore& store() noexcept { return *store_; }
   [[nodiscard]] Application& application() noexcept { return app_; }
   [[nodiscard]] Overlay& overlay() noexcept { return overlay_; }
+  // Services live here and end with the engine (after its objects, before its store and log).
+  [[nodiscard]] ServiceRegistry& services() noexcept { return services_; }
   [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }
 
   // Frames. RunFrame(delta) advances real time by delta (the wall-clock mode).
@@ -141,7 +145,7 @@ class Engine {
   void FlushDestroyQueue();
   void ProcessLoads();
   void PerformLoad(const SceneLoad& load);
-  void Broadcast(const std::function<void(Component&)>& fn);
+  void Broadcast(const char* hook, const std::function<void(Component&)>& fn);
   void Compact();
 
   static Engine* current_;
@@ -155,6 +159,7 @@ class Engine {
   Application app_;
   Overlay overlay_;
   std::unique_ptr<ProgressStore> store_;
+  ServiceRegistry services_;
 
   struct BuildEntry {
     std::string name;
@@ -179,15 +184,49 @@ class Engine {
     if (c.index_ < components_.size() && components_[c.index_] == &c)
       ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
   }
+  // One try block around the whole walk, re-entered after a failure at the next component, keeps
+  // the loop itself as it was without one.
   template <std::uint8_t kHook, class Call>
-  void Walk(Call call) {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      if (!(ready_[i] & kHook)) continue;
-      Component* c = components_[i];
-      call(*c);
-      if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+  void Walk(const char* hook, Call call) {
+    std::size_t i = 0;
+    for (;;) {
+      try {
+        for (; i < components_.size(); ++i) {
+          if (!(ready_[i] & kHook)) continue;
+          Component* c = components_[i];
+          call(*c);
+          if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+        }
+        return;
+      } catch (...) {
+        HookFailed(*components_[i], hook);
+        ++i;
+      }
     }
   }
+  // The failure boundary of every hook: an exception is logged with the component and its
+  // object, and the run goes on. Free on the path that does not throw.
+  template <class Call>
+  void Hook(Component& c, const char* hook, Call&& call) noexcept {
+    try {
+      call();
+    } catch (...) {
+      HookFailed(c, hook);
+    }
+  }
+  void HookFailed(const Component& c, const char* hook) noexcept;
+  // The same for the engine's own callbacks (systems, scene builders and listeners).
+  // (The place reads "<what><name>", put together only on a failure.)
+  template <class Call>
+  void Guard(std::string_view what, std::string_view name, Call&& call) noexcept {
+    try {
+      call();
+    } catch (...) {
+      GuardedCallFailed(what, name);
+    }
+  }
+  void GuardedCallFailed(std::string_view what, std::string_view name) noexcept;
+
   std::size_t freeCount_ = 0;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;

@@ -28,12 +28,9 @@ class EventList {
       if (c.op == op && c.arg == arg) return true;
     return false;
   }
-  // Runs a copy of the list: a call may change the list it belongs to.
-  void Invoke() const {
-    auto calls = calls_;
-    for (const auto& c : calls)
-      if (c.fn) c.fn();
-  }
+  // Runs a copy of the list: a call may change the list it belongs to. A call that throws is
+  // logged with its label and the next call still runs.
+  void Invoke() const;
 
  private:
   std::vector<EventCall> calls_;

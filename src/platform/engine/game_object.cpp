@@ -17,7 +17,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   engine_.Register(ref);
   if (engine_.deferDepth_ == 0 && activeInHierarchy_) {
     ref.created_ = true;
-    ref.OnCreate();
+    engine_.Hook(ref, "OnCreate", [&] { ref.OnCreate(); });
     if (ref.enabled_ && activeInHierarchy_) engine_.EnableComponent(ref);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/clock.h"
+#include "platform/engine/failure.h"
 #include "platform/engine/log.h"
 
 namespace zorv {
@@ -115,9 +116,18 @@ void Scheduler::StopOwner(const void* owner) {
   CancelDelays(owner);
 }
 
-void Scheduler::ReportException(SequenceId id, const char* what) {
-  log_.Error(std::string("Timed sequence stopped by an exception: ") + what);
-  if (Slot* s = Find(id)) s->cancelled = true;
+void Scheduler::ReportException(SequenceId id) {
+  Slot* s = Find(id);
+  try {
+    zorv::ReportException(log_, "a timed sequence of " + OwnerName(s ? s->owner : nullptr));
+  } catch (...) {
+  }
+  if (s) s->cancelled = true;
+}
+
+std::string Scheduler::OwnerName(const void* owner) const {
+  if (ownerName_) return ownerName_(owner);
+  return owner ? "a component" : "the engine";
 }
 
 void Scheduler::SuspendGame(SequenceId id, std::coroutine_handle<> h, double seconds) {
@@ -186,6 +196,7 @@ void Scheduler::RunDelays() {
       continue;
     }
     auto fn = it->second.fn;
+    const void* owner = it->second.owner;
     if (it->second.repeat > 0) {
       delayHeap_.push({t.due + it->second.repeat, t.order, {}, frame});
     } else {
@@ -195,7 +206,16 @@ void Scheduler::RunDelays() {
       }
       delays_.erase(it);
     }
-    if (fn) fn();
+    if (!fn) continue;
+    try {
+      fn();
+    } catch (...) {
+      // A repeating call stays: the next one may well succeed.
+      try {
+        zorv::ReportException(log_, "a delayed call of " + OwnerName(owner));
+      } catch (...) {
+      }
+    }
   }
   for (const auto& t : later) delayHeap_.push(t);
 }
@@ -221,7 +241,15 @@ void Scheduler::RunDue() {
     waiting.swap(waiters_);
     for (auto& w : waiting) {
       if (!Find(w.id)) continue;
-      if (w.pred && !w.pred()) {
+      bool ready = true;
+      try {
+        ready = !w.pred || w.pred();
+      } catch (...) {
+        ReportException(w.id);
+        Stop(w.id);
+        continue;
+      }
+      if (!ready) {
         waiters_.push_back(std::move(w));
         continue;
       }

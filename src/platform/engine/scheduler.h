@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +48,10 @@ class Scheduler {
   void SuspendNextFrame(SequenceId id, std::coroutine_handle<> h);
   void SuspendEndOfFrame(SequenceId id, std::coroutine_handle<> h);
   void SuspendUntil(SequenceId id, std::coroutine_handle<> h, std::function<bool()> pred);
-  void ReportException(SequenceId id, const char* what);
+  // Call inside a catch block: logs it with the owner's name and stops the sequence.
+  void ReportException(SequenceId id);
+  // Names an owner in failure lines (the engine names its components).
+  void SetOwnerName(std::function<std::string(const void*)> name) { ownerName_ = std::move(name); }
 
  private:
   struct Slot {
@@ -88,8 +92,11 @@ class Scheduler {
   void RunTimers(TimerHeap& heap, double now);
   void RunDelays();
 
+  [[nodiscard]] std::string OwnerName(const void* owner) const;
+
   const Clock& clock_;
   Log& log_;
+  std::function<std::string(const void*)> ownerName_;
   std::vector<Slot> slots_;
   std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;
   std::vector<std::uint32_t> freeSlots_;

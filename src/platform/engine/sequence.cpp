@@ -16,13 +16,7 @@ std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
 void Sequence::promise_type::unhandled_exception() noexcept {
   failed = true;
   if (!scheduler) return;
-  try {
-    std::rethrow_exception(std::current_exception());
-  } catch (const std::exception& e) {
-    scheduler->ReportException(id, e.what());
-  } catch (...) {
-    scheduler->ReportException(id, "unknown exception");
-  }
+  scheduler->ReportException(id);
 }
 
 std::coroutine_handle<> Sequence::ChildAwaiter::await_suspend(Handle parent) noexcept {

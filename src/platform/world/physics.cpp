@@ -6,19 +6,11 @@
 #include <limits>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/process_statics.h"
 #include "platform/world/rigidbody.h"
 
 namespace zorv {
 
 namespace {
-
-// One physics per engine; a new engine (a new process) starts without one.
-std::shared_ptr<Physics>& Instance() {
-  static std::shared_ptr<Physics> instance;
-  return instance;
-}
-const bool kStaticsRegistered = ProcessStatics::Register([] { Instance().reset(); });
 
 constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for near-parallel edges
 constexpr float kFar = 1e30f;       // far beyond any world
@@ -263,19 +255,16 @@ float RayEnter(const B& b, const Vec3& o, const Vec3& d, float len, Vec3& normal
 // ---- service --------------------------------------------------------------------------------
 
 Physics& Physics::Of(Engine& engine) {
-  std::shared_ptr<Physics>& p = Instance();
-  if (!p || &p->engine_ != &engine) {
-    p = std::make_shared<Physics>(engine);
-    std::weak_ptr<Physics> weak = p;
-    engine.AddFixedStepSystem([weak] {
-      if (auto s = weak.lock()) s->Simulate();
-    });
-  }
-  return *p;
+  if (Physics* p = engine.services().Find<Physics>()) return *p;
+  Physics& p = engine.services().Emplace<Physics>(engine);
+  // The step ends with this physics: a replaced one does not step twice.
+  engine.AddFixedStepSystem([physics = &p, alive = std::weak_ptr<const bool>(p.alive_)] {
+    if (alive.lock()) physics->Simulate();
+  });
+  return p;
 }
 
 Physics::Physics(Engine& engine) : engine_(engine) {
-  (void)kStaticsRegistered;
   std::fill(std::begin(collisionMask_), std::end(collisionMask_), kAllLayers);
 }
 

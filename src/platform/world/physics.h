@@ -165,6 +165,7 @@ class Physics {
   void Deliver(const Pair& p, std::uint8_t phase);
 
   Engine& engine_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   std::vector<Body> bodies_;
   std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
   std::vector<Handle<Rigidbody>> rigidbodies_;

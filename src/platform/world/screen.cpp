@@ -1,32 +1,51 @@
 #include "platform/world/screen.h"
 
-#include "platform/engine/process_statics.h"
+#include "platform/engine/engine.h"
 
 namespace zorv {
 namespace {
-int gWidth = Screen::kDefaultWidth;
-int gHeight = Screen::kDefaultHeight;
-float gDensity = Screen::kDefaultDensity;
+// The running engine's screen; a new engine starts from the default phone.
+struct ScreenState {
+  int width = Screen::kDefaultWidth;
+  int height = Screen::kDefaultHeight;
+  float density = Screen::kDefaultDensity;
+};
 
-const bool kStaticsRegistered = ProcessStatics::Register([] {
-  gWidth = Screen::kDefaultWidth;
-  gHeight = Screen::kDefaultHeight;
-  gDensity = Screen::kDefaultDensity;
-});
+ScreenState* State() noexcept {
+  Engine* engine = Engine::Current();
+  if (!engine) return nullptr;
+  try {
+    return &engine->services().GetOrCreate<ScreenState>();
+  } catch (...) {
+    return nullptr;  // out of memory: the defaults stand
+  }
+}
 }  // namespace
 
-int Screen::Width() noexcept { return gWidth; }
-int Screen::Height() noexcept { return gHeight; }
-float Screen::Density() noexcept { return gDensity; }
+int Screen::Width() noexcept {
+  const ScreenState* s = State();
+  return s ? s->width : kDefaultWidth;
+}
+int Screen::Height() noexcept {
+  const ScreenState* s = State();
+  return s ? s->height : kDefaultHeight;
+}
+float Screen::Density() noexcept {
+  const ScreenState* s = State();
+  return s ? s->density : kDefaultDensity;
+}
 
 void Screen::SetSize(int width, int height) noexcept {
   if (width < 1 || height < 1) return;
-  gWidth = width;
-  gHeight = height;
+  if (ScreenState* s = State()) {
+    s->width = width;
+    s->height = height;
+  }
 }
 
 void Screen::SetDensity(float density) noexcept {
-  if (density > 0) gDensity = density;
+  if (!(density > 0)) return;
+  if (ScreenState* s = State()) s->density = density;
 }
 
 }  // namespace zorv

@@ -1,6 +1,7 @@
 #pragma once
 // The device screen as the game sees it: size in pixels and pixel density. Headless runs use a
-// landscape phone; tests and the interactive shell may set other values. Reset per process.
+// landscape phone; tests and the interactive shell may set other values. Held by the running
+// engine (none running: the defaults, and setting does nothing).
 namespace zorv {
 
 class Screen {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "platform/engine/process_statics.h"
 
 namespace zorv {
 
@@ -114,18 +113,20 @@ class TweenDriver final : public Component {
   std::uint64_t nextId_ = 1;
 };
 
-Handle<TweenDriver> gDriver;
-const bool kStaticsRegistered = ProcessStatics::Register([] { gDriver.Reset(); });
+// The engine's driver object, made on the first tween.
+struct TweenDriverRef {
+  Handle<TweenDriver> driver;
+};
 
-TweenDriver* FindDriver(const Engine& engine) {
-  TweenDriver* d = gDriver.Get();
-  return d && &d->engine() == &engine ? d : nullptr;
+TweenDriver* FindDriver(Engine& engine) {
+  const TweenDriverRef* ref = engine.services().Find<TweenDriverRef>();
+  return ref ? ref->driver.Get() : nullptr;
 }
 
 TweenDriver& DriverFor(Engine& engine) {
   if (TweenDriver* d = FindDriver(engine)) return *d;
   auto& driver = engine.CreateObject("[Tweens]").AddComponent<TweenDriver>();
-  gDriver = driver.HandleAs<TweenDriver>();
+  engine.services().GetOrCreate<TweenDriverRef>().driver = driver.HandleAs<TweenDriver>();
   return driver;
 }
 

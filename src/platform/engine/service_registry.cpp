@@ -1,0 +1,52 @@
+#include "platform/engine/service_registry.h"
+
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/failure.h"
+
+namespace zorv {
+
+void ServiceRegistry::Remove(const void* key) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->key != key) continue;
+    Holder old = std::move(it->holder);
+    entries_.erase(it);
+    if (phaseDepth_ > 0) retired_.push_back(std::move(old));
+    return;
+  }
+}
+
+void ServiceRegistry::RunServicePhase(Engine& engine) {
+  if (entries_.empty()) return;
+  ++phaseDepth_;
+  // A snapshot: a service may create or replace services while it runs.
+  std::vector<FrameService*> due;
+  due.swap(scratch_);  // reused, so an ordinary frame allocates nothing
+  due.clear();
+  for (const Entry& e : entries_)
+    if (e.frame) due.push_back(e.frame);
+  for (FrameService* service : due) {
+    bool live = false;
+    for (const Entry& e : entries_) live = live || e.frame == service;
+    if (!live) continue;  // replaced by an earlier one this frame
+    try {
+      service->ServicePhase(engine);
+    } catch (...) {
+      ReportException(engine.log(), "the service phase of " + DisplayTypeName(typeid(*service)));
+    }
+  }
+  scratch_.swap(due);
+  if (--phaseDepth_ == 0) retired_.clear();
+}
+
+void ServiceRegistry::Clear() noexcept {
+  retired_.clear();
+  while (!entries_.empty()) {
+    Holder last = std::move(entries_.back().holder);
+    entries_.pop_back();
+    last.reset();  // its destructor may still look others up; they are older, so still here
+  }
+}
+
+}  // namespace zorv

@@ -1,0 +1,147 @@
+#pragma once
+// The ads SDK of simulated runs and tests, driven by the world file (AdsNetworkConfig).
+//
+// Every decision is taken on the main thread in the service phase, on the engine's real-time
+// clock: a load's outcome is drawn when it is asked for and raised after the unit's latency, so
+// a run with the same world and seed is the same run. A unit whose callbacks come on the
+// sandbox's thread gets them raised there, concurrently with the rest of the frame; the thread
+// only raises what the main thread decided. The hand-over happens from inside the main-thread
+// queue's drain and the sandbox waits for it at its next service phase, so those callbacks
+// always reach the queue in time for the following drain, whatever the order of the services.
+//
+// Install it after the main-thread queue (InstallWorld does): services end newest first, so its
+// thread has stopped before the queue it feeds goes.
+//
+// A shown full-screen ad stays on screen until the simulated player closes it (the world's
+// player policy, or CloseShownAd / WatchShownAd); the game runs on beneath it without focus.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/service_registry.h"
+#include "platform/services/ads_sdk.h"
+#include "platform/services/ads_sdk_config.h"
+
+namespace zorv {
+
+class Engine;
+struct SandboxAdCore;
+class SandboxCallbackThread;
+
+enum class AdsSdkFormat { Interstitial, Rewarded, RewardedInterstitial };
+
+// One thing the sandbox was asked or did, for tests, the timeline and the run's summary.
+struct AdsSdkRecord {
+  double time = 0;  // real time
+  std::string unitId;
+  std::string what;  // "requestConfiguration", "initialize", "initialized", "load", "loaded",
+                     // "failedToLoad", "show", "opening", "failedToShow", "paid", "earned", "closed"
+  std::string detail;
+};
+
+struct ShownAdInfo {
+  std::string unitId;
+  AdsSdkFormat format = AdsSdkFormat::Interstitial;
+  double since = 0;  // real time it was shown
+};
+
+class AdsSdkSandbox final : public AdsSdk, public FrameService {
+ public:
+  // Error codes the sandbox raises.
+  static constexpr int kErrorInternal = 0;
+  static constexpr int kErrorInvalidRequest = 1;
+  static constexpr int kErrorNoFill = 3;
+  static constexpr int kErrorNotReady = 4;
+  static constexpr int kErrorAdOnScreen = 5;
+
+  explicit AdsSdkSandbox(Engine& engine, AdsNetworkConfig config = {});
+  ~AdsSdkSandbox() override;
+
+  // The service registry's entry: registered as AdsSdk, so the ad layer finds its SDK and tests
+  // and the command find the sandbox behind it.
+  static AdsSdkSandbox& Install(Engine& engine, AdsNetworkConfig config = {});
+  // From the world file's "ads" member; a member that does not read is logged and the
+  // network's defaults are used.
+  static AdsSdkSandbox& Install(Engine& engine, const nlohmann::json& ads);
+  [[nodiscard]] static AdsSdkSandbox* Of(Engine& engine);
+
+  // AdsSdk.
+  void SetRequestConfiguration(AdsRequestConfiguration configuration) override;
+  void Initialize(InitCallback done) override;
+  [[nodiscard]] std::unique_ptr<InterstitialAd> CreateInterstitial(std::string unitId) override;
+  [[nodiscard]] std::unique_ptr<RewardedAd> CreateRewarded(std::string unitId) override;
+  void LoadRewardedInterstitial(std::string unitId, const AdRequest& request,
+                                RewardedInterstitialLoadCallback done) override;
+
+  void ServicePhase(Engine& engine) override;
+
+  // The simulated player. Both act at the next service phase; false when nothing is on screen.
+  bool CloseShownAd();  // closes it early: nothing is earned
+  bool WatchShownAd();  // watches it to the end: a rewarded format earns, then it closes
+  [[nodiscard]] std::optional<ShownAdInfo> OnScreen() const;
+  // Replaces every unit's player policy (a bot, a scenario); nullopt goes back to the world's.
+  void SetPlayerPolicy(std::optional<AdPlayerPolicy> policy) { playerOverride_ = policy; }
+  // One-shot faults for scenarios: the next load, or the next show, of any unit fails.
+  void FailNextLoad() noexcept { failNextLoad_ = true; }
+  void FailNextShow() noexcept { failNextShow_ = true; }
+
+  // Waits until the sandbox's thread has raised every callback decided so far.
+  void Settle();
+
+  [[nodiscard]] const AdsNetworkConfig& Config() const noexcept { return config_; }
+  void SetConfig(AdsNetworkConfig config) { config_ = std::move(config); }
+  [[nodiscard]] const std::vector<AdsSdkRecord>& Records() const noexcept { return records_; }
+  [[nodiscard]] const AdsRequestConfiguration& RequestConfiguration() const noexcept { return requestConfiguration_; }
+  [[nodiscard]] bool Initialized() const noexcept { return initialized_; }
+
+ private:
+  friend struct AdsSdkSandboxAccess;
+  using Step = std::function<void()>;
+
+  void Load(const std::shared_ptr<SandboxAdCore>& core);
+  void Show(const std::shared_ptr<SandboxAdCore>& core);
+  std::shared_ptr<SandboxAdCore> NewCore(std::string unitId, AdsSdkFormat format);
+  // Draws a load's outcome: nullopt when the unit serves an ad.
+  std::optional<AdError> DrawLoadOutcome(const std::string& unitId);
+  void Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64_t showId);
+  void Finish(std::uint64_t showId, bool watched);
+  void RegainFocus();
+  void At(double delay, Step step);
+  // Raises on the unit's thread; a destroyed object raises nothing.
+  void Raise(AdCallbackThread thread, const std::shared_ptr<SandboxAdCore>& core, Step call);
+  void HandOverHeld();
+  void Record(const std::string& unitId, std::string what, std::string detail = {});
+  [[nodiscard]] double Now() const;
+  [[nodiscard]] double Draw();
+
+  Engine& engine_;
+  AdsNetworkConfig config_;
+  std::mt19937_64 random_;
+  std::shared_ptr<SandboxCallbackThread> thread_;
+  bool held_ = false;  // callbacks wait for the hand-over to the thread
+
+  std::map<std::pair<double, std::uint64_t>, Step> timeline_;  // due real time, then order asked
+  std::uint64_t order_ = 0;
+  std::vector<std::weak_ptr<SandboxAdCore>> cores_;
+  std::uint64_t nextResponse_ = 1;
+  std::map<std::string, std::size_t> paidTurn_;
+
+  std::shared_ptr<SandboxAdCore> onScreen_;
+  std::uint64_t showId_ = 0;
+  double shownSince_ = 0;
+
+  AdsRequestConfiguration requestConfiguration_;
+  bool initialized_ = false;
+  std::optional<AdPlayerPolicy> playerOverride_;
+  bool failNextLoad_ = false;
+  bool failNextShow_ = false;
+  std::vector<AdsSdkRecord> records_;
+};
+
+}  // namespace zorv
