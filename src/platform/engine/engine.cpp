@@ -61,6 +61,7 @@ void Engine::RunFrame(double realDelta) {
   } else {
     clock_.Advance(realDelta);
   }
+  scheduler_.BeginFrame();
 
   ProcessLoads();
   RunStarts();
