@@ -22,6 +22,12 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   }
 }
 
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_.Retag(*this, tag);
+  tag_ = std::move(tag);
+}
+
 GameObject& GameObject::AddChild(std::string name) {
   auto child = std::make_unique<GameObject>(engine_, std::move(name));
   child->parent_ = this;
@@ -73,6 +79,7 @@ void GameObject::SetParent(GameObject* parent) {
     scene_->roots_.push_back(std::move(self));
   }
   parent_ = parent;
+  engine_.TreeMoved();
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
