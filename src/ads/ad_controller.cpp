@@ -1,5 +1,7 @@
 #include "ads/ad_controller.h"
 
+#include <string>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
 
@@ -8,7 +10,9 @@ namespace zorv {
 Handle<AdController> AdController::instance;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdController::instance.Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { AdController::instance.Reset(); }, [] {
+  return std::string("AdController::instance ") + (AdController::instance.Raw() ? "set" : "empty");
+});
 }  // namespace
 
 void AdController::OnCreate() {

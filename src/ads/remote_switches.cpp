@@ -1,5 +1,7 @@
 #include "ads/remote_switches.h"
 
+#include <string>
+
 #include "platform/engine/process_statics.h"
 
 namespace zorv {
@@ -8,7 +10,9 @@ RemoteSwitchSource& Source() {
   static RemoteSwitchSource source;
   return source;
 }
-const bool kStaticsRegistered = ProcessStatics::Register([] { Source() = nullptr; });
+const bool kStaticsRegistered = ProcessStatics::Register([] { Source() = nullptr; }, [] {
+  return std::string("remote switch source ") + (Source() ? "set" : "empty");
+});
 }  // namespace
 
 bool RemoteSwitch(std::string_view key) {

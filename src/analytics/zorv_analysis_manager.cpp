@@ -1,5 +1,7 @@
 #include "analytics/zorv_analysis_manager.h"
 
+#include <string>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
 
@@ -8,7 +10,9 @@ namespace zorv {
 Handle<ZorvAnalysisManager> ZorvAnalysisManager::Instance;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { ZorvAnalysisManager::Instance.Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { ZorvAnalysisManager::Instance.Reset(); }, [] {
+  return std::string("ZorvAnalysisManager::Instance ") + (ZorvAnalysisManager::Instance.Raw() ? "set" : "empty");
+});
 }  // namespace
 
 void ZorvAnalysisManager::OnCreate() {

@@ -1,5 +1,7 @@
 #include "flow/music_manager.h"
 
+#include <string>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
 
@@ -8,7 +10,9 @@ namespace zorv {
 Handle<MusicManager> MusicManager::instance;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { MusicManager::instance.Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { MusicManager::instance.Reset(); }, [] {
+  return std::string("MusicManager::instance ") + (MusicManager::instance.Raw() ? "set" : "empty");
+});
 }  // namespace
 
 void MusicManager::OnStart() {

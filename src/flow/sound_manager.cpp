@@ -1,6 +1,7 @@
 #include "flow/sound_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
@@ -12,7 +13,9 @@ namespace zorv {
 Handle<soundManager> soundManager::instance;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { soundManager::instance.Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { soundManager::instance.Reset(); }, [] {
+  return std::string("soundManager::instance ") + (soundManager::instance.Raw() ? "set" : "empty");
+});
 
 // Source volumes live in [0, 1], as on the device.
 void SetVolume(AudioSource& s, float v) { s.volume = std::clamp(v, 0.0f, 1.0f); }

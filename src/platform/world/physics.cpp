@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
@@ -18,7 +19,9 @@ std::shared_ptr<Physics>& Instance() {
   static std::shared_ptr<Physics> instance;
   return instance;
 }
-const bool kStaticsRegistered = ProcessStatics::Register([] { Instance().reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { Instance().reset(); }, [] {
+  return std::string("physics ") + (Instance() ? "set" : "empty");
+});
 
 constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for near-parallel edges
 constexpr float kFar = 1e30f;       // far beyond any world

@@ -1,5 +1,7 @@
 #include "platform/world/screen.h"
 
+#include <string>
+
 #include "platform/engine/process_statics.h"
 
 namespace zorv {
@@ -12,7 +14,7 @@ const bool kStaticsRegistered = ProcessStatics::Register([] {
   gWidth = Screen::kDefaultWidth;
   gHeight = Screen::kDefaultHeight;
   gDensity = Screen::kDefaultDensity;
-});
+}, [] { return "screen " + std::to_string(gWidth) + "x" + std::to_string(gHeight) + " at " + std::to_string(gDensity); });
 }  // namespace
 
 int Screen::Width() noexcept { return gWidth; }

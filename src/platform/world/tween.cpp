@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,9 @@ class TweenDriver final : public Component {
 };
 
 Handle<TweenDriver> gDriver;
-const bool kStaticsRegistered = ProcessStatics::Register([] { gDriver.Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { gDriver.Reset(); }, [] {
+  return std::string("tween driver ") + (gDriver.Raw() ? "set" : "empty");
+});
 
 TweenDriver* FindDriver(const Engine& engine) {
   TweenDriver* d = gDriver.Get();
