@@ -240,6 +240,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   if (parent) return parent->AddChild(std::move(name));
   Scene* target = building_ ? building_ : active_;
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  TreeChanged();
   GameObject& ref = *obj;
   ref.scene_ = target;
   target->roots_.push_back(std::move(obj));
@@ -274,6 +275,7 @@ void Engine::Destroy(GameObject& object, double delay) {
     return;
   }
   object.destroyRequested_ = true;
+  TreeChanged();
   destroyObjects_.push_back(object.GetHandle());
 }
 
@@ -302,6 +304,7 @@ void Engine::UnloadUnusedResources() {
 }
 
 void Engine::DestroyNow(GameObject& root) {
+  TreeChanged();
   // Collect the subtree first: hooks below may touch other objects.
   std::vector<GameObject*> all;
   std::vector<GameObject*> stack{&root};
@@ -580,6 +583,7 @@ void Engine::Untag(GameObject& o) {
 }
 
 void Engine::TreeMoved() noexcept {
+  TreeChanged();
   for (auto& [tag, list] : tags_) list.sorted = false;
 }
 

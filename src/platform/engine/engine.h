@@ -94,6 +94,9 @@ class Engine {
       if (!c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
+  // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
+  // or a scene loads: what was found by name or place before is still right while it holds.
+  [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
   // Visits every object of the loaded scenes (the persistent one last), depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -157,6 +160,7 @@ class Engine {
   void Retag(GameObject& o, const std::string& to);
   void Untag(GameObject& o);
   void TreeMoved() noexcept;
+  void TreeChanged() noexcept { ++treeSerial_; }
 
   // Lifecycle plumbing.
   void Register(Component& c);
@@ -242,6 +246,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
   mutable std::unordered_map<std::type_index, TypeList> types_;
+  std::uint64_t treeSerial_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;

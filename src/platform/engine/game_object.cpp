@@ -22,6 +22,11 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   }
 }
 
+void GameObject::SetName(std::string name) {
+  name_ = std::move(name);
+  engine_.TreeChanged();
+}
+
 void GameObject::SetTag(std::string tag) {
   if (tag == tag_) return;
   engine_.Retag(*this, tag);
@@ -30,6 +35,7 @@ void GameObject::SetTag(std::string tag) {
 
 GameObject& GameObject::AddChild(std::string name) {
   auto child = std::make_unique<GameObject>(engine_, std::move(name));
+  engine_.TreeChanged();
   child->parent_ = this;
   child->scene_ = scene_;
   child->activeInHierarchy_ = activeInHierarchy_;

@@ -22,7 +22,7 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
   [[nodiscard]] const std::string& Tag() const noexcept { return tag_; }
   void SetTag(std::string tag);
   [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }
