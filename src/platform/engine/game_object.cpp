@@ -85,6 +85,7 @@ void GameObject::SetParent(GameObject* parent) {
     scene_->roots_.push_back(std::move(self));
   }
   parent_ = parent;
+  transform_.Moved();
   engine_.TreeMoved();
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -12,29 +12,37 @@ Vec3 Div(const Vec3& a, const Vec3& b) {
 }
 }  // namespace
 
-Vec3 Transform::Position() const {
-  const GameObject* p = owner_.Parent();
-  return p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+void Transform::MarkStale() noexcept {
+  stale_ = true;
+  for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().Moved();
+}
+
+void Transform::Recompute() const {
+  // The same sums as working it out up the chain on every read, so the figures are the same.
+  if (const GameObject* p = owner_.Parent()) {
+    const Transform& t = p->transform();
+    t.Refresh();
+    worldPosition_ = t.worldPosition_ + t.worldRotation_ * Mul(t.worldScale_, localPosition_);
+    worldRotation_ = t.worldRotation_ * localRotation_;
+    worldScale_ = Mul(t.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  stale_ = false;
 }
 
 void Transform::SetPosition(const Vec3& world) {
   const GameObject* p = owner_.Parent();
   localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
-}
-
-Quat Transform::Rotation() const {
-  const GameObject* p = owner_.Parent();
-  return p ? p->transform().Rotation() * localRotation_ : localRotation_;
+  Moved();
 }
 
 void Transform::SetRotation(const Quat& world) {
   const GameObject* p = owner_.Parent();
   localRotation_ = (p ? p->transform().Rotation().Inverse() * world : world).Normalized();
-}
-
-Vec3 Transform::LossyScale() const {
-  const GameObject* p = owner_.Parent();
-  return p ? Mul(p->transform().LossyScale(), localScale_) : localScale_;
+  Moved();
 }
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
