@@ -183,5 +183,58 @@ TEST(EngineLookupTest, HandlesIntoAnEndedEngineReadEmpty) {
   EXPECT_EQ(root.Get(), nullptr);
 }
 
+// World poses are kept between reads; every kind of move above or at a transform must show,
+// exactly as a tree built fresh with the same local values gives it.
+TEST(EngineLookupTest, KeptWorldPosesFollowEveryMoveOfATransformOrItsParents) {
+  Engine e;
+  GameObject& top = e.CreateObject("top");
+  GameObject& mid = e.CreateObject("mid", &top);
+  GameObject& leaf = e.CreateObject("leaf", &mid);
+  GameObject& other = e.CreateObject("other");
+  leaf.transform().SetLocalPosition({1, 2, 3});
+  mid.transform().SetLocalPosition({0, 1, 0});
+  other.transform().SetLocalPosition({5, 0, 0});
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"top moved", [&] { top.transform().SetPosition({10, 0, -4}); }},
+      {"top turned", [&] { top.transform().SetEulerAngles({0, 90, 0}); }},
+      {"mid scaled", [&] { mid.transform().SetLocalScale({2, 1, 3}); }},
+      {"mid turned locally", [&] { mid.transform().Rotate({30, 0, 10}); }},
+      {"leaf set in world space", [&] { leaf.transform().SetPosition({0, 0, 7}); }},
+      {"mid moved under another", [&] { mid.SetParent(&other); }},
+      {"the new parent moves", [&] { other.transform().Translate({0, 3, 0}); }},
+      {"the old parent moves", [&] { top.transform().SetLocalPosition({-1, -1, -1}); }},
+      {"mid back to a root", [&] { mid.SetParent(nullptr); }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    (void)leaf.transform().Position();  // read before the move, so a kept pose exists
+    s.act();
+    // The same chain built fresh beside it: nothing kept.
+    GameObject* at = nullptr;
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = &leaf; o; o = o->Parent()) chain.insert(chain.begin(), o);
+    for (const GameObject* o : chain) {
+      GameObject& copy = e.CreateObject(o->Name() + " copy", at);
+      copy.transform().SetLocalPosition(o->transform().LocalPosition());
+      copy.transform().SetLocalRotation(o->transform().LocalRotation());
+      copy.transform().SetLocalScale(o->transform().LocalScale());
+      at = &copy;
+    }
+    const Transform& want = at->transform();
+    const Transform& got = leaf.transform();
+    EXPECT_EQ(got.Position().x, want.Position().x);
+    EXPECT_EQ(got.Position().y, want.Position().y);
+    EXPECT_EQ(got.Position().z, want.Position().z);
+    EXPECT_EQ(got.Rotation().x, want.Rotation().x);
+    EXPECT_EQ(got.Rotation().w, want.Rotation().w);
+    EXPECT_EQ(got.LossyScale().z, want.LossyScale().z);
+  }
+}
+
 }  // namespace
 }  // namespace zorv
