@@ -236,5 +236,49 @@ TEST(EngineLookupTest, KeptWorldPosesFollowEveryMoveOfATransformOrItsParents) {
   }
 }
 
+// A kept LookAt skips only what a plain one would redo to the same rotation.
+TEST(EngineLookupTest, KeptLookAtTurnsExactlyAsAPlainOneThroughEveryChange) {
+  Engine e;
+  GameObject& holder = e.CreateObject("holder");
+  GameObject& kept = e.CreateObject("kept", &holder);
+  GameObject& plain = e.CreateObject("plain", &holder);
+  KeptLook memory;
+  Vec3 target{3, 1, 8};
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"first look", [] {}},
+      {"nothing changed", [] {}},
+      {"target moved", [&] { target = {-2, 0, 5}; }},
+      {"parent turned", [&] { holder.transform().SetEulerAngles({0, 40, 0}); }},
+      {"turned by someone else", [&] {
+         kept.transform().SetLocalRotation(Quat::Euler({10, 0, 0}));
+         plain.transform().SetLocalRotation(Quat::Euler({10, 0, 0}));
+       }},
+      {"moved itself", [&] {
+         kept.transform().SetLocalPosition({1, 0, 0});
+         plain.transform().SetLocalPosition({1, 0, 0});
+       }},
+      {"made a root", [&] {
+         holder.transform().SetEulerAngles({0, 0, 0});
+         kept.SetParent(nullptr);
+         plain.SetParent(nullptr);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    kept.transform().LookAt(target, memory);
+    plain.transform().LookAt(target);
+    const Quat a = kept.transform().LocalRotation(), b = plain.transform().LocalRotation();
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+    EXPECT_EQ(a.w, b.w);
+  }
+}
+
 }  // namespace
 }  // namespace zorv

@@ -7,6 +7,15 @@ namespace zorv {
 
 class GameObject;
 
+// What a LookAt repeated every frame keeps, to see that it would set the same rotation again.
+struct KeptLook {
+  Vec3 direction;
+  Quat parentRotation;
+  Quat result;  // the local rotation it set
+  bool hasParent = false;
+  bool valid = false;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -58,6 +67,9 @@ class Transform {
   // Local-axis rotation by Euler degrees.
   void Rotate(const Vec3& euler) { SetLocalRotation(localRotation_ * Quat::Euler(euler)); }
   void LookAt(const Vec3& worldPoint, const Vec3& up = Vec3::Up());
+  // The same turn as LookAt(worldPoint), skipped when nothing it depends on has changed
+  // since it last ran with `kept` (same direction, same parent turn, rotation untouched).
+  void LookAt(const Vec3& worldPoint, KeptLook& kept);
   [[nodiscard]] Vec3 TransformPoint(const Vec3& local) const;
   [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
 
