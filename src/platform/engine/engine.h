@@ -234,7 +234,8 @@ class Engine {
       } else if (!components_[i]) {
         continue;
       }
-      list[kept++] = i;
+      if (kept != r) list[kept] = i;  // only once something left
+      ++kept;
     }
     list.resize(kept);
   }
