@@ -1,5 +1,5 @@
 // A gameplay frame under load: 50 enemies, half patrolling their waypoints, half in range
-// and shooting the player along a line test every frame. Goal: under 20 us per frame.
+// and shooting the player along a line test every frame. Goal: under 12 us per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
