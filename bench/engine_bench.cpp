@@ -2,6 +2,7 @@
 // with many waiting or resuming sequences. Figures are read, never asserted.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -96,6 +97,104 @@ void BM_ResumeSequences(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumeSequences)->Args({1000, 0})->Args({1000, 1});
+
+// The floor BM_ResumeSequences is measured against: bare coroutines resumed in a loop.
+struct BareCoroutine {
+  struct promise_type {
+    BareCoroutine get_return_object() noexcept {
+      return BareCoroutine{std::coroutine_handle<promise_type>::from_promise(*this)};
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept {}
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+BareCoroutine BareLoop(std::uint64_t& turns) {
+  for (;;) {
+    ++turns;
+    co_await std::suspend_always{};
+  }
+}
+
+void BM_ResumeBareCoroutines(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::uint64_t turns = 0;
+  std::vector<std::coroutine_handle<>> handles;
+  for (std::size_t i = 0; i < count; ++i) handles.push_back(BareLoop(turns).handle);
+  for (auto _ : state)
+    for (auto h : handles) h.resume();
+  benchmark::DoNotOptimize(turns);
+  for (auto h : handles) h.destroy();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["per_resume"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResumeBareCoroutines)->Arg(1000);
+
+Sequence OneFrame() { co_await NextFrame(); }
+
+// One sequence starts and finishes each frame while its owner holds many waiting ones.
+void BM_FinishOneOfManyOnOwner(benchmark::State& state) {
+  const auto count = state.range(0);
+  Engine engine;
+  Host& host = engine.CreateObject("host").AddComponent<Host>();
+  engine.RunFrames(3);
+  for (std::int64_t i = 0; i < count; ++i) host.StartSequence(Sleep(1e6 + static_cast<double>(i), false));
+  for (auto _ : state) {
+    host.StartSequence(OneFrame());
+    engine.RunFrame();
+  }
+  state.counters["waiting"] = static_cast<double>(engine.scheduler().Count());
+}
+BENCHMARK(BM_FinishOneOfManyOnOwner)->Arg(100000);
+
+// Stopping every sequence of one owner, as deactivating its object does.
+void BM_StopOwnerWithMany(benchmark::State& state) {
+  const auto count = state.range(0);
+  Engine engine;
+  Host& host = engine.CreateObject("host").AddComponent<Host>();
+  engine.RunFrames(3);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::int64_t i = 0; i < count; ++i) host.StartSequence(Sleep(1e6 + static_cast<double>(i), i % 2 == 1));
+    state.ResumeTiming();
+    host.StopAllSequences();
+  }
+}
+BENCHMARK(BM_StopOwnerWithMany)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Many delayed calls waiting, none due: the frame should not notice them.
+void BM_FrameWithPendingDelays(benchmark::State& state) {
+  const auto count = state.range(0);
+  Engine engine;
+  std::vector<Host*> hosts;
+  for (int i = 0; i < 100; ++i) hosts.push_back(&engine.CreateObject("host").AddComponent<Host>());
+  engine.RunFrames(3);
+  for (std::int64_t i = 0; i < count; ++i)
+    hosts[static_cast<std::size_t>(i) % hosts.size()]->Invoke([] {}, 1e6 + static_cast<double>(i));
+  engine.RunFrames(3);
+  for (auto _ : state) engine.RunFrame();
+}
+BENCHMARK(BM_FrameWithPendingDelays)->Arg(100000);
+
+// Many delayed calls of one owner falling due over a few frames.
+void BM_FireManyDelaysOfOneOwner(benchmark::State& state) {
+  const auto count = state.range(0);
+  Engine engine;
+  Host& host = engine.CreateObject("host").AddComponent<Host>();
+  engine.RunFrames(3);
+  std::uint64_t fired = 0;
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < count; ++i) host.Invoke([&fired] { ++fired; }, 0.01 * static_cast<double>(i % 10));
+    while (host.IsInvoking()) engine.RunFrame();
+  }
+  benchmark::DoNotOptimize(fired);
+}
+BENCHMARK(BM_FireManyDelaysOfOneOwner)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorv

@@ -1,5 +1,5 @@
 // A gameplay frame under load: 50 enemies, half patrolling their waypoints, half in range
-// and shooting the player along a line test every frame. Goal: under 20 us per frame.
+// and shooting the player along a line test every frame. Goal: under 12 us per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,5 +66,31 @@ void BM_GameplayFrame50Enemies(benchmark::State& state) {
   for (auto _ : state) engine.RunFrame();
 }
 BENCHMARK(BM_GameplayFrame50Enemies)->Unit(benchmark::kMicrosecond);
+
+// 1,000 enemies spread over a 600 m square map on a jittered grid, the player in the middle:
+// the few near the player shoot, the rest patrol. Per enemy it should cost what the 50 do.
+void BM_GameplayFrame1000EnemiesMap(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Engine engine;
+  GameObject& player = engine.CreateObject("Player");
+  player.SetTag("Player");
+  player.AddComponent<SphereCollider>();
+  auto& health = player.AddComponent<HealthManager>();
+  health.isPlayer = true;
+  health.totalHealth = 1e12f;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  const float cell = 600.0f / static_cast<float>(side);
+  for (int i = 0; i < count; ++i) {
+    const float x = (static_cast<float>(i % side) + 0.5f) * cell - 300.0f + static_cast<float>((i * 7) % 5);
+    const float z = (static_cast<float>(i / side) + 0.5f) * cell - 300.0f + static_cast<float>((i * 3) % 5);
+    AddEnemy(engine, player, {x, 0, z}, i % 2 == 1);
+  }
+  engine.RunFrames(10);
+  for (auto _ : state) engine.RunFrame();
+  state.counters["per_enemy"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GameplayFrame1000EnemiesMap)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

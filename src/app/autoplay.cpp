@@ -40,20 +40,22 @@ constexpr float kCarDetour = 12.0f;
 constexpr float kCarReach = 3.5f;
 constexpr float kDriveDistance = 12.0f;
 
-bool Alive(const GameObject& enemy) {
-  const auto* health = enemy.GetComponent<HealthManager>();
-  return health && !health->isCallOnce && health->totalHealth > 0;
-}
-
 int IntField(const EngineEvent& e, std::string_view name) {
   const auto* v = e.Field(name);
   return v && std::holds_alternative<std::int64_t>(*v) ? static_cast<int>(std::get<std::int64_t>(*v)) : -1;
 }
+// The names the bot looks objects up by.
+constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "VahicleSelectPnl", "LevelSelectPnl",
+                                       "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
+                                       "PauseDialog",   "LevelEnd"};
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine) : engine_(engine) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& e) {
-    if (e.type == "level") {
+    if (e.type == "scene") {
+      ++sceneLoads_;
+      if (e.Text("name") == kGameplayScene) LevelStarted();
+    } else if (e.type == "level") {
       const int m = IntField(e, "mode");
       if (m < 1 || m > 3) return;
       lastMode_ = m;
@@ -69,8 +71,6 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
       } else {
         ++stats_.enemiesKilled;
       }
-    } else if (e.type == "scene" && e.Text("name") == kGameplayScene) {
-      LevelStarted();
     }
   });
 }
@@ -138,9 +138,55 @@ void Autoplay::Release() {
   if (auto* b = button->GetComponent<Button>(); b && b->Pressable()) (void)b->Press();
 }
 
+GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
+  if (namesSerial_ != engine_.TreeSerial()) {
+    // One walk in the order of the engine's own name search, which skips whatever is being
+    // destroyed together with everything under it.
+    namesSerial_ = engine_.TreeSerial();
+    for (auto& [key, list] : named_) list.clear();
+    for (std::string_view n : kNames) (void)named_[n];
+    std::vector<GameObject*> stack;
+    auto visitScene = [&](const Scene& scene) {
+      const auto& roots = scene.Roots();
+      for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
+      while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->DestroyRequested()) continue;
+        if (auto found = named_.find(o->Name()); found != named_.end()) found->second.push_back(o);
+        for (std::size_t i = o->ChildCount(); i > 0; --i) stack.push_back(o->Child(i - 1));
+      }
+    };
+    for (const auto& scene : engine_.LoadedScenes()) visitScene(*scene);
+    visitScene(engine_.PersistentScene());
+  }
+  auto it = named_.find(name);
+  if (it == named_.end()) return includeInactive ? engine_.FindObject(name, true) : engine_.FindObject(name);
+  for (GameObject* o : it->second)
+    if (includeInactive || o->ActiveInHierarchy()) return o;
+  return nullptr;
+}
+
 bool Autoplay::Shown(std::string_view name) const {
-  const GameObject* o = engine_.FindObject(name, true);
+  const GameObject* o = Named(name, true);
   return o && o->ActiveInHierarchy();
+}
+
+bool Autoplay::Alive(const GameObject& enemy) const {
+  if (knownScene_ != sceneLoads_) {
+    knownScene_ = sceneLoads_;
+    health_.clear();
+  }
+  KnownHealth& known = health_[&enemy];
+  // A kept entry is this very enemy while its handle lives; its health component is still the
+  // one a lookup would find unless it is being removed.
+  if (known.enemy.Get() != &enemy || !known.health || known.health->DestroyRequested()) {
+    known.enemy = enemy.GetHandle();
+    auto* health = enemy.GetComponent<HealthManager>();
+    known.health = health ? health->HandleAs<HealthManager>() : Handle<HealthManager>();
+  }
+  const HealthManager* health = known.health.Get();
+  return health && !health->isCallOnce && health->totalHealth > 0;
 }
 
 void Autoplay::Tick() {
@@ -395,7 +441,7 @@ void Autoplay::PlayLevel() {
     }
   }
   if (!goal) {
-    const GameObject* end = engine_.FindObject("LevelEnd");
+    const GameObject* end = Named("LevelEnd", false);
     if (end && end->ActiveInHierarchy()) goal = end;
   }
   if (goal) {

@@ -17,6 +17,13 @@
 #include "platform/engine/handle.h"
 #include "platform/engine/random.h"
 #include "platform/world/math.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/handle.h"
 
 namespace zorv {
 
@@ -28,6 +35,7 @@ struct LevelTally {
   int failed = 0;
   int retried = 0;  // starts of the level after failing it
 };
+class HealthManager;
 
 struct AutoplayStats {
   std::array<int, 4> won{};  // by mode (1..3)
@@ -72,8 +80,12 @@ class Autoplay {
   // A finger on the button running op(arg), and off it again (the release clicks it).
   bool Hold(std::string_view op, std::string_view arg);
   void Release();
-  [[nodiscard]] bool Shown(std::string_view name) const;
   void LevelStarted();
+  [[nodiscard]] bool Shown(std::string_view name) const;
+  // The first object of that name in the tree walk (skipping ones being destroyed), and
+  // the first of them that is active.
+  [[nodiscard]] GameObject* Named(std::string_view name, bool includeInactive) const;
+  [[nodiscard]] bool Alive(const GameObject& enemy) const;
   void PlayMenu();
   void PlayLevel();
   bool PlayCar(GameObject* player);
@@ -101,6 +113,19 @@ class Autoplay {
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;
+
+  // What the bot knows of the scene, kept from its load: the panels and markers it looks
+  // for by name, found again only when the tree changed, and each enemy's health.
+  // (Caches only: kept in const lookups.)
+  mutable std::uint64_t namesSerial_ = UINT64_MAX;
+  mutable std::unordered_map<std::string_view, std::vector<GameObject*>> named_;
+  struct KnownHealth {
+    Handle<GameObject> enemy;
+    Handle<HealthManager> health;
+  };
+  mutable std::unordered_map<const GameObject*, KnownHealth> health_;
+  int sceneLoads_ = 0;
+  mutable int knownScene_ = -1;
 };
 
 }  // namespace zorv

@@ -1,5 +1,7 @@
 #include "flow/current_scene_change_details.h"
 
+#include <string>
+
 #include "platform/engine/process_statics.h"
 
 namespace zorv {
@@ -15,6 +17,11 @@ const bool kStaticsRegistered = ProcessStatics::Register([] {
   currentSceneChangeDetails::ShowAd = false;
   currentSceneChangeDetails::firstOpen = true;
   currentSceneChangeDetails::GotoModesFromGameplay = false;
+}, [] {
+  auto flag = [](bool b) { return b ? "true" : "false"; };
+  return "currentSceneChangeDetails sceneName=" + currentSceneChangeDetails::sceneName +
+         " ShowAd=" + flag(currentSceneChangeDetails::ShowAd) + " firstOpen=" + flag(currentSceneChangeDetails::firstOpen) +
+         " GotoModesFromGameplay=" + flag(currentSceneChangeDetails::GotoModesFromGameplay);
 });
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "flow/loading_handler.h"
 
+#include <string>
+
 #include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
 #include "flow/current_scene_change_details.h"
@@ -13,7 +15,9 @@ namespace zorv {
 bool loadingHandler::ShowAppOpenOnlyOnce = true;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { loadingHandler::ShowAppOpenOnlyOnce = true; });
+const bool kStaticsRegistered = ProcessStatics::Register([] { loadingHandler::ShowAppOpenOnlyOnce = true; }, [] {
+  return std::string("loadingHandler::ShowAppOpenOnlyOnce=") + (loadingHandler::ShowAppOpenOnlyOnce ? "true" : "false");
+});
 }  // namespace
 
 void loadingHandler::OnEnable() { StartSequence(WaitAndLoad()); }

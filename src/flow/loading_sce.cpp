@@ -1,5 +1,7 @@
 #include "flow/loading_sce.h"
 
+#include <string>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
 
@@ -8,7 +10,9 @@ namespace zorv {
 bool LoadingSce::menuOrGamePlay = true;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { LoadingSce::menuOrGamePlay = true; });
+const bool kStaticsRegistered = ProcessStatics::Register([] { LoadingSce::menuOrGamePlay = true; }, [] {
+  return std::string("LoadingSce::menuOrGamePlay=") + (LoadingSce::menuOrGamePlay ? "true" : "false");
+});
 }  // namespace
 
 void LoadingSce::OnStart() { StartSequence(WaitAndLoad()); }

@@ -1,5 +1,7 @@
 #include "flow/music_manager.h"
 
+#include <string>
+
 #include "platform/engine/engine.h"
 
 namespace zorv {

@@ -1,6 +1,7 @@
 #include "flow/player_position_manager.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
@@ -10,7 +11,9 @@ namespace zorv {
 int PlayerPositionManager::currentLevel = 0;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { PlayerPositionManager::currentLevel = 0; });
+const bool kStaticsRegistered = ProcessStatics::Register([] { PlayerPositionManager::currentLevel = 0; }, [] {
+  return "PlayerPositionManager::currentLevel=" + std::to_string(PlayerPositionManager::currentLevel);
+});
 
 [[nodiscard]] bool IsLevel(std::size_t index, int num) { return num >= 0 && index == static_cast<std::size_t>(num); }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "flow/sound_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"

@@ -57,7 +57,7 @@ void EnemyShooting_AI::OnLateUpdate() {
   if (playerAlive) currentDistance_FromPlayer = Distance(transform().Position(), player->transform().Position());
 
   if (currentDistance_FromPlayer < kDetectionRange && playerAlive) {
-    transform().LookAt(player->transform().Position());
+    transform().LookAt(player->transform().Position(), look_);
     detected = true;
   } else {
     detected = false;
@@ -105,7 +105,7 @@ void EnemyShooting_AI::PatrolStep() {
 void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
   if (anim && !anim->IsPlaying(kShootingClip)) anim->Play(kShootingClip);
   if (pst) pst->emission.enabled = true;
-  if (bulletTracer) bulletTracer->transform().LookAt(player->transform().Position());
+  if (bulletTracer) bulletTracer->transform().LookAt(player->transform().Position(), tracerLook_);
   if (muzzleFlash) {
     if (auto* flash = FlashRenderer()) flash->SetEnabled(true);
     // Turning about y first is adding to the Euler y angle with x and z kept, without the

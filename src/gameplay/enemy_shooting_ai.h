@@ -53,6 +53,9 @@ class EnemyShooting_AI : public Component {
   Handle<HealthManager> playerHealth_;
   Handle<HealthManager> ownHealth_;
   Handle<MeshRenderer> flashRenderer_;
+  // Facing the player each frame: kept, so a shooter and a player standing still cost nothing.
+  KeptLook look_;
+  KeptLook tracerLook_;
 };
 
 }  // namespace zorv

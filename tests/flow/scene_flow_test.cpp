@@ -79,9 +79,11 @@ TEST_F(SceneFlowTest, LaterVisitWaitsNineSecondsAndShowsTheInterstitialOnce) {
 TEST_F(SceneFlowTest, WithoutAdControllerTheFlowGoesOn) {
   Start(kFirstSceneName);
   RunSeconds(13.2);
-  EXPECT_EQ(Active(), "MainMenu");
+  ASSERT_EQ(Active(), "MainMenu");
   currentSceneChangeDetails::ShowAd = true;
-  engine.FindObjectOfType<MenuController>()->gotoGamePlay();
+  auto* menu = engine.FindObjectOfType<MenuController>();
+  ASSERT_NE(menu, nullptr);  // a static left over from another case must fail here, not crash the binary
+  menu->gotoGamePlay();
   RunSeconds(9.2);
   EXPECT_EQ(Active(), "GamePlay 3-New");
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -14,7 +15,8 @@ namespace {
 
 // A run-long static as the game declares one.
 int gLaunchCount = 0;
-[[maybe_unused]] const bool kLaunchCountResets = ProcessStatics::Register([] { gLaunchCount = 0; });
+[[maybe_unused]] const bool kLaunchCountResets =
+    ProcessStatics::Register([] { gLaunchCount = 0; }, [] { return "launches=" + std::to_string(gLaunchCount); });
 
 struct Draws {
   std::vector<int> ints;

@@ -343,5 +343,75 @@ TEST_F(EngineSequenceTest, DelayedCallsEndWithTheirComponent) {
   }
 }
 
+// Owners keep their sequences and calls apart: ends in any order leave exactly the rest.
+TEST_F(EngineSequenceTest, SequencesAndCallsEndingInAnyOrderLeaveTheirOwnersTheRest) {
+  Host& a = engine.CreateObject("a").AddComponent<Host>();
+  Host& b = engine.CreateObject("b").AddComponent<Host>();
+  engine.RunFrame();
+  auto waitFor = [](double s, std::vector<std::string>& out, std::string name) -> Sequence {
+    co_await Wait(s);
+    out.push_back(std::move(name));
+  };
+  std::vector<SequenceId> ids;
+  for (int i = 0; i < 6; ++i) {
+    ids.push_back(a.StartSequence(waitFor(0.1 * (6 - i), steps, "a" + std::to_string(i))));
+    b.StartSequence(waitFor(0.05, steps, "b" + std::to_string(i)));
+  }
+  a.StopSequence(ids[2]);  // one from the middle of the owner's list
+  a.StopSequence(ids[5]);  // and its newest
+  std::vector<int> fired;
+  for (int i = 0; i < 4; ++i) a.Invoke([&fired, i] { fired.push_back(i); }, 0.1 * (4 - i));
+  b.Invoke([&fired] { fired.push_back(9); }, 10);
+  engine.RunSeconds(0.35);  // a4, a3 and the calls 3, 2, 1 end; b's sequences all end
+  EXPECT_EQ(fired, (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(engine.scheduler().Count(), 2u);
+  a.StopAllSequences();
+  a.CancelInvoke();
+  EXPECT_FALSE(a.IsInvoking());
+  EXPECT_TRUE(b.IsInvoking());
+  engine.RunSeconds(1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"b0", "b1", "b2", "b3", "b4", "b5", "a4", "a3"}));
+  EXPECT_EQ(fired, (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(engine.scheduler().Count(), 0u);
+}
+
+// A next-frame wait asked in a frame's per-frame calls comes back after the ones the
+// sequences phase of that frame asks again, as it always has.
+TEST_F(EngineSequenceTest, NextFrameWaitsComeBackInTheOrderTheyWereAsked) {
+  class Late : public Component {
+   public:
+    std::vector<std::string>* out = nullptr;
+    bool go = false;
+
+   private:
+    void OnUpdate() override {
+      if (!go) return;
+      go = false;
+      StartSequence([](std::vector<std::string>& o) -> Sequence {
+        for (;;) {
+          co_await NextFrame();
+          o.push_back("late");
+        }
+      }(*out));
+    }
+  };
+  Host& h = engine.CreateObject("o").AddComponent<Host>();
+  Late& late = engine.CreateObject("late").AddComponent<Late>();
+  late.out = &steps;
+  engine.RunFrame();
+  auto loop = [](std::vector<std::string>& o, std::string name) -> Sequence {
+    for (;;) {
+      co_await Wait(0);
+      o.push_back(name);
+    }
+  };
+  h.StartSequence(loop(steps, "first"));
+  h.StartSequence(loop(steps, "second"));
+  late.go = true;
+  engine.RunFrames(3);
+  EXPECT_EQ(steps, (std::vector<std::string>{"first", "second", "first", "second", "late", "first", "second",
+                                             "late"}));
+}
+
 }  // namespace
 }  // namespace zorv

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ads/policy/ad_keys.h"
@@ -35,7 +36,21 @@ std::int32_t AdConstants::curTryForInternet = 0;
 std::function<void()> AdConstants::destroyStandardBanner;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdConstants::Reset(); });
+const bool kStaticsRegistered = ProcessStatics::Register([] { AdConstants::Reset(); }, [] {
+  using A = AdConstants;
+  std::string text = "AdConstants";
+  text += " state " + std::to_string(static_cast<int>(A::currentState));
+  text += " previousRewarded " + std::to_string(static_cast<int>(A::previousRewardedAdShown));
+  const bool flags[] = {A::isInternetAvaialble, A::isInternetBeingChecked, A::isLowEndDevice, A::limitAds,
+                        A::showBannerAd, A::showAdaptiveBannerAd, A::showNativeBannerAd, A::showStaticAd,
+                        A::showInterstitialAd, A::showRewardedAd, A::showRewardedInterstitialAd, A::showAppOpenAd,
+                        A::sawRewarded, A::isRewardedAdClosed, A::IsAdWasShowing};
+  text += " flags ";
+  for (bool f : flags) text += f ? '1' : '0';
+  text += " tries " + std::to_string(A::curTryForInternet) + "/" + std::to_string(A::maxTryForInternet);
+  text += A::destroyStandardBanner ? " banner hook set" : " no banner hook";
+  return text;
+});
 
 bool SwitchOn(const char* key) {
   Engine* engine = Engine::Current();

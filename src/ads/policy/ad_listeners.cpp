@@ -1,5 +1,7 @@
 #include "ads/policy/ad_listeners.h"
 
+#include <string>
+
 #include "platform/engine/process_statics.h"
 
 namespace zorv {
@@ -71,7 +73,16 @@ void AdListeners::ClearAll() {
 }
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdListeners::ClearAll(); });
+// Subscribers across every list, live or gone: all zero in a new process.
+std::size_t Subscriptions() {
+  const auto count = [](const auto&... lists) { return (lists.Count() + ...); };
+  using L = AdListeners;
+  return count(L::gaveRewardMethod, L::cancelRewardedAdMethod, L::noRewardedVideoMethod, L::adsLoadingUIMethod, L::loadNextScene, L::reviewDialogMethod, L::onFirebaseRemoteConfigSuccess, L::staticAdLoadMethod, L::staticAdLoadFailedMethod, L::staticAdShowingMethod, L::staticAdShowingFailedMethod, L::staticAdClosedMethod, L::videoAdLoadMethod, L::videoAdLoadFailedMethod, L::videoAdShowingMethod, L::videoAdShowingFailedMethod, L::videoAdClosedMethod, L::rewardedAdLoadMethod, L::rewardedAdLoadFailedMethod, L::rewardedAdShowingMethod, L::rewardedAdShowingFailedMethod, L::rewardedInterstitialAdLoadMethod, L::rewardedInterstitialAdLoadFailedMethod, L::rewardedInterstitialAdShowingMethod, L::rewardedInterstitialAdShowingFailedMethod, L::bannerLoadingSuccessfulMethod, L::bannerLoadingFailedMethod, L::adaptiveBannerLoadingSuccessfulMethod, L::adaptiveBannerLoadingFailedMethod, L::nativeBannerLoadingFailedMethod, L::nativeBannerShowMethod);
+}
+
+const bool kStaticsRegistered = ProcessStatics::Register([] { AdListeners::ClearAll(); }, [] {
+  return "AdListeners subscriptions " + std::to_string(Subscriptions());
+});
 }  // namespace
 
 }  // namespace zorv

@@ -43,6 +43,7 @@ class Component {
   void SetEnabled(bool enabled);
   [[nodiscard]] bool IsActiveAndEnabled() const noexcept { return live_; }
   [[nodiscard]] bool Started() const noexcept { return started_; }
+  [[nodiscard]] bool DestroyRequested() const noexcept { return destroyRequested_; }
 
   // Starts a timed sequence owned by this component. Needs an active object.
   SequenceId StartSequence(Sequence seq);

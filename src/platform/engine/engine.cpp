@@ -10,6 +10,8 @@ namespace zorv {
 Engine* Engine::current_ = nullptr;
 
 namespace {
+// The tag every object starts with; too common to be worth an index.
+constexpr std::string_view kUntagged = "Untagged";
 // Keeps one slow frame from turning into a burst of physics steps.
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kStepSlack = 1e-9;
@@ -67,6 +69,20 @@ void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noe
 }
 
 Engine::~Engine() {
+  // Ending the process empties every handle into it, wherever the handle is kept.
+  for (Component* c : components_)
+    if (c) c->life_->alive = false;
+  std::vector<GameObject*> stack;
+  for (const auto& scene : scenes_)
+    for (const auto& r : scene->roots_) stack.push_back(r.get());
+  for (const auto& r : persistent_->roots_) stack.push_back(r.get());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->life_->alive = false;
+    for (const auto& c : o->components_) c->life_->alive = false;
+    for (const auto& ch : o->children_) stack.push_back(ch.get());
+  }
   if (current_ == this) current_ = nullptr;
 }
 
@@ -78,6 +94,7 @@ void Engine::RunFrame(double realDelta) {
   } else {
     clock_.Advance(realDelta);
   }
+  scheduler_.BeginFrame();
 
   ProcessLoads();
   RunStarts();
@@ -87,16 +104,16 @@ void Engine::RunFrame(double realDelta) {
   const double fixed = clock_.FixedDeltaTime();
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
-    Walk<Component::kHookFixedUpdate>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
+    Walk<Component::kHookFixedUpdate, 0>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
     for (auto& system : fixedSystems_) Guard("a fixed-step system", {}, system);
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-  Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
+  Walk<Component::kHookUpdate, 1>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
-  Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
+  Walk<Component::kHookLateUpdate, 2>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
   overlay_.BeginFrame();
-  Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
+  Walk<Component::kHookOverlay, 3>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
@@ -118,6 +135,9 @@ void Engine::Register(Component& c) {
   c.index_ = components_.size();
   components_.push_back(&c);
   ready_.push_back(0);
+  for (auto& list : hookSlots_) list.push_back(static_cast<std::uint32_t>(c.index_));
+  for (auto& [type, list] : types_)
+    if (list.matches(c)) list.entries.emplace_back(&c, c.index_);
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -238,6 +258,7 @@ GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
   if (parent) return parent->AddChild(std::move(name));
   Scene* target = building_ ? building_ : active_;
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  TreeChanged();
   GameObject& ref = *obj;
   ref.scene_ = target;
   target->roots_.push_back(std::move(obj));
@@ -272,6 +293,7 @@ void Engine::Destroy(GameObject& object, double delay) {
     return;
   }
   object.destroyRequested_ = true;
+  TreeChanged();
   destroyObjects_.push_back(object.GetHandle());
 }
 
@@ -291,6 +313,7 @@ void Engine::DontDestroyOnLoad(GameObject& object) {
   persistent_->roots_.push_back(std::move(*it));
   roots.erase(it);
   root->SetSceneRecursive(persistent_.get());
+  TreeMoved();
 }
 
 void Engine::UnloadUnusedResources() {
@@ -299,6 +322,7 @@ void Engine::UnloadUnusedResources() {
 }
 
 void Engine::DestroyNow(GameObject& root) {
+  TreeChanged();
   // Collect the subtree first: hooks below may touch other objects.
   std::vector<GameObject*> all;
   std::vector<GameObject*> stack{&root};
@@ -329,6 +353,7 @@ void Engine::DestroyNow(GameObject& root) {
     }
   for (GameObject* o : all) {
     o->life_->alive = false;
+    Untag(*o);
     for (auto& c : o->components_) {
       c->life_->alive = false;
       if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
@@ -393,6 +418,13 @@ void Engine::FlushDestroyQueue() {
 
 void Engine::Compact() {
   if (freeCount_ == 0 || freeCount_ * 4 < components_.size()) return;
+  // The indexes name slots: keep what is still there, renumbered below.
+  std::vector<Component*> hooked[kHookKinds];
+  for (std::size_t k = 0; k < kHookKinds; ++k)
+    for (std::uint32_t i : hookSlots_[k])
+      if (Component* c = components_[i]) hooked[k].push_back(c);
+  for (auto& [type, list] : types_)
+    std::erase_if(list.entries, [this](const auto& e) { return components_[e.second] != e.first; });
   std::size_t w = 0;
   for (std::size_t r = 0; r < components_.size(); ++r) {
     if (Component* c = components_[r]) {
@@ -404,6 +436,12 @@ void Engine::Compact() {
   components_.resize(w);
   ready_.resize(w);
   freeCount_ = 0;
+  for (std::size_t k = 0; k < kHookKinds; ++k) {
+    hookSlots_[k].clear();
+    for (Component* c : hooked[k]) hookSlots_[k].push_back(static_cast<std::uint32_t>(c->index_));
+  }
+  for (auto& [type, list] : types_)
+    for (auto& e : list.entries) e.second = e.first->index_;
 }
 
 // ---- lookups --------------------------------------------------------------
@@ -446,6 +484,11 @@ GameObject* Engine::FindObject(std::string_view name, bool includeInactive) cons
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
+  if (tag != kUntagged) {
+    for (GameObject* o : Tagged(tag))
+      if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) return o;
+    return nullptr;
+  }
   GameObject* found = nullptr;
   ForEachObject([&](GameObject& o) {
     if (!found && o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) found = &o;
@@ -455,10 +498,111 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  if (tag != kUntagged) {
+    for (GameObject* o : Tagged(tag))
+      if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
+    return out;
+  }
   ForEachObject([&](GameObject& o) {
     if (o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) out.push_back(&o);
   });
   return out;
+}
+
+// ---- indexes --------------------------------------------------------------
+
+const Engine::TypeEntries& Engine::OfType(std::type_index type, bool (*matches)(const Component&)) const {
+  auto [it, added] = types_.try_emplace(type);
+  TypeList& list = it->second;
+  if (added) {
+    list.matches = matches;
+    for (Component* c : components_)
+      if (c && matches(*c)) list.entries.emplace_back(c, c->index_);
+  } else {
+    // Entries whose slot no longer holds them were destroyed.
+    std::erase_if(list.entries, [this](const auto& e) {
+      return e.second >= components_.size() || components_[e.second] != e.first;
+    });
+  }
+  return list.entries;
+}
+
+namespace {
+// Position in the tree walk: the scene's rank, then the index at each level down.
+std::vector<std::uint32_t> TreePath(const GameObject& o, std::uint32_t sceneRank) {
+  std::vector<std::uint32_t> path;
+  const GameObject* at = &o;
+  auto indexIn = [](const auto& list, const GameObject* x) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i].get() == x) return static_cast<std::uint32_t>(i);
+    return UINT32_MAX;
+  };
+  for (; at->Parent(); at = at->Parent()) {
+    const GameObject* parent = at->Parent();
+    std::uint32_t i = UINT32_MAX;
+    for (std::size_t k = 0; k < parent->ChildCount(); ++k)
+      if (parent->Child(k) == at) i = static_cast<std::uint32_t>(k);
+    path.push_back(i);
+  }
+  path.push_back(at->scene() ? indexIn(at->scene()->Roots(), at) : UINT32_MAX);
+  path.push_back(sceneRank);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+}  // namespace
+
+const std::vector<GameObject*>& Engine::Tagged(std::string_view tag) const {
+  static const std::vector<GameObject*> kNone;
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return kNone;
+  TagList& list = it->second;
+  if (!list.sorted) {
+    std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
+    keyed.reserve(list.objects.size());
+    for (GameObject* o : list.objects) {
+      std::uint32_t rank = UINT32_MAX;
+      const Scene* scene = o->Root().scene_;
+      for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].get() == scene) rank = static_cast<std::uint32_t>(i);
+      if (scene == persistent_.get()) rank = static_cast<std::uint32_t>(scenes_.size());
+      keyed.emplace_back(TreePath(*o, rank), o);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) list.objects[i] = keyed[i].second;
+    list.sorted = true;
+  }
+  return list.objects;
+}
+
+bool Engine::InLoadedScene(const GameObject& o) const noexcept {
+  if (o.scene_ == persistent_.get()) return true;
+  for (const auto& s : scenes_)
+    if (s.get() == o.scene_) return true;
+  return false;
+}
+
+void Engine::Retag(GameObject& o, const std::string& to) {
+  if (!o.life_->alive) return;
+  Untag(o);
+  if (to == kUntagged) return;
+  TagList& list = tags_[to];
+  list.objects.push_back(&o);
+  list.sorted = false;
+}
+
+void Engine::Untag(GameObject& o) {
+  if (o.tag_ == kUntagged) return;
+  auto it = tags_.find(o.tag_);
+  if (it == tags_.end()) return;
+  auto& objects = it->second.objects;
+  // Scenes unload from their last root back, so look from the end.
+  auto found = std::find(objects.rbegin(), objects.rend(), &o);
+  if (found != objects.rend()) objects.erase(std::next(found).base());
+}
+
+void Engine::TreeMoved() noexcept {
+  TreeChanged();
+  for (auto& [tag, list] : tags_) list.sorted = false;
 }
 
 // ---- scenes ---------------------------------------------------------------
@@ -550,6 +694,7 @@ void Engine::PerformLoad(const SceneLoad& load) {
     }
   }
   old.clear();
+  TreeMoved();
   lastLoadedIndex_ = load.buildIndex;
   clock_.MarkSceneLoad();
 

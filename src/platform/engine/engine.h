@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/application.h"
@@ -82,19 +84,23 @@ class Engine {
   [[nodiscard]] GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // Served from an index of the components of each asked-for type, in creation order.
   template <class T>
   [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyRequested_ && (includeInactive || c->live_)) return t;
+    for (const auto& [c, index] : OfType(typeid(T), &IsA<T>))
+      if (!c->destroyRequested_ && (includeInactive || c->live_)) return dynamic_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(t);
+    for (const auto& [c, index] : OfType(typeid(T), &IsA<T>))
+      if (!c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
+  // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
+  // or a scene loads: what was found by name or place before is still right while it holds.
+  [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
   // Visits every object of the loaded scenes (the persistent one last), depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -131,6 +137,34 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
+
+  // Indexes kept as objects and components come and go, so per-frame lookups cost what
+  // they find. Tagged objects are listed per tag and sorted into tree order when asked after
+  // a change; components per asked-for type, each entry checked against its dispatch slot.
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  struct TagList {
+    std::vector<GameObject*> objects;
+    bool sorted = true;
+  };
+  using TypeEntries = std::vector<std::pair<Component*, std::size_t>>;
+  struct TypeList {
+    bool (*matches)(const Component&) = nullptr;
+    TypeEntries entries;
+  };
+  template <class T>
+  static bool IsA(const Component& c) noexcept {
+    return dynamic_cast<const T*>(&c) != nullptr;
+  }
+  const TypeEntries& OfType(std::type_index type, bool (*matches)(const Component&)) const;
+  const std::vector<GameObject*>& Tagged(std::string_view tag) const;
+  [[nodiscard]] bool InLoadedScene(const GameObject& o) const noexcept;
+  void Retag(GameObject& o, const std::string& to);
+  void Untag(GameObject& o);
+  void TreeMoved() noexcept;
+  void TreeChanged() noexcept { ++treeSerial_; }
 
   // Lifecycle plumbing.
   void Register(Component& c);
@@ -184,25 +218,45 @@ class Engine {
     if (c.index_ < components_.size() && components_[c.index_] == &c)
       ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
   }
-  // One try block around the whole walk, re-entered after a failure at the next component, keeps
-  // the loop itself as it was without one.
-  template <std::uint8_t kHook, class Call>
+  // Per hook, the slots of the components that may override it, in creation order: one that
+  // turns out not to (its default ran) or is gone leaves the list, so it costs that walk nothing.
+  // One try block around the whole walk, re-entered after a failure at the next slot, keeps the
+  // loop itself as it was without one.
+  static constexpr std::size_t kHookKinds = 4;
+  std::vector<std::uint32_t> hookSlots_[kHookKinds];
+  template <std::uint8_t kHook, std::size_t kKind, class Call>
   void Walk(const char* hook, Call call) {
-    std::size_t i = 0;
+    auto& list = hookSlots_[kKind];
+    std::size_t kept = 0;
+    std::size_t r = 0;
     for (;;) {
       try {
-        for (; i < components_.size(); ++i) {
-          if (!(ready_[i] & kHook)) continue;
-          Component* c = components_[i];
-          call(*c);
-          if (!(c->hooks_ & kHook)) ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);  // a default hook
+        // Index loop: a hook may add components, which join the end of the list.
+        for (; r < list.size(); ++r) {
+          const std::uint32_t i = list[r];
+          if (ready_[i] & kHook) {
+            Component* c = components_[i];
+            call(*c);
+            if (!(c->hooks_ & kHook)) {  // a default hook
+              ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);
+              continue;
+            }
+          } else if (!components_[i]) {
+            continue;
+          }
+          if (kept != r) list[kept] = i;  // only once something left
+          ++kept;
         }
-        return;
+        break;
       } catch (...) {
-        HookFailed(*components_[i], hook);
-        ++i;
+        const std::uint32_t i = list[r];
+        if (components_[i]) HookFailed(*components_[i], hook);
+        if (kept != r) list[kept] = i;  // it overrides the hook: it stays
+        ++kept;
+        ++r;
       }
     }
+    list.resize(kept);
   }
   // The failure boundary of every hook: an exception is logged with the component and its
   // object, and the run goes on. Free on the path that does not throw.
@@ -233,6 +287,9 @@ class Engine {
   std::vector<Handle<Component>> destroyComponents_;
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
+  mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
+  mutable std::unordered_map<std::type_index, TypeList> types_;
+  std::uint64_t treeSerial_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;

@@ -22,8 +22,20 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   }
 }
 
+void GameObject::SetName(std::string name) {
+  name_ = std::move(name);
+  engine_.TreeChanged();
+}
+
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_.Retag(*this, tag);
+  tag_ = std::move(tag);
+}
+
 GameObject& GameObject::AddChild(std::string name) {
   auto child = std::make_unique<GameObject>(engine_, std::move(name));
+  engine_.TreeChanged();
   child->parent_ = this;
   child->scene_ = scene_;
   child->activeInHierarchy_ = activeInHierarchy_;
@@ -73,6 +85,8 @@ void GameObject::SetParent(GameObject* parent) {
     scene_->roots_.push_back(std::move(self));
   }
   parent_ = parent;
+  transform_.Moved();
+  engine_.TreeMoved();
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

@@ -22,9 +22,9 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
   [[nodiscard]] const std::string& Tag() const noexcept { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag);
   [[nodiscard]] bool CompareTag(std::string_view tag) const noexcept { return tag_ == tag; }
 
   [[nodiscard]] bool ActiveSelf() const noexcept { return activeSelf_; }

@@ -15,19 +15,62 @@ constexpr double kTimeSlack = 1e-7;
 
 Scheduler::~Scheduler() {
   for (auto& s : slots_)
-    if (s.used && s.root) s.root.destroy();
+    if (s.root) s.root.destroy();
+}
+
+template <class Pool>
+void Scheduler::Link(Pool& pool, OwnerMap& map, std::uint32_t index) {
+  auto& e = pool[index];
+  OwnerList& list = map[e.owner];
+  e.prev = list.tail;
+  e.next = kNone;
+  if (list.tail != kNone) {
+    pool[list.tail].next = index;
+  } else {
+    list.head = index;
+  }
+  list.tail = index;
+}
+
+template <class Pool>
+void Scheduler::Unlink(Pool& pool, OwnerMap& map, std::uint32_t index) {
+  auto& e = pool[index];
+  if (e.prev != kNone) pool[e.prev].next = e.next;
+  if (e.next != kNone) pool[e.next].prev = e.prev;
+  if (e.prev == kNone || e.next == kNone) {
+    // Only the ends of a list live in the map.
+    auto it = map.find(e.owner);
+    if (it != map.end()) {
+      if (e.prev == kNone) it->second.head = e.next;
+      if (e.next == kNone) it->second.tail = e.prev;
+      if (it->second.head == kNone) map.erase(it);
+    }
+  }
+  e.prev = e.next = kNone;
 }
 
 Scheduler::Slot* Scheduler::Find(SequenceId id) noexcept {
   if (id.slot >= slots_.size()) return nullptr;
   Slot& s = slots_[id.slot];
-  return (s.used && s.generation == id.generation) ? &s : nullptr;
+  return s.generation == id.generation ? &s : nullptr;
 }
 
 const Scheduler::Slot* Scheduler::Find(SequenceId id) const noexcept {
   if (id.slot >= slots_.size()) return nullptr;
   const Slot& s = slots_[id.slot];
-  return (s.used && s.generation == id.generation) ? &s : nullptr;
+  return s.generation == id.generation ? &s : nullptr;
+}
+
+inline void Scheduler::Resume(SequenceId id, std::coroutine_handle<> h) {
+  // The one generation check of a resume: a sequence cannot be freed while it runs, so the
+  // awaiters and the bookkeeping after it need none.
+  Slot* s = Find(id);
+  if (!s || s->running) return;
+  s->running = true;
+  h.resume();
+  s = &slots_[id.slot];  // slots_ may have grown while it ran
+  s->running = false;
+  if (s->cancelled) Free(id.slot);
 }
 
 bool Scheduler::IsRunning(SequenceId id) const noexcept { return Find(id) != nullptr; }
@@ -44,53 +87,33 @@ SequenceId Scheduler::Start(Sequence seq, const void* owner) {
   }
   Slot& s = slots_[index];
   s.root = seq.Release();
-  s.current = s.root;
   s.owner = owner;
-  s.used = true;
+  ++s.generation;  // odd while in use
   s.running = false;
   s.cancelled = false;
   ++live_;
   SequenceId id{index, s.generation};
-  if (owner) byOwner_[owner].push_back(id);
-  s.root.promise().scheduler = this;
-  s.root.promise().id = id;
-  Resume(id);
+  if (owner) Link(slots_, byOwner_, index);
+  auto root = s.root;
+  root.promise().scheduler = this;
+  root.promise().queues = &queues_;
+  root.promise().id = id;
+  Resume(id, root);
   return id;
 }
 
-void Scheduler::Free(SequenceId id) {
-  Slot* s = Find(id);
-  if (!s) return;
-  auto root = s->root;
-  if (s->owner) {
-    auto it = byOwner_.find(s->owner);
-    if (it != byOwner_.end()) {
-      std::erase(it->second, id);
-      if (it->second.empty()) byOwner_.erase(it);
-    }
-  }
-  s->root = {};
-  s->current = {};
-  s->owner = nullptr;
-  s->used = false;
-  ++s->generation;
-  freeSlots_.push_back(id.slot);
+void Scheduler::Free(std::uint32_t index) {
+  Slot& s = slots_[index];
+  auto root = s.root;
+  if (s.owner) Unlink(slots_, byOwner_, index);
+  s.root = {};
+  s.owner = nullptr;
+  ++s.generation;
+  freeSlots_.push_back(index);
   --live_;
   // Destroying the frame runs destructors of its locals, which may start or stop other
   // sequences; the slot is already free by then.
   if (root) root.destroy();
-}
-
-void Scheduler::Resume(SequenceId id) {
-  Slot* s = Find(id);
-  if (!s || s->running) return;
-  s->running = true;
-  auto h = s->current;
-  h.resume();
-  s = Find(id);  // slots_ may have grown while it ran
-  if (!s) return;
-  s->running = false;
-  if (s->cancelled || s->root.done()) Free(id);
 }
 
 void Scheduler::Stop(SequenceId id) {
@@ -100,14 +123,16 @@ void Scheduler::Stop(SequenceId id) {
     s->cancelled = true;  // freed when it next suspends
     return;
   }
-  Free(id);
+  Free(id.slot);
 }
 
 void Scheduler::StopSequences(const void* owner) {
   if (!owner) return;
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return;
-  auto ids = it->second;  // Stop edits the list
+  // The ones running now; stopping may start others, which stay.
+  std::vector<SequenceId> ids;
+  for (std::uint32_t i = it->second.head; i != kNone; i = slots_[i].next) ids.push_back({i, slots_[i].generation});
   for (auto id : ids) Stop(id);
 }
 
@@ -130,40 +155,29 @@ std::string Scheduler::OwnerName(const void* owner) const {
   return owner ? "a component" : "the engine";
 }
 
+void Scheduler::Finished(SequenceId id) noexcept {
+  if (Slot* s = Find(id)) s->cancelled = true;
+}
+
 void Scheduler::SuspendGame(SequenceId id, std::coroutine_handle<> h, double seconds) {
   if (seconds <= 0) return SuspendNextFrame(id, h);  // a zero wait is one frame: no heap round trip
-  if (Slot* s = Find(id)) {
-    s->current = h;
-    gameTimers_.push({clock_.Time() + seconds, order_++, id, clock_.FrameCount()});
-  }
+  if (Find(id)) gameTimers_.push({clock_.Time() + seconds, order_++, id, clock_.FrameCount(), h});
 }
 
 void Scheduler::SuspendReal(SequenceId id, std::coroutine_handle<> h, double seconds) {
-  if (Slot* s = Find(id)) {
-    s->current = h;
-    realTimers_.push({clock_.RealTime() + seconds, order_++, id, clock_.FrameCount()});
-  }
+  if (Find(id)) realTimers_.push({clock_.RealTime() + seconds, order_++, id, clock_.FrameCount(), h});
 }
 
 void Scheduler::SuspendNextFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Slot* s = Find(id)) {
-    s->current = h;
-    nextFrame_.push_back({id, clock_.FrameCount()});
-  }
+  if (Find(id)) queues_.nextFrame.emplace_back(h, id);
 }
 
 void Scheduler::SuspendEndOfFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Slot* s = Find(id)) {
-    s->current = h;
-    endOfFrame_.push_back(id);
-  }
+  if (Find(id)) queues_.endOfFrame.emplace_back(h, id);
 }
 
 void Scheduler::SuspendUntil(SequenceId id, std::coroutine_handle<> h, std::function<bool()> pred) {
-  if (Slot* s = Find(id)) {
-    s->current = h;
-    waiters_.push_back({id, std::move(pred)});
-  }
+  if (Find(id)) waiters_.push_back({id, h, std::move(pred)});
 }
 
 void Scheduler::RunTimers(TimerHeap& heap, double now) {
@@ -177,7 +191,7 @@ void Scheduler::RunTimers(TimerHeap& heap, double now) {
       later.push_back(t);
       continue;
     }
-    Resume(t.id);
+    Resume(t.id, t.handle);
   }
   for (const auto& t : later) heap.push(t);
 }
@@ -189,22 +203,21 @@ void Scheduler::RunDelays() {
   while (!delayHeap_.empty() && delayHeap_.top().due <= now + kTimeSlack) {
     Timer t = delayHeap_.top();
     delayHeap_.pop();
-    auto it = delays_.find(t.order);
-    if (it == delays_.end()) continue;
+    const std::uint32_t index = t.id.slot;
+    if (index >= delays_.size() || !delays_[index].used || delays_[index].generation != t.id.generation) continue;
     if (t.frame >= frame) {
       later.push_back(t);
       continue;
     }
-    auto fn = it->second.fn;
-    const void* owner = it->second.owner;
-    if (it->second.repeat > 0) {
-      delayHeap_.push({t.due + it->second.repeat, t.order, {}, frame});
+    Delayed& d = delays_[index];
+    const void* owner = d.owner;
+    std::function<void()> fn;
+    if (d.repeat > 0) {
+      fn = d.fn;  // the call may cancel itself
+      delayHeap_.push({t.due + d.repeat, t.order, t.id, frame, {}});
     } else {
-      if (auto o = delaysByOwner_.find(it->second.owner); o != delaysByOwner_.end()) {
-        std::erase(o->second, t.order);
-        if (o->second.empty()) delaysByOwner_.erase(o);
-      }
-      delays_.erase(it);
+      fn = std::move(d.fn);
+      FreeDelay(index);
     }
     if (!fn) continue;
     try {
@@ -220,18 +233,23 @@ void Scheduler::RunDelays() {
   for (const auto& t : later) delayHeap_.push(t);
 }
 
-void Scheduler::RunDue() {
-  // Next-frame waits registered during this phase belong to the next frame.
-  std::vector<NextFrameWait> next;
-  next.swap(nextFrame_);
-  const std::uint64_t frame = clock_.FrameCount();
-  for (const auto& w : next) {
-    if (w.frame >= frame) {
-      nextFrame_.push_back(w);  // asked earlier in this very frame
-    } else {
-      Resume(w.id);
-    }
+void Scheduler::BeginFrame() {
+  if (due_.empty()) {
+    std::swap(due_, queues_.nextFrame);
+  } else {  // a frame whose due phase never ran
+    due_.insert(due_.end(), queues_.nextFrame.begin(), queues_.nextFrame.end());
+    queues_.nextFrame.clear();
   }
+}
+
+void Scheduler::RunDue() {
+  // Waits asked earlier in this very frame are set aside and go after the ones the resumes
+  // below ask, which belong to the next frame too.
+  std::swap(queues_.nextFrame, spare_);
+  for (const auto& w : due_) Resume(w.id, w.handle);
+  due_.clear();
+  queues_.nextFrame.insert(queues_.nextFrame.end(), spare_.begin(), spare_.end());
+  spare_.clear();
 
   RunTimers(gameTimers_, clock_.Time());
   RunTimers(realTimers_, clock_.RealTime());
@@ -253,30 +271,64 @@ void Scheduler::RunDue() {
         waiters_.push_back(std::move(w));
         continue;
       }
-      Resume(w.id);
+      Resume(w.id, w.handle);
     }
   }
   RunDelays();
 }
 
 void Scheduler::RunEndOfFrame() {
-  std::vector<SequenceId> due;
-  due.swap(endOfFrame_);
-  for (auto id : due) Resume(id);
+  std::swap(queues_.endOfFrame, spare_);
+  for (const auto& w : spare_) Resume(w.id, w.handle);
+  spare_.clear();
 }
 
 void Scheduler::Delay(const void* owner, double seconds, std::function<void()> fn, double repeat) {
-  std::uint64_t id = order_++;
-  delays_.emplace(id, Delayed{owner, repeat, std::move(fn)});
-  delaysByOwner_[owner].push_back(id);
-  delayHeap_.push({clock_.Time() + std::max(0.0, seconds), id, {}, clock_.FrameCount()});
+  std::uint32_t index;
+  if (!freeDelays_.empty()) {
+    index = freeDelays_.back();
+    freeDelays_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(delays_.size());
+    delays_.emplace_back();
+  }
+  Delayed& d = delays_[index];
+  d.fn = std::move(fn);
+  d.owner = owner;
+  d.repeat = repeat;
+  d.used = true;
+  Link(delays_, delaysByOwner_, index);
+  delayHeap_.push({clock_.Time() + std::max(0.0, seconds), order_++, {index, d.generation}, clock_.FrameCount(), {}});
+}
+
+void Scheduler::FreeDelay(std::uint32_t index) {
+  Unlink(delays_, delaysByOwner_, index);
+  Delayed& d = delays_[index];
+  d.fn = nullptr;
+  d.owner = nullptr;
+  d.used = false;
+  ++d.generation;
+  freeDelays_.push_back(index);
 }
 
 void Scheduler::CancelDelays(const void* owner) {
   if (!owner) return;
   auto it = delaysByOwner_.find(owner);
   if (it == delaysByOwner_.end()) return;
-  for (auto id : it->second) delays_.erase(id);
+  // Released after the list is gone: a call's captures may cancel or add others when freed.
+  std::vector<std::function<void()>> released;
+  for (std::uint32_t i = it->second.head; i != kNone;) {
+    Delayed& d = delays_[i];
+    const std::uint32_t next = d.next;
+    released.push_back(std::move(d.fn));
+    d.fn = nullptr;
+    d.owner = nullptr;
+    d.used = false;
+    d.prev = d.next = kNone;
+    ++d.generation;
+    freeDelays_.push_back(i);
+    i = next;
+  }
   delaysByOwner_.erase(it);
 }
 

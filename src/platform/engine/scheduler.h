@@ -38,7 +38,9 @@ class Scheduler {
   void CancelDelays(const void* owner);
   [[nodiscard]] bool HasDelays(const void* owner) const;
 
-  // Frame phases, called by the engine.
+  // Frame phases, called by the engine. BeginFrame comes as the clock moves to a new frame:
+  // next-frame waits asked before it are due in this frame's RunDue, later ones in the next.
+  void BeginFrame();
   void RunDue();       // game and real time waits, next-frame waits, predicates, delayed calls
   void RunEndOfFrame();
 
@@ -52,45 +54,62 @@ class Scheduler {
   void ReportException(SequenceId id);
   // Names an owner in failure lines (the engine names its components).
   void SetOwnerName(std::function<std::string(const void*)> name) { ownerName_ = std::move(name); }
+  void Finished(SequenceId id) noexcept;  // a root sequence reached its end
 
  private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  // The sequences (or delayed calls) of one owner, in start order, as a list threaded
+  // through their slots: one ending unlinks itself, stopping the owner walks only its own.
+  struct OwnerList {
+    std::uint32_t head = kNone;
+    std::uint32_t tail = kNone;
+  };
   struct Slot {
     Sequence::Handle root;
-    std::coroutine_handle<> current;
     const void* owner = nullptr;
-    std::uint32_t generation = 0;
-    bool used = false;
+    std::uint32_t generation = 0;  // odd while in use, so one compare finds a live id
+    std::uint32_t prev = kNone;    // in the owner's list
+    std::uint32_t next = kNone;
     bool running = false;
-    bool cancelled = false;
+    bool cancelled = false;  // stopped or finished while running: freed when it returns
   };
   struct Timer {
     double due;
     std::uint64_t order;
     SequenceId id;
     std::uint64_t frame;  // a wait never ends in the frame it started
+    std::coroutine_handle<> handle;
     bool operator>(const Timer& o) const noexcept { return due != o.due ? due > o.due : order > o.order; }
   };
   struct Delayed {
-    const void* owner;
-    double repeat;
     std::function<void()> fn;
+    const void* owner = nullptr;
+    double repeat = -1;
+    std::uint32_t generation = 0;
+    std::uint32_t prev = kNone;
+    std::uint32_t next = kNone;
+    bool used = false;
   };
   struct Waiter {
     SequenceId id;
+    std::coroutine_handle<> handle;
     std::function<bool()> pred;
   };
-  struct NextFrameWait {
-    SequenceId id;
-    std::uint64_t frame;  // the frame it was asked in
-  };
   using TimerHeap = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
+  using OwnerMap = std::unordered_map<const void*, OwnerList>;
 
   Slot* Find(SequenceId id) noexcept;
   const Slot* Find(SequenceId id) const noexcept;
-  void Resume(SequenceId id);
-  void Free(SequenceId id);
+  void Resume(SequenceId id, std::coroutine_handle<> h);
+  void Free(std::uint32_t index);
   void RunTimers(TimerHeap& heap, double now);
   void RunDelays();
+  void FreeDelay(std::uint32_t index);
+
+  template <class Pool>
+  static void Link(Pool& pool, OwnerMap& map, std::uint32_t index);
+  template <class Pool>
+  static void Unlink(Pool& pool, OwnerMap& map, std::uint32_t index);
 
   [[nodiscard]] std::string OwnerName(const void* owner) const;
 
@@ -98,18 +117,23 @@ class Scheduler {
   Log& log_;
   std::function<std::string(const void*)> ownerName_;
   std::vector<Slot> slots_;
-  std::unordered_map<const void*, std::vector<SequenceId>> byOwner_;
+  OwnerMap byOwner_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t live_ = 0;
   std::uint64_t order_ = 0;
   TimerHeap gameTimers_;
   TimerHeap realTimers_;
-  std::vector<NextFrameWait> nextFrame_;
-  std::vector<SequenceId> endOfFrame_;
+  // Frame queues trade buffers instead of regrowing them: due_ holds the next-frame waits
+  // asked before this frame began, spare_ the one being walked or set aside.
+  FrameQueues queues_;
+  std::vector<FrameWait> due_;
+  std::vector<FrameWait> spare_;
   std::vector<Waiter> waiters_;
-  // Delayed calls by id; the heap's Timer.order is the id, stale ids are skipped.
-  std::unordered_map<std::uint64_t, Delayed> delays_;
-  std::unordered_map<const void*, std::vector<std::uint64_t>> delaysByOwner_;
+  // Delayed calls in slots; the heap's Timer.id names the slot and generation, so a call
+  // cancelled while pending is skipped when its time comes.
+  std::vector<Delayed> delays_;
+  std::vector<std::uint32_t> freeDelays_;
+  OwnerMap delaysByOwner_;
   TimerHeap delayHeap_;
 };
 

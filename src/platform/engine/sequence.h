@@ -12,6 +12,7 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zorv {
 
@@ -25,10 +26,27 @@ struct SequenceId {
   bool operator==(const SequenceId&) const = default;
 };
 
+// A suspended coroutine waiting for a frame phase: the handle to resume and its sequence.
+struct FrameWait {
+  FrameWait() = default;
+  // Built in place: a copied temporary stalls on the store it was just written with.
+  FrameWait(std::coroutine_handle<> h, SequenceId i) noexcept : handle(h), id(i) {}
+  std::coroutine_handle<> handle;
+  SequenceId id;
+};
+
+// The scheduler's per-frame queues, which the awaiters below fill inline: the hot wait of a
+// sequence that runs every frame is a push onto a buffer that keeps its capacity.
+struct FrameQueues {
+  std::vector<FrameWait> nextFrame;
+  std::vector<FrameWait> endOfFrame;
+};
+
 class Sequence {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
+    FrameQueues* queues = nullptr;
     SequenceId id;
     std::coroutine_handle<> continuation;  // the parent sequence when awaited
     bool failed = false;                   // ended by an exception: the parent must not go on
@@ -71,7 +89,14 @@ class Sequence {
   struct ChildAwaiter {
     Handle child;
     bool await_ready() const noexcept { return !child || child.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+      auto& p = child.promise();
+      p.scheduler = parent.promise().scheduler;
+      p.queues = parent.promise().queues;
+      p.id = parent.promise().id;
+      p.continuation = parent;
+      return child;
+    }
     void await_resume() const noexcept {}
   };
   ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{handle_}; }
@@ -85,8 +110,19 @@ struct Wait {
   explicit Wait(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const {
+    // A zero wait is one frame: no heap round trip.
+    if (seconds <= 0) {
+      auto& p = h.promise();
+      p.queues->nextFrame.emplace_back(h, p.id);
+    } else {
+      SuspendTimed(h);
+    }
+  }
   void await_resume() const noexcept {}
+
+ private:
+  void SuspendTimed(Sequence::Handle h) const;
 };
 
 struct WaitRealtime {
@@ -99,13 +135,19 @@ struct WaitRealtime {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.queues->nextFrame.emplace_back(h, p.id);
+  }
   void await_resume() const noexcept {}
 };
 
 struct EndOfFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.queues->endOfFrame.emplace_back(h, p.id);
+  }
   void await_resume() const noexcept {}
 };
 

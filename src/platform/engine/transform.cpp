@@ -1,46 +1,73 @@
 #include "platform/engine/transform.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/engine/game_object.h"
 
 namespace zorv {
 
 namespace {
 Vec3 Mul(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+// Bit for bit: a signed zero or a NaN must not pass for an equal input.
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool Same(const Vec3& a, const Vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+bool Same(const Quat& a, const Quat& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w); }
 Vec3 Div(const Vec3& a, const Vec3& b) {
   auto d = [](float x, float y) { return y != 0 ? x / y : 0.0f; };
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
 }
 }  // namespace
 
-Vec3 Transform::Position() const {
-  const GameObject* p = owner_.Parent();
-  return p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+void Transform::MarkStale() noexcept {
+  stale_ = true;
+  for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().Moved();
+}
+
+void Transform::Recompute() const {
+  // The same sums as working it out up the chain on every read, so the figures are the same.
+  if (const GameObject* p = owner_.Parent()) {
+    const Transform& t = p->transform();
+    t.Refresh();
+    worldPosition_ = t.worldPosition_ + t.worldRotation_ * Mul(t.worldScale_, localPosition_);
+    worldRotation_ = t.worldRotation_ * localRotation_;
+    worldScale_ = Mul(t.worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  stale_ = false;
 }
 
 void Transform::SetPosition(const Vec3& world) {
   const GameObject* p = owner_.Parent();
   localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
-}
-
-Quat Transform::Rotation() const {
-  const GameObject* p = owner_.Parent();
-  return p ? p->transform().Rotation() * localRotation_ : localRotation_;
+  Moved();
 }
 
 void Transform::SetRotation(const Quat& world) {
   const GameObject* p = owner_.Parent();
   localRotation_ = (p ? p->transform().Rotation().Inverse() * world : world).Normalized();
-}
-
-Vec3 Transform::LossyScale() const {
-  const GameObject* p = owner_.Parent();
-  return p ? Mul(p->transform().LossyScale(), localScale_) : localScale_;
+  Moved();
 }
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
   Vec3 dir = worldPoint - Position();
   if (dir.SqrMagnitude() < 1e-12f) return;
   SetRotation(Quat::LookRotation(dir, up));
+}
+
+void Transform::LookAt(const Vec3& worldPoint, KeptLook& kept) {
+  const Vec3 dir = worldPoint - Position();
+  const GameObject* p = owner_.Parent();
+  const Quat parentRotation = p ? p->transform().Rotation() : Quat::Identity();
+  // The turn depends on nothing else, so equal inputs would set the rotation it already has.
+  if (kept.valid && kept.hasParent == (p != nullptr) && Same(dir, kept.direction) &&
+      Same(parentRotation, kept.parentRotation) && Same(localRotation_, kept.result))
+    return;
+  LookAt(worldPoint);
+  kept = {dir, parentRotation, localRotation_, p != nullptr, true};
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {

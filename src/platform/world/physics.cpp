@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/world/rigidbody.h"
