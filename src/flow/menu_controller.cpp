@@ -1,6 +1,5 @@
 #include "flow/menu_controller.h"
 
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,17 +32,15 @@ constexpr std::size_t kRewardChild = 3;
 
 // A broken scene reference stops the operation that needs it, like a failed editor reference
 // would: the check logs what is missing and the caller's place, and the operation returns.
-using Where = std::source_location;
-
 template <class T>
-T* Need(const Handle<T>& h, std::string_view name, Where where = Where::current()) {
+T* Need(const Handle<T>& h, std::string_view name, Place where = {}) {
   T* p = h.Get();
   Check(p != nullptr, std::string(name) + " is set", where);
   return p;
 }
 
 template <class T>
-const T* At(const std::vector<T>& list, int index, std::string_view name, Where where = Where::current()) {
+const T* At(const std::vector<T>& list, int index, std::string_view name, Place where = {}) {
   const bool ok = index >= 0 && static_cast<std::size_t>(index) < list.size();
   if (!Check(ok, "index " + std::to_string(index) + " is in range of " + std::string(name) + " (" +
                      std::to_string(list.size()) + " entries)",
@@ -53,32 +50,32 @@ const T* At(const std::vector<T>& list, int index, std::string_view name, Where 
 }
 
 GameObject* Element(const std::vector<Handle<GameObject>>& list, int index, std::string_view name,
-                    Where where = Where::current()) {
+                    Place where = {}) {
   const Handle<GameObject>* h = At(list, index, name, where);
   return h ? Need(*h, std::string(name) + "[" + std::to_string(index) + "]", where) : nullptr;
 }
 
-GameObject* ChildOf(GameObject& button, int index, std::size_t child, Where where = Where::current()) {
+GameObject* ChildOf(GameObject& button, int index, std::size_t child, Place where = {}) {
   GameObject* c = button.Child(child);
   Check(c != nullptr, "levels[" + std::to_string(index) + "] has child " + std::to_string(child), where);
   return c;
 }
 
-Button* ButtonOf(GameObject& button, int index, Where where = Where::current()) {
+Button* ButtonOf(GameObject& button, int index, Place where = {}) {
   auto* b = button.GetComponent<Button>();
   Check(b != nullptr, "levels[" + std::to_string(index) + "] has a Button", where);
   return b;
 }
 
 // False (and logged) when the object is missing.
-bool SetShown(const Handle<GameObject>& h, std::string_view name, bool shown, Where where = Where::current()) {
+bool SetShown(const Handle<GameObject>& h, std::string_view name, bool shown, Place where = {}) {
   GameObject* o = Need(h, name, where);
   if (o) o->SetActive(shown);
   return o != nullptr;
 }
 
 // Sets a level button's child; false (and logged) when the button or the child is missing.
-bool SetChild(GameObject& button, int index, std::size_t child, bool active, Where where = Where::current()) {
+bool SetChild(GameObject& button, int index, std::size_t child, bool active, Place where = {}) {
   GameObject* c = ChildOf(button, index, child, where);
   if (c) c->SetActive(active);
   return c != nullptr;

@@ -432,6 +432,7 @@ TEST_F(MenuControllerTest, AFailingStartUpStepIsLoggedAndTheOthersStillRun) {
       if (l.rfind("Guard failed: ", 0) == 0) exceptions.push_back(l);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_NE(exceptions[0].find(c.what), std::string::npos) << exceptions[0];
+    EXPECT_NE(exceptions[0].find(" at src/flow/menu_controller.cpp:"), std::string::npos) << exceptions[0];
 
     EXPECT_EQ(ad.calls, (Strings{"CheckMyInternet", "ShowBannerAd", "hideNativeBannerAd"}));
     if (c.failing != 3) {

@@ -49,11 +49,10 @@ void GuardFailed(const char* condition, const char* file, int line, const char* 
   }
 }
 
-bool Check(bool ok, std::string_view condition, std::source_location where) noexcept {
+bool Check(bool ok, std::string_view condition, Place where) noexcept {
   if (!ok) [[unlikely]] {
     try {
-      GuardFailed(std::string(condition).c_str(), where.file_name(), static_cast<int>(where.line()),
-                  where.function_name());
+      GuardFailed(std::string(condition).c_str(), where.file, where.line, where.function);
     } catch (...) {
     }
   }
