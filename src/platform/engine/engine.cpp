@@ -25,6 +25,7 @@ Engine::Engine(EngineSettings settings)
       scheduler_(clock_, log_) {
   assert(!current_ && "one engine per process");
   current_ = this;
+  overlay_.services_ = &services_;  // screen, density and safe area come from the device service
   ProcessStatics::ResetAll();
   scheduler_.SetOwnerName([](const void* owner) {
     return owner ? DescribeComponent(*static_cast<const Component*>(owner)) : std::string("the engine");

@@ -15,10 +15,12 @@
 //                             "paid": [ { "valueMicros": 4000, "currency": "USD", "precision": "Precise" } ],
 //                             "adapter": "SandboxAdapter", "callbackThread": "sandbox",
 //                             "player": { ... }, "reward": { "type": "coins", "amount": 1 },
-//                             "rewardAfterClosed": false } } }
+//                             "rewardAfterClosed": false, "bannerOpenAfter": 30 } } }
 //
 // A unit takes what it does not say from "default", which takes the thread and the player from
-// the network level; units not listed behave as "default".
+// the network level; units not listed behave as "default". Banner and app-open units read the
+// same members; "bannerOpenAfter" (seconds) has the simulated player open a banner's content
+// that long after it reached the screen.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -65,6 +67,7 @@ struct AdUnitConfig {
   AdPlayerPolicy player;
   AdReward reward{"coins", 1};
   bool rewardAfterClosed = false;  // the earned callback comes after closed
+  std::optional<double> bannerOpenAfter;  // real time after a banner reached the screen; none: never
 };
 
 struct AdsNetworkConfig {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
@@ -34,6 +36,15 @@ struct SandboxAdCore {
   FullScreenAd::ErrorCallback failedToLoad, failedToShow;
   FullScreenAd::PaidCallback paid;
   FullScreenAd::RewardCallback earned;
+
+  ScreenOrientation orientation = ScreenOrientation::Portrait;  // app-open
+  // Banner views.
+  AdSize size;
+  AdPosition position = AdPosition::Top;
+  bool visible = true;
+  bool impressed = false;  // the loaded ad has reached the screen
+  float widthPx = 0, heightPx = 0;
+  std::uint64_t adNumber = 0;  // which loaded ad, so a delayed open meets the one it meant
 
   void Destroy() {
     std::lock_guard lock(raising);
@@ -129,6 +140,15 @@ struct AdsSdkSandboxAccess {
   static void Show(const std::shared_ptr<SandboxAdCore>& core) {
     if (core->sandbox) core->sandbox->Show(core);
   }
+  static void LoadBanner(const std::shared_ptr<SandboxAdCore>& core) {
+    if (core->sandbox) core->sandbox->LoadBanner(core);
+  }
+  static void ShowBanner(const std::shared_ptr<SandboxAdCore>& core) {
+    if (core->sandbox) core->sandbox->ShowBanner(core);
+  }
+  static void HideBanner(const std::shared_ptr<SandboxAdCore>& core) {
+    if (core->sandbox) core->sandbox->HideBanner(core);
+  }
 };
 
 namespace {
@@ -184,11 +204,47 @@ class SandboxRewardedInterstitialAd final : public SandboxAd<RewardedInterstitia
   }
 };
 
+class SandboxAppOpenAd final : public SandboxAd<AppOpenAd> {
+ public:
+  using SandboxAd::SandboxAd;
+  void Show() override { AdsSdkSandboxAccess::Show(core_); }
+  [[nodiscard]] ScreenOrientation Orientation() const noexcept override { return core_->orientation; }
+};
+
+class SandboxBannerView final : public BannerView {
+ public:
+  explicit SandboxBannerView(std::shared_ptr<SandboxAdCore> core) : core_(std::move(core)) {}
+  ~SandboxBannerView() override { core_->Destroy(); }
+
+  void OnLoaded(Callback callback) override { core_->loaded = std::move(callback); }
+  void OnFailedToLoad(ErrorCallback callback) override { core_->failedToLoad = std::move(callback); }
+  void OnOpening(Callback callback) override { core_->opening = std::move(callback); }
+  void OnPaid(PaidCallback callback) override { core_->paid = std::move(callback); }
+  void Load(const AdRequest& /*request*/) override { AdsSdkSandboxAccess::LoadBanner(core_); }
+  void Show() override { AdsSdkSandboxAccess::ShowBanner(core_); }
+  void Hide() override { AdsSdkSandboxAccess::HideBanner(core_); }
+  void Destroy() override { core_->Destroy(); }
+  [[nodiscard]] float GetWidthInPixels() const override { return core_->widthPx; }
+  [[nodiscard]] float GetHeightInPixels() const override { return core_->heightPx; }
+  [[nodiscard]] bool IsLoaded() const override {
+    return !core_->destroyed && core_->state == SandboxAdCore::State::Loaded;
+  }
+  [[nodiscard]] AdResponseInfo ResponseInfo() const override { return core_->info; }
+  [[nodiscard]] const std::string& UnitId() const noexcept override { return core_->unitId; }
+  [[nodiscard]] AdSize Size() const noexcept override { return core_->size; }
+  [[nodiscard]] AdPosition Position() const noexcept override { return core_->position; }
+
+ private:
+  std::shared_ptr<SandboxAdCore> core_;
+};
+
 std::string_view FormatName(AdsSdkFormat format) noexcept {
   switch (format) {
     case AdsSdkFormat::Interstitial: return "interstitial";
     case AdsSdkFormat::Rewarded: return "rewarded";
     case AdsSdkFormat::RewardedInterstitial: return "rewardedInterstitial";
+    case AdsSdkFormat::AppOpen: return "appOpen";
+    case AdsSdkFormat::Banner: return "banner";
   }
   return "interstitial";
 }
@@ -433,12 +489,7 @@ void AdsSdkSandbox::Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64
   engine_.SetFocus(false);
   Record(core->unitId, "opening");
   Raise(unit.callbackThread, core, core->opening);
-  if (!unit.paid.empty()) {
-    std::size_t& turn = paidTurn_[core->unitId];
-    const AdValue value = unit.paid[turn++ % unit.paid.size()];
-    Record(core->unitId, "paid", std::to_string(value.valueMicros) + " " + value.currencyCode);
-    if (auto cb = core->paid) Raise(unit.callbackThread, core, [cb, p = PaidImpression{value, core->info}] { cb(p); });
-  }
+  RaisePaid(core, unit);
   const AdPlayerPolicy policy = playerOverride_.value_or(unit.player);
   if (policy.action == AdPlayerAction::Stay) return;
   const bool watched = policy.action == AdPlayerAction::Watch;
@@ -450,7 +501,8 @@ void AdsSdkSandbox::Finish(std::uint64_t showId, bool watched) {
   std::shared_ptr<SandboxAdCore> core = std::move(onScreen_);
   onScreen_.reset();
   const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
-  const bool earns = watched && core->format != AdsSdkFormat::Interstitial;
+  const bool earns =
+      watched && (core->format == AdsSdkFormat::Rewarded || core->format == AdsSdkFormat::RewardedInterstitial);
   auto earn = [&] {
     Record(core->unitId, "earned", unit.reward.type);
     if (auto cb = core->earned) Raise(unit.callbackThread, core, [cb, r = unit.reward] { cb(r); });
@@ -489,6 +541,148 @@ bool AdsSdkSandbox::WatchShownAd() {
 std::optional<ShownAdInfo> AdsSdkSandbox::OnScreen() const {
   if (!onScreen_) return std::nullopt;
   return ShownAdInfo{onScreen_->unitId, onScreen_->format, shownSince_};
+}
+
+void AdsSdkSandbox::RaisePaid(const std::shared_ptr<SandboxAdCore>& core, const AdUnitConfig& unit) {
+  if (unit.paid.empty()) return;
+  std::size_t& turn = paidTurn_[core->unitId];
+  const AdValue value = unit.paid[turn++ % unit.paid.size()];
+  Record(core->unitId, "paid", std::to_string(value.valueMicros) + " " + value.currencyCode);
+  if (auto cb = core->paid) Raise(unit.callbackThread, core, [cb, p = PaidImpression{value, core->info}] { cb(p); });
+}
+
+// ---- app-open ads ----------------------------------------------------------
+
+void AdsSdkSandbox::LoadAppOpen(std::string unitId, ScreenOrientation orientation, const AdRequest& /*request*/,
+                                AppOpenLoadCallback done) {
+  Record(unitId, "load", std::string(FormatName(AdsSdkFormat::AppOpen)) + " " + std::string(OrientationName(orientation)));
+  const AdUnitConfig& unit = config_.Unit(unitId);
+  std::optional<AdError> error = DrawLoadOutcome(unitId);
+  At(unit.loadLatency, [this, unitId = std::move(unitId), orientation, error, done = std::move(done)] {
+    const AdUnitConfig& u = config_.Unit(unitId);
+    if (error) {
+      Record(unitId, "failedToLoad", error->message);
+      if (done) Raise(u.callbackThread, nullptr, [done, e = *error] { done(nullptr, e); });
+      return;
+    }
+    auto core = NewCore(unitId, AdsSdkFormat::AppOpen);
+    core->state = SandboxAdCore::State::Loaded;
+    core->orientation = orientation;
+    core->info = AdResponseInfo{"sandbox-" + std::to_string(nextResponse_++), u.adapterClassName};
+    Record(unitId, "loaded");
+    // Copyable for the callback; an ad nobody took is destroyed with it.
+    auto box = std::make_shared<std::unique_ptr<AppOpenAd>>(std::make_unique<SandboxAppOpenAd>(core));
+    if (done) Raise(u.callbackThread, nullptr, [done, box] { done(std::move(*box), std::nullopt); });
+  });
+}
+
+// ---- banner views ----------------------------------------------------------
+
+std::unique_ptr<BannerView> AdsSdkSandbox::CreateBannerView(std::string unitId, AdSize size, AdPosition position) {
+  auto core = NewCore(std::move(unitId), AdsSdkFormat::Banner);
+  core->size = size;
+  core->position = position;
+  return std::make_unique<SandboxBannerView>(std::move(core));
+}
+
+std::pair<float, float> AdsSdkSandbox::BannerPixels(const AdSize& size) const {
+  ScreenProfile screen;
+  if (const auto* device = engine_.services().Find<DeviceInfo>()) screen = device->Screen();
+  const double scale = (screen.dpi > 0 ? screen.dpi : 160.0) / 160.0;
+  const double screenWidth = screen.width / scale, screenHeight = screen.height / scale;  // points
+  double width = size.width == AdSize::kFullWidth ? screenWidth : size.width;
+  double height = size.height;
+  if (size.kind == AdSizeKind::SmartBanner && height <= 0)
+    height = screenHeight <= 400 ? 32 : screenHeight <= 720 ? 50 : 90;
+  if (size.kind == AdSizeKind::AnchoredAdaptive && height <= 0) {
+    // Our own rule: about a seventh of the shorter side it is anchored along, within 32..90.
+    const bool landscape = size.orientation == ScreenOrientation::LandscapeLeft ||
+                           size.orientation == ScreenOrientation::LandscapeRight;
+    const double side = landscape ? std::min(screenWidth, screenHeight) : width;
+    height = std::clamp(std::round(side * 0.15), 32.0, 90.0);
+  }
+  if (size.kind == AdSizeKind::SmartBanner) width = screenWidth;
+  return {static_cast<float>(std::round(std::max(0.0, width) * scale)),
+          static_cast<float>(std::round(std::max(0.0, height) * scale))};
+}
+
+bool AdsSdkSandbox::BannerOnScreen(const SandboxAdCore& core) {
+  return core.format == AdsSdkFormat::Banner && !core.destroyed && core.visible &&
+         core.state == SandboxAdCore::State::Loaded;
+}
+
+void AdsSdkSandbox::LoadBanner(const std::shared_ptr<SandboxAdCore>& core) {
+  if (core->destroyed || core->state == SandboxAdCore::State::Loading) return;
+  core->state = SandboxAdCore::State::Loading;  // the old ad, if any, leaves the screen
+  Record(core->unitId, "load", std::string(FormatName(core->format)) + " " + std::string(AdSizeKindName(core->size.kind)));
+  const AdUnitConfig& unit = config_.Unit(core->unitId);
+  std::optional<AdError> error = DrawLoadOutcome(core->unitId);
+  At(unit.loadLatency, [this, core, error] {
+    if (core->destroyed) return;
+    const AdUnitConfig u = config_.Unit(core->unitId);  // a callback may replace the config
+    if (error) {
+      core->state = SandboxAdCore::State::Idle;
+      Record(core->unitId, "failedToLoad", error->message);
+      if (auto cb = core->failedToLoad) Raise(u.callbackThread, core, [cb, e = *error] { cb(e); });
+      return;
+    }
+    core->state = SandboxAdCore::State::Loaded;
+    core->info = AdResponseInfo{"sandbox-" + std::to_string(nextResponse_++), u.adapterClassName};
+    std::tie(core->widthPx, core->heightPx) = BannerPixels(core->size);
+    core->impressed = false;
+    ++core->adNumber;
+    Record(core->unitId, "loaded", std::to_string(static_cast<int>(core->widthPx)) + "x" +
+                                       std::to_string(static_cast<int>(core->heightPx)));
+    Raise(u.callbackThread, core, core->loaded);
+    if (core->visible) Impression(core);  // shows itself on arrival
+  });
+}
+
+void AdsSdkSandbox::ShowBanner(const std::shared_ptr<SandboxAdCore>& core) {
+  if (core->destroyed) return;
+  Record(core->unitId, "show", std::string(FormatName(core->format)));
+  core->visible = true;
+  if (core->state == SandboxAdCore::State::Loaded) Impression(core);
+}
+
+void AdsSdkSandbox::HideBanner(const std::shared_ptr<SandboxAdCore>& core) {
+  if (core->destroyed) return;
+  Record(core->unitId, "hide", std::string(FormatName(core->format)));
+  core->visible = false;
+}
+
+void AdsSdkSandbox::Impression(const std::shared_ptr<SandboxAdCore>& core) {
+  if (core->impressed) return;
+  core->impressed = true;
+  const AdUnitConfig unit = config_.Unit(core->unitId);
+  RaisePaid(core, unit);
+  if (unit.bannerOpenAfter)
+    At(*unit.bannerOpenAfter, [this, weak = std::weak_ptr<SandboxAdCore>(core), number = core->adNumber] {
+      auto c = weak.lock();
+      if (c && c->adNumber == number && BannerOnScreen(*c)) OpenBanner(c->unitId);
+    });
+}
+
+bool AdsSdkSandbox::OpenBanner(const std::string& unitId) {
+  for (auto& weak : cores_) {
+    auto core = weak.lock();
+    if (!core || core->unitId != unitId || !BannerOnScreen(*core)) continue;
+    At(0, [this, core] {
+      if (!BannerOnScreen(*core)) return;
+      Record(core->unitId, "opening", std::string(FormatName(core->format)));
+      Raise(config_.Unit(core->unitId).callbackThread, core, core->opening);
+    });
+    return true;
+  }
+  return false;
+}
+
+std::vector<ShownBannerInfo> AdsSdkSandbox::ShownBanners() const {
+  std::vector<ShownBannerInfo> out;
+  for (const auto& weak : cores_)
+    if (auto core = weak.lock(); core && BannerOnScreen(*core))
+      out.push_back(ShownBannerInfo{core->unitId, core->size, core->position, core->widthPx, core->heightPx});
+  return out;
 }
 
 }  // namespace zorv

@@ -14,6 +14,11 @@
 //
 // A shown full-screen ad stays on screen until the simulated player closes it (the world's
 // player policy, or CloseShownAd / WatchShownAd); the game runs on beneath it without focus.
+//
+// Banner views share the units' fill, latency, load errors, paid values and callback thread.
+// A loaded view measures itself on the device info service's screen (its defaults without
+// one) and pays once per loaded ad, when that ad first reaches the screen. An app-open ad is a
+// full-screen ad that earns nothing; it keeps no age limit.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,14 +39,15 @@ class Engine;
 struct SandboxAdCore;
 class SandboxCallbackThread;
 
-enum class AdsSdkFormat { Interstitial, Rewarded, RewardedInterstitial };
+enum class AdsSdkFormat { Interstitial, Rewarded, RewardedInterstitial, AppOpen, Banner };
 
 // One thing the sandbox was asked or did, for tests, the timeline and the run's summary.
 struct AdsSdkRecord {
   double time = 0;  // real time
   std::string unitId;
   std::string what;  // "requestConfiguration", "initialize", "initialized", "load", "loaded",
-                     // "failedToLoad", "show", "opening", "failedToShow", "paid", "earned", "closed"
+                     // "failedToLoad", "show", "hide", "opening", "failedToShow", "paid",
+                     // "earned", "closed"
   std::string detail;
 };
 
@@ -49,6 +55,14 @@ struct ShownAdInfo {
   std::string unitId;
   AdsSdkFormat format = AdsSdkFormat::Interstitial;
   double since = 0;  // real time it was shown
+};
+
+// A banner on screen: loaded, shown and not destroyed.
+struct ShownBannerInfo {
+  std::string unitId;
+  AdSize size;
+  AdPosition position = AdPosition::Top;
+  float width = 0, height = 0;  // pixels
 };
 
 class AdsSdkSandbox final : public AdsSdk, public FrameService {
@@ -78,6 +92,10 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   [[nodiscard]] std::unique_ptr<RewardedAd> CreateRewarded(std::string unitId) override;
   void LoadRewardedInterstitial(std::string unitId, const AdRequest& request,
                                 RewardedInterstitialLoadCallback done) override;
+  void LoadAppOpen(std::string unitId, ScreenOrientation orientation, const AdRequest& request,
+                   AppOpenLoadCallback done) override;
+  [[nodiscard]] std::unique_ptr<BannerView> CreateBannerView(std::string unitId, AdSize size,
+                                                             AdPosition position) override;
 
   void ServicePhase(Engine& engine) override;
 
@@ -85,6 +103,11 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   bool CloseShownAd();  // closes it early: nothing is earned
   bool WatchShownAd();  // watches it to the end: a rewarded format earns, then it closes
   [[nodiscard]] std::optional<ShownAdInfo> OnScreen() const;
+  // Opens the content of the unit's banner on screen at the next service phase; false when
+  // none is on screen.
+  bool OpenBanner(const std::string& unitId);
+  // In the order the views were created.
+  [[nodiscard]] std::vector<ShownBannerInfo> ShownBanners() const;
   // Replaces every unit's player policy (a bot, a scenario); nullopt goes back to the world's.
   void SetPlayerPolicy(std::optional<AdPlayerPolicy> policy) { playerOverride_ = policy; }
   // One-shot faults for scenarios: the next load, or the next show, of any unit fails.
@@ -106,6 +129,15 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
 
   void Load(const std::shared_ptr<SandboxAdCore>& core);
   void Show(const std::shared_ptr<SandboxAdCore>& core);
+  void LoadBanner(const std::shared_ptr<SandboxAdCore>& core);
+  void ShowBanner(const std::shared_ptr<SandboxAdCore>& core);
+  void HideBanner(const std::shared_ptr<SandboxAdCore>& core);
+  // The loaded banner reached the screen: its impression pays, once per loaded ad.
+  void Impression(const std::shared_ptr<SandboxAdCore>& core);
+  void RaisePaid(const std::shared_ptr<SandboxAdCore>& core, const AdUnitConfig& unit);
+  // Pixels of a loaded banner of that size on the current screen.
+  [[nodiscard]] std::pair<float, float> BannerPixels(const AdSize& size) const;
+  [[nodiscard]] static bool BannerOnScreen(const SandboxAdCore& core);
   std::shared_ptr<SandboxAdCore> NewCore(std::string unitId, AdsSdkFormat format);
   // Draws a load's outcome: nullopt when the unit serves an ad.
   std::optional<AdError> DrawLoadOutcome(const std::string& unitId);

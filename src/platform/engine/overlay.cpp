@@ -1,0 +1,259 @@
+#include "platform/engine/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "platform/engine/service_registry.h"
+
+namespace zorv {
+
+struct OverlayTexturePool {
+  struct Texture {
+    int width = 0, height = 0;
+    bool mipmaps = false;
+    std::vector<Rgba8> pixels;    // what the owner fills
+    std::vector<Rgba8> uploaded;  // what drawing uses
+  };
+  std::map<std::uint64_t, Texture> live;
+  std::uint64_t next = 1;
+  std::vector<OverlayTextureEvent> events;
+
+  Texture* Find(std::uint64_t id) {
+    auto it = live.find(id);
+    return it == live.end() ? nullptr : &it->second;
+  }
+};
+
+namespace {
+
+std::uint8_t Channel(float v) noexcept {
+  if (!(v > 0)) return 0;  // NaN too
+  if (v >= 1) return 255;
+  return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+// Source over destination, straight alpha.
+Rgba8 Blend(Rgba8 dst, Rgba8 src) noexcept {
+  if (src.a == 255) return src;
+  if (src.a == 0) return dst;
+  const float sa = src.a / 255.0f, da = dst.a / 255.0f;
+  const float oa = sa + da * (1 - sa);
+  auto mix = [&](std::uint8_t s, std::uint8_t d) {
+    return Channel((s / 255.0f * sa + d / 255.0f * da * (1 - sa)) / oa);
+  };
+  return Rgba8{mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), Channel(oa)};
+}
+
+// Pixel columns or rows whose centres fall inside [start, start + length), within [0, limit).
+std::pair<int, int> Span(float start, float length, int limit) noexcept {
+  const int from = std::max(0, static_cast<int>(std::ceil(start - 0.5f)));
+  const int to = std::min(limit, static_cast<int>(std::ceil(start + length - 0.5f)));
+  return {from, std::max(from, to)};
+}
+
+void FillRect(OverlayImage& image, const Rect& rect, Rgba8 color, const Rect& clip) {
+  const float x0 = std::max(rect.x, clip.x), y0 = std::max(rect.y, clip.y);
+  const float x1 = std::min(rect.x + rect.width, clip.x + clip.width);
+  const float y1 = std::min(rect.y + rect.height, clip.y + clip.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  const auto [xa, xb] = Span(x0, x1 - x0, image.width);
+  const auto [ya, yb] = Span(y0, y1 - y0, image.height);
+  for (int y = ya; y < yb; ++y)
+    for (int x = xa; x < xb; ++x) {
+      Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+      p = Blend(p, color);
+    }
+}
+
+}  // namespace
+
+Rgba8 Rgba8::From(const Color& color) noexcept { return Rgba8{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)}; }
+
+Rgba8 OverlayImage::At(int x, int y) const noexcept {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
+// ---- textures --------------------------------------------------------------
+
+OverlayTexture::OverlayTexture(OverlayTexture&& other) noexcept
+    : pool_(std::move(other.pool_)), id_(std::exchange(other.id_, 0)) {}
+
+OverlayTexture& OverlayTexture::operator=(OverlayTexture&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    pool_ = std::move(other.pool_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+OverlayTexture::operator bool() const noexcept {
+  auto pool = pool_.lock();
+  return pool && pool->Find(id_);
+}
+
+int OverlayTexture::Width() const noexcept {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  return t ? t->width : 0;
+}
+
+int OverlayTexture::Height() const noexcept {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  return t ? t->height : 0;
+}
+
+void OverlayTexture::Fill(const Color& color) {
+  auto pool = pool_.lock();
+  if (auto* t = pool ? pool->Find(id_) : nullptr) std::fill(t->pixels.begin(), t->pixels.end(), Rgba8::From(color));
+}
+
+void OverlayTexture::SetPixel(int x, int y, const Color& color) {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return;
+  t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] = Rgba8::From(color);
+}
+
+Rgba8 OverlayTexture::GetPixel(int x, int y) const noexcept {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return {};
+  return t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)];
+}
+
+void OverlayTexture::Upload() {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  if (!t) return;
+  t->uploaded = t->pixels;
+  pool->events.push_back({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
+}
+
+void OverlayTexture::Reset() {
+  if (auto pool = pool_.lock()) {
+    if (auto it = pool->live.find(id_); it != pool->live.end()) {
+      pool->events.push_back({OverlayTextureEvent::Kind::Free, id_, it->second.width, it->second.height});
+      pool->live.erase(it);
+    }
+  }
+  pool_.reset();
+  id_ = 0;
+}
+
+// ---- the overlay -----------------------------------------------------------
+
+Overlay::Overlay() : pool_(std::make_shared<OverlayTexturePool>()) {}
+
+OverlayTexture Overlay::CreateTexture(int width, int height, bool mipmaps) {
+  if (width < 1 || height < 1) return {};
+  const std::uint64_t id = pool_->next++;
+  OverlayTexturePool::Texture t;
+  t.width = width;
+  t.height = height;
+  t.mipmaps = mipmaps;
+  t.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Rgba8{});
+  pool_->live.emplace(id, std::move(t));
+  pool_->events.push_back({OverlayTextureEvent::Kind::Create, id, width, height});
+  return OverlayTexture(pool_, id);
+}
+
+void Overlay::DrawTexture(const Rect& rect, const OverlayTexture& texture, bool alphaBlend) {
+  if (!texture) return;
+  OverlayDraw d;
+  d.kind = OverlayDrawKind::Texture;
+  d.rect = rect;
+  d.color = Color::White();
+  d.texture = texture.Id();
+  d.alphaBlend = alphaBlend;
+  draws_.push_back(std::move(d));
+}
+
+void Overlay::DrawRect(const Rect& rect, const Color& color) {
+  OverlayDraw d;
+  d.kind = OverlayDrawKind::Rect;
+  d.rect = rect;
+  d.color = color;
+  draws_.push_back(std::move(d));
+}
+
+void Overlay::DrawLabel(const Rect& rect, std::string text, const LabelStyle& style) {
+  OverlayDraw d;
+  d.kind = OverlayDrawKind::Label;
+  d.rect = rect;
+  d.color = style.color;
+  d.text = std::move(text);
+  d.fontSize = style.fontSize;
+  d.bold = style.bold;
+  draws_.push_back(std::move(d));
+}
+
+const std::vector<OverlayTextureEvent>& Overlay::TextureEvents() const noexcept { return pool_->events; }
+std::size_t Overlay::LiveTextures() const noexcept { return pool_->live.size(); }
+
+ScreenProfile Overlay::Screen() const noexcept {
+  if (services_)
+    if (const auto* device = services_->Find<DeviceInfo>()) return device->Screen();
+  return ScreenProfile{};
+}
+
+int Overlay::ScreenWidth() const noexcept { return Screen().width; }
+int Overlay::ScreenHeight() const noexcept { return Screen().height; }
+float Overlay::Dpi() const noexcept { return Screen().dpi; }
+ScreenOrientation Overlay::Orientation() const noexcept { return Screen().orientation; }
+
+SafeArea Overlay::SafeAreaRect() const noexcept {
+  if (services_)
+    if (const auto* device = services_->Find<DeviceInfo>()) return device->SafeAreaRect();
+  const ScreenProfile s;
+  return SafeArea{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+OverlayImage Overlay::Render(const Color& background) const {
+  OverlayImage image;
+  image.width = std::max(0, ScreenWidth());
+  image.height = std::max(0, ScreenHeight());
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), Rgba8::From(background));
+  const Rect screen{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
+  for (const OverlayDraw& d : draws_) {
+    switch (d.kind) {
+      case OverlayDrawKind::Rect: FillRect(image, d.rect, Rgba8::From(d.color), screen); break;
+      case OverlayDrawKind::Texture: {
+        const auto* t = pool_->Find(d.texture);
+        if (!t || t->uploaded.empty() || d.rect.width <= 0 || d.rect.height <= 0) break;  // freed or never uploaded
+        const auto [xa, xb] = Span(d.rect.x, d.rect.width, image.width);
+        const auto [ya, yb] = Span(d.rect.y, d.rect.height, image.height);
+        for (int y = ya; y < yb; ++y) {
+          const int ty = std::clamp(static_cast<int>((static_cast<float>(y) + 0.5f - d.rect.y) / d.rect.height *
+                                                     static_cast<float>(t->height)), 0, t->height - 1);
+          for (int x = xa; x < xb; ++x) {
+            const int tx = std::clamp(static_cast<int>((static_cast<float>(x) + 0.5f - d.rect.x) / d.rect.width *
+                                                       static_cast<float>(t->width)), 0, t->width - 1);
+            const Rgba8 src = t->uploaded[static_cast<std::size_t>(ty) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(tx)];
+            Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+            p = d.alphaBlend ? Blend(p, src) : src;
+          }
+        }
+        break;
+      }
+      case OverlayDrawKind::Label: {
+        if (d.fontSize < 1) break;
+        const float advance = static_cast<float>(d.fontSize) * 0.6f;
+        const float glyphWidth = d.bold ? advance : std::max(1.0f, advance - 1);
+        const float glyphHeight = static_cast<float>(d.fontSize) * 0.7f;
+        float x = d.rect.x;
+        for (char c : d.text) {
+          if (c != ' ') FillRect(image, Rect{x, d.rect.y, glyphWidth, glyphHeight}, Rgba8::From(d.color), d.rect);
+          x += advance;
+        }
+        break;
+      }
+    }
+  }
+  return image;
+}
+
+}  // namespace zorv
