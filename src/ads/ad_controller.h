@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/cross_promo_hook.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
 #include "analytics/generic_singleton_class.h"
@@ -161,6 +162,8 @@ class AdController : public GenericSingletonClass<AdController> {
   static std::string adtypeToShow;
   // The countdown panel before interstitials (an AdsCounter); may be empty.
   Handle<GameObject> AdsCounterPanel;
+  // The cross-promotion manager on this object; empty until one is there.
+  Handle<CrossPromoHook> crossPromoManager;
 
   void RequestAndLoadStaticlAd();
   void RequestAndLoadInterstitialAd();
@@ -210,7 +213,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid);
 
   // Kept virtual for the screens' recording double.
-  virtual void ShowAd(AdType /*type*/) {}
+  virtual void ShowAd(AdType type);
   void ChangeState();
   void ShowStaticAd(bool isShowLoading);
   void ShowInterstitialAd(bool isShowLoading);

@@ -6,6 +6,7 @@
 #include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
 
 namespace zorv {
 
@@ -29,6 +30,10 @@ Sequence AdsLoadingOverlay::Hold() {
   co_await WaitRealtime(seconds);
   AdController::DestroyAdsLoadingUI();
   engine().Destroy(gameObject());
+}
+
+void RegisterAdsLoadingUITemplate(Resources& resources) {
+  resources.Register("AdsLoadingUI", [](GameObject& object) { object.AddComponent<AdsLoadingOverlay>(); });
 }
 
 }  // namespace zorv

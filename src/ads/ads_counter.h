@@ -30,4 +30,9 @@ class AdsLoadingOverlay : public Component {
   Sequence Hold();
 };
 
+class Resources;
+
+// Registers the "AdsLoadingUI" template (an object carrying the overlay).
+void RegisterAdsLoadingUITemplate(Resources& resources);
+
 }  // namespace zorv
