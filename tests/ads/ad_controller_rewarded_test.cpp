@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/cross_promo_hook.h"
 #include "ads/support/rewarded_flow_fixture.h"
 
 namespace zorv {
@@ -223,6 +224,46 @@ TEST_F(RewardedFlowTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
     bool found = *c.logged == '\0';
     for (const auto& line : lines) found = found || line.find(c.logged) != std::string::npos;
     EXPECT_TRUE(found) << c.logged;
+  }
+}
+
+// The cross-promotion manager as the rewarded flow sees it: it opens a dialog or it cannot.
+class PromoDouble : public Component, public CrossPromoHook {
+ public:
+  bool ShowCrossPromotion(bool isRewarded) override {
+    asked.push_back(isRewarded);
+    return opens;
+  }
+  bool opens = false;
+  std::vector<bool> asked;
+};
+
+TEST_F(RewardedFlowTest, CrossPromotionStandsInForAMissingRewardedAd) {
+  auto& promo = flow.ad->gameObject().AddComponent<PromoDouble>();
+  flow.ad->showCrossPromotions = true;
+  flow.ad->crossPromoManager = promo.HandleAs<CrossPromoHook>();
+  struct Case {
+    const char* name;
+    bool opens;
+    std::vector<bool> outcomes;
+  };
+  for (const Case& c : {Case{"a dialog that opens nothing", false, {false}}, Case{"a dialog watched to its close", true, {true}}}) {
+    SCOPED_TRACE(c.name);
+    promo.opens = c.opens;
+    promo.asked.clear();
+    flow.menu->outcomes.clear();
+    flow.AskAndAccept();  // nothing loads in time
+    flow.RunCounterOut();
+    flow.RunDecision();
+    EXPECT_EQ(promo.asked, std::vector<bool>{true});
+    if (c.opens) {
+      EXPECT_TRUE(flow.menu->outcomes.empty());
+      AdController::GaveReward();  // the dialog closes
+      AdController::GaveReward();  // and says so twice
+    }
+    EXPECT_EQ(flow.menu->outcomes, c.outcomes);
+    flow.sdk->CompleteRewardedInterstitialLoad(false);
+    engine.RunFrame();
   }
 }
 
