@@ -79,9 +79,11 @@ class AdShowingTest : public ::testing::Test {
     counterObject.SetActive(false);
     ad->AdsCounterPanel = counterObject.GetHandle();
 
-    engine.RunFrame();
-    ad->canShowAds = true;
-    ad->isFirstAdsFlowdone = true;
+    // Start-up runs its course offline: the connectivity check has no page to reach, loading
+    // opens at once, and the start-up loads refuse themselves. Then the network comes.
+    engine.RunSeconds(6.5);
+    ASSERT_TRUE(ad->canShowAds);
+    ASSERT_TRUE(ad->isFirstAdsFlowdone);
     AdConstants::isInternetAvaialble = true;
     device->SetReachability(NetworkReachability::ViaLocalNetwork);
   }
@@ -285,7 +287,6 @@ TEST_F(AdShowingTest, AnAdGoneOrReplacedDuringTheCountdownIsNotShown) {
 
 TEST_F(AdShowingTest, CountersAndTheLoadingOverlayRunOutWhilePaused) {
   RegisterAdsLoadingUITemplate(engine.resources());  // the overlay holds one second
-  AdListeners::adsLoadingUIMethod.Subscribe(*ad, [this] { ad->OnAdLoadingComplete(); });
   struct Case {
     const char* name;
     bool throughOverlay;
