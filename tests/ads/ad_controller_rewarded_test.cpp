@@ -169,7 +169,8 @@ TEST_F(RewardedFlowTest, TheDecisionArrivesWhenNoDispatcherWasMadeBefore) {
   EXPECT_EQ(flow.menu->outcomes, std::vector<bool>{true});
 }
 
-TEST_F(RewardedFlowTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
+// Each case is its own process: a fresh engine, made after the last one has ended.
+TEST(RewardedNoAdTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
   struct Case {
     const char* name;
     std::function<void(RewardedFlow&)> run;
@@ -213,8 +214,8 @@ TEST_F(RewardedFlowTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::vector<std::string> lines;  // outlives the engine that writes to it
     Engine fresh;
-    std::vector<std::string> lines;
     fresh.log().AddListener([&lines](LogLevel, std::string_view text) { lines.emplace_back(text); });
     RewardedFlow f(fresh);
     c.run(f);
