@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads/cross_promo_hook.h"
+#include "ads/rewarded_panels.h"
 #include "ads/support/rewarded_flow_fixture.h"
 
 namespace zorv {
@@ -277,6 +278,43 @@ TEST_F(RewardedFlowTest, WithoutNetworkTheInternetNoticeStaysTenSecondsOfGameTim
   EXPECT_EQ(flow.menu->outcomes, std::vector<bool>{false});
   engine.RunSeconds(10.1);
   EXPECT_EQ(engine.FindObject("internetNotAvailable"), nullptr);
+}
+
+TEST(RewardedPanelsTest, TheBuiltPanelsTakeARequestToItsOutcome) {
+  Engine engine;
+  engine.services().GetOrCreate<MainThreadQueue>();
+  engine.services().Emplace<DeviceInfo>();
+  testing_support::ScriptedAdsSdk::Install(engine);
+  RegisterRewardedNoticeTemplates(engine.resources());
+  GameObject& root = engine.CreateObject("AdController");
+  auto& ad = root.AddComponent<AdController>();
+  ad.ANDROID_Rewarded_Interstitial = "rewarded-interstitial-unit";
+  BuildRewardedPanels(ad, root);
+  auto& menu = engine.CreateObject("MainMenu").AddComponent<testing_support::MenuRecorder>();
+  engine.RunFrame();
+  ad.canShowAds = ad.isFirstAdsFlowdone = true;
+  AdConstants::isInternetAvaialble = AdConstants::showRewardedAd = AdConstants::showRewardedInterstitialAd = true;
+
+  auto press = [&engine](const char* name) {
+    GameObject* object = engine.FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(object->GetComponent<Button>()->Press()) << name;
+  };
+  ad.RewardConfirmationText = "Watch a video for 500 coins?";
+  ad.ShowAd(AdType::REWARDED_INTERSTITIAL);
+  engine.RunFrame();
+  EXPECT_EQ(engine.FindObject("RewardConfirmationText")->GetComponent<Text>()->text, "Watch a video for 500 coins?");
+  press("Decline");
+  EXPECT_EQ(menu.outcomes, std::vector<bool>{false});
+
+  ad.ShowAd(AdType::REWARDED_INTERSTITIAL);
+  press("Accept");
+  EXPECT_FALSE(ad.RewardConfirmationPanel->ActiveSelf());
+  EXPECT_TRUE(ad.RewardAdsCounter->ActiveSelf());
+  engine.RunSeconds(RewardedAdsCounter{}.seconds + 0.3);  // nothing loaded in time
+  EXPECT_FALSE(ad.RewardAdsCounter->ActiveSelf());
+  EXPECT_NE(engine.FindObject("rewardedAdNotAvailable"), nullptr);
+  EXPECT_EQ(menu.outcomes, (std::vector<bool>{false, false}));
 }
 
 }  // namespace
