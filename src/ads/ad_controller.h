@@ -253,6 +253,8 @@ class AdController : public GenericSingletonClass<AdController> {
   RewardsMethod rewardMethod = RewardsMethod::PerFrame;
   // "Rewarded" or "RewardedInterstitial": the format the flow is loading.
   std::string RewardedAdTypeToShow;
+  // The scene makes these two and the notice templates with BuildRewardedPanels and
+  // RegisterRewardedNoticeTemplates (ads/rewarded_panels.h).
   Handle<GameObject> RewardConfirmationPanel;  // RewardConfirmationPopup
   Handle<GameObject> RewardAdsCounter;         // RewardedAdsCounter
   std::string internetNotAvailable;    // template name of the notice
