@@ -162,7 +162,7 @@ class AdController : public GenericSingletonClass<AdController> {
   static std::string adtypeToShow;
   // The countdown panel before interstitials (an AdsCounter); may be empty.
   Handle<GameObject> AdsCounterPanel;
-  // The cross-promotion manager on this object; empty until one is there.
+  // The cross-promotion manager on this object fills it when it is created; empty: no dialog.
   Handle<CrossPromoHook> crossPromoManager;
 
   void RequestAndLoadStaticlAd();
@@ -316,6 +316,7 @@ class AdController : public GenericSingletonClass<AdController> {
   bool admobInitialized_ = false;   // the one-time steps of InitializeAdmob ran
   bool lowMemoryHandled_ = false;
   std::uint64_t fetch_ = 0;         // the running fetch's number; 0: none waits
+  std::uint64_t fetchSerial_ = 0;
   std::uint64_t lowMemorySubscription_ = 0;
 
   // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
