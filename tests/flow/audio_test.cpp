@@ -105,7 +105,7 @@ TEST_F(AudioTest, NamedEffectsPlayEveryMatchingEntry) {
 }
 
 TEST_F(AudioTest, TheFirstManagerSurvivesAndCopiesRemoveThemselves) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   auto first = soundManager::instance;
   ASSERT_TRUE(first);
   Start("MainMenu");  // carries a copy
@@ -116,7 +116,7 @@ TEST_F(AudioTest, TheFirstManagerSurvivesAndCopiesRemoveThemselves) {
 }
 
 TEST_F(AudioTest, SlidersStoreTheVolumes) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   Start("MainMenu");
   auto* menu = engine.FindObjectOfType<MenuController>();
   auto* sound = soundManager::instance.Get();

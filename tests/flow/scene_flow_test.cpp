@@ -25,11 +25,11 @@ TEST_F(SceneFlowTest, ColdStartSplashThenSixSecondLoadingThenMenu) {
   engine.OnSceneLoaded([&](const Scene& scene) {
     if (scene.Name() == "MainMenu") callsBeforeMenu = ad.calls;
   });
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(14);
 
   ASSERT_GE(scenes.size(), 3u);
-  EXPECT_EQ(scenes[0].name, kFirstSceneName);
+  EXPECT_EQ(scenes[0].name, kSplashSceneName);
   EXPECT_NEAR(scenes[0].time, 0.0, 1e-9);
   EXPECT_EQ(scenes[1].name, "Loading");
   EXPECT_NEAR(scenes[1].time, 7.0, 2 * kFrame);
@@ -77,7 +77,7 @@ TEST_F(SceneFlowTest, LaterVisitWaitsNineSecondsAndShowsTheInterstitialOnce) {
 }
 
 TEST_F(SceneFlowTest, WithoutAdControllerTheFlowGoesOn) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(13.2);
   EXPECT_EQ(Active(), "MainMenu");
   currentSceneChangeDetails::ShowAd = true;
@@ -130,7 +130,7 @@ TEST_F(SceneFlowTest, LevelLoaderChecksConnectivityEveryFourthLevel) {
 }
 
 TEST_F(SceneFlowTest, LeavingTheLoadingSceneDropsItsWait) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(7.5);
   ASSERT_EQ(Active(), "Loading");
   Start("GamePlay 3-New");  // the loading scene's sequence goes with its object
@@ -145,7 +145,7 @@ TEST_F(SceneFlowTest, MusicStartsInTheLoadingSceneAtTheStoredVolume) {
   engine.events().AddListener([&](const EngineEvent& e) {
     if (e.type == "music") music.push_back(e);
   });
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(7.2);
   ASSERT_EQ(music.size(), 1u);
   // Source volume is the setting (0.5) times the clip volume (0.5).
