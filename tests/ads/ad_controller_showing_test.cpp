@@ -145,18 +145,18 @@ TEST_F(AdShowingTest, WithTheAdsSwitchOffOnlyTheRewardedFormatsLoad) {
 TEST_F(AdShowingTest, ASecondRequestWhileLoadingChangesNothing) {
   struct Case {
     const char* unit;
-    void (AdController::*request)();
+    void (*request)(AdController&);
   };
   const Case cases[] = {
-      {kStaticUnit, &AdController::RequestAndLoadStaticlAd},
-      {kInterstitialUnit, &AdController::RequestAndLoadInterstitialAd},
-      {kRewardedUnit, &AdController::RequestAndLoadRewardedAd},
-      {kRewardedInterstitialUnit, &AdController::RequestAndLoadRewardedInterstitialAd},
+      {kStaticUnit, [](AdController& c) { c.RequestAndLoadStaticlAd(); }},
+      {kInterstitialUnit, [](AdController& c) { c.RequestAndLoadInterstitialAd(); }},
+      {kRewardedUnit, [](AdController& c) { c.RequestAndLoadRewardedAd(); }},
+      {kRewardedInterstitialUnit, [](AdController& c) { c.RequestAndLoadRewardedInterstitialAd(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
-    (ad->*c.request)();
-    (ad->*c.request)();
+    c.request(*ad);
+    c.request(*ad);
     EXPECT_EQ(Count(c.unit, "load"), 1);
     engine.RunSeconds(kLoadLatency + 0.05);  // the family is idle again for the next case
     EXPECT_EQ(Count(c.unit, "loaded"), 1);
