@@ -66,6 +66,13 @@ void AdController::OnStart() {
   if (!IsInstance()) return;
   using namespace ZorvInternetAvailability;
   Handle<AdController> self = self_;
+  // The analytics manager forwards paid impressions only while this setting says so.
+  if (fbhandler && !fbhandler->sendAdPaidEvents) {
+    fbhandler->sendAdPaidEvents = [self] {
+      const AdController* c = self.Get();
+      return c != nullptr && c->sendAdPaidEvents;
+    };
+  }
   Network::IsAvailable([self](ConnectionResult result) {
     if (AdController* c = self.Get()) c->OnInternetProcessComplete(result);
   });
