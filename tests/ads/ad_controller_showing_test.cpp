@@ -163,6 +163,33 @@ TEST_F(AdShowingTest, ASecondRequestWhileLoadingChangesNothing) {
   }
 }
 
+TEST_F(AdShowingTest, AFamilyParksWhileTheOtherLoadsAndThenLoadsOrDrops) {
+  AdsNetworkConfig network = QuickNetwork();
+  network.units[kRewardedUnit] = network.defaultUnit;
+  network.units[kRewardedUnit].fill = 0;  // the rewarded load fails
+  sdk->SetConfig(network);
+
+  // A static request during a rewarded load waits, and loads as soon as that load fails.
+  ad->RequestAndLoadRewardedAd();
+  ad->RequestAndLoadStaticlAd();
+  EXPECT_EQ(ad->methodstobeloaded, std::vector<AdType>{AdType::STATIC});
+  EXPECT_EQ(Count(kStaticUnit, "load"), 0);
+  engine.RunSeconds(kLoadLatency + 0.05);
+  EXPECT_EQ(Count(kRewardedUnit, "failedToLoad"), 1);
+  EXPECT_EQ(Count(kStaticUnit, "load"), 1);
+  EXPECT_TRUE(ad->methodstobeloaded.empty());
+  engine.RunSeconds(kLoadLatency + 0.05);
+
+  // A rewarded request during an interstitial load waits, and is dropped when that completes.
+  ad->RequestAndLoadInterstitialAd();
+  ad->RequestAndLoadRewardedAd();
+  EXPECT_EQ(ad->methodstobeloaded, std::vector<AdType>{AdType::REWARDED});
+  engine.RunSeconds(kLoadLatency + 0.05);
+  EXPECT_EQ(Count(kInterstitialUnit, "loaded"), 1);
+  EXPECT_TRUE(ad->methodstobeloaded.empty());
+  EXPECT_EQ(Count(kRewardedUnit, "load"), 1);
+}
+
 TEST_F(AdShowingTest, ClosingAnInterstitialStartsTheNextLoadAtOnce) {
   struct Case {
     AdType type;
