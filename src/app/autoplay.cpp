@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "ads/ad_controller.h"
 #include "app/session_state.h"
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
@@ -16,6 +18,7 @@
 #include "platform/kits/third_person_controller.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 
@@ -39,6 +42,14 @@ constexpr double kBlockedPatience = 1.0;  // seconds of fire into cover before m
 constexpr float kCarDetour = 12.0f;
 constexpr float kCarReach = 3.5f;
 constexpr float kDriveDistance = 12.0f;
+
+// A full-screen ad is closed as soon as it offers the close button; a rewarded one is watched.
+constexpr double kCloseAdAfter = 3.0;   // real seconds on screen
+constexpr double kWatchAdFor = 5.0;     // real seconds on screen
+constexpr double kRewardPatience = 20;  // real seconds to wait for a rewarded request's outcome
+// The confirmation's yes: the controller's operation, or its panel's.
+constexpr const char* kAcceptReward = "ShowRewardedAdWithOrWithoutConfirmatation";
+constexpr const char* kAcceptRewardPopup = "Accept";
 
 bool Alive(const GameObject& enemy) {
   const auto* health = enemy.GetComponent<HealthManager>();
@@ -71,6 +82,10 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
       }
     } else if (e.type == "scene" && e.Text("name") == kGameplayScene) {
       LevelStarted();
+    } else if (e.type == "scene") {
+      coinsAsked_ = false;
+    } else if (e.type == "reward") {
+      rewardAskedAt_ = -1;
     }
   });
 }
@@ -83,6 +98,9 @@ void Autoplay::SetEnabled(bool on) {
     Release();
   }
   if (on && !everEnabled_) coinsAtStart_ = engine_.store().GetInt(keys::kCoins);
+  // The bot is the one who closes or watches ads while it plays.
+  if (auto* sandbox = AdsSdkSandbox::Of(engine_))
+    sandbox->SetPlayerPolicy(on ? std::optional(AdPlayerPolicy{AdPlayerAction::Stay, 0}) : std::nullopt);
   everEnabled_ = everEnabled_ || on;
   enabled_ = on;
 }
@@ -97,6 +115,8 @@ void Autoplay::LevelStarted() {
     ++stats_.levels[level_].retried;
   }
   lastFailed_ = {0, 0};
+  doubleAsked_ = false;
+  rewardAskedAt_ = -1;
   firing_ = false;
   held_.Reset();
   drive_ = Drive::NotYet;
@@ -143,8 +163,39 @@ bool Autoplay::Shown(std::string_view name) const {
   return o && o->ActiveInHierarchy();
 }
 
+bool Autoplay::PlayAd() {
+  const double now = engine_.clock().RealTime();
+  auto* sandbox = AdsSdkSandbox::Of(engine_);
+  if (auto shown = sandbox ? sandbox->OnScreen() : std::nullopt) {
+    StopFiring();
+    Release();
+    if (auto* controller = Player() ? Player()->GetComponent<ThirdPersonController>() : nullptr) controller->Stop();
+    const bool rewarded = shown->format != AdsSdkFormat::Interstitial;
+    if (now - shown->since >= (rewarded ? kWatchAdFor : kCloseAdAfter)) {
+      (void)(rewarded ? sandbox->WatchShownAd() : sandbox->CloseShownAd());
+    }
+    return true;
+  }
+  if (rewardAskedAt_ < 0) return false;
+  if (now - rewardAskedAt_ > kRewardPatience) {
+    rewardAskedAt_ = -1;  // no outcome came: play on
+    return false;
+  }
+  if (now >= nextMenuAction_ && (Press(kAcceptReward, "false") || Press(kAcceptRewardPopup)))
+    nextMenuAction_ = now + kMenuActionInterval;
+  return true;
+}
+
+bool Autoplay::AskReward(std::string_view op) {
+  // Without an ad controller the buttons do nothing and no outcome would come.
+  if (!AdController::instance || !Press(op)) return false;
+  rewardAskedAt_ = engine_.clock().RealTime();
+  return true;
+}
+
 void Autoplay::Tick() {
   if (!enabled_ || engine_.HasPendingLoad()) return;
+  if (PlayAd()) return;
   const std::string scene = engine_.ActiveSceneName();
   if (scene == "MainMenu") {
     PlayMenu();
@@ -164,9 +215,12 @@ void Autoplay::PlayMenu() {
 
   // The cheapest character not owned yet that the coins cover.
   int buy = -1;
+  bool unowned = false;
   for (std::size_t i = 1; i < menu->vahiclePricesValue.size(); ++i) {
     int price = menu->vahiclePricesValue[i];
-    if (store.GetInt(keys::Character(static_cast<int>(i))) != 1 && price <= coins &&
+    const bool owned = store.GetInt(keys::Character(static_cast<int>(i))) == 1;
+    unowned = unowned || !owned;
+    if (!owned && price <= coins &&
         (buy < 0 || price < menu->vahiclePricesValue[static_cast<std::size_t>(buy)]))
       buy = static_cast<int>(i);
   }
@@ -202,6 +256,11 @@ void Autoplay::PlayMenu() {
     }
   } else if (Shown("mainPnl")) {
     if (buy >= 0 && Press("VahicleSelectPnl.SetActive", "true")) return;
+    // Coins for the next character, once a visit.
+    if (!coinsAsked_ && unowned) {
+      coinsAsked_ = true;
+      if (AskReward("WatchVideoForCoins")) return;
+    }
     Press("gotoVahicleSelection");
   }
 }
@@ -322,6 +381,10 @@ void Autoplay::PlayLevel() {
     if (Shown("PauseDialog")) {
       Press("OnResumePressed");
     } else if (Shown("LevelComplete")) {
+      if (!doubleAsked_) {
+        doubleAsked_ = true;
+        if (AskReward("TwoXreward")) return;
+      }
       Press("OnNextPressed");
     } else {
       Press("OnRestartPressed");

@@ -278,7 +278,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (plain) {
     out << fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot played.\n",
                        endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
-        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary();
+        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary()
+        << session.ads().Summary();
   }
   if (timelineError) {
     err << "zorv: " << *timelineError << "\n";
