@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -33,8 +34,8 @@ constexpr int kSequences = 10'000;
 constexpr int kSequences = 100'000;
 #endif
 
-// One thread of the "SDK's own", handed callbacks one at a time; the caller waits for each,
-// so a run stays reproducible while the controller still sees a foreign thread.
+// A thread of the "SDK's own": callbacks handed to it are raised there, in order, while the
+// main thread goes on running frames, as a real network's thread would.
 class CallbackThread {
  public:
   CallbackThread() : thread_([this] { Loop(); }) {}
@@ -46,30 +47,39 @@ class CallbackThread {
     wake_.notify_all();
     thread_.join();
   }
-  void Run(std::function<void()> fn) {
-    std::unique_lock lock(mutex_);
-    job_ = std::move(fn);
+  void Post(std::function<void()> fn) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(fn));
+    }
     wake_.notify_all();
-    done_.wait(lock, [this] { return !job_; });
+  }
+  // Waits until everything posted has been raised.
+  void Settle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
   }
 
  private:
   void Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return stop_ || job_; });
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
       if (stop_) return;
-      std::function<void()> fn = std::move(job_);
+      std::function<void()> fn = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
       lock.unlock();
       fn();
       lock.lock();
-      job_ = nullptr;
-      done_.notify_all();
+      busy_ = false;
+      idle_.notify_all();
     }
   }
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::function<void()> job_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -119,6 +129,7 @@ class Driver {
       PlayShown(shown, trace);
     }
     OldObjects(trace);
+    thread_.Settle();
     engine_.RunSeconds(0.6);
     engine_.clock().SetTimeScale(1);
     Trim();
@@ -151,9 +162,10 @@ class Driver {
     trace << (pause ? "pause;" : "resume;");
     engine_.clock().SetTimeScale(pause ? 0.0001 : 1.0);
   }
-  // Raises on the main thread or, now and then, on the SDK's own.
+  // Raises on the main thread or, now and then, on the SDK's own (concurrently with the frames
+  // that follow, so the order across the two threads varies).
   void Raise(const std::function<void()>& fn) {
-    if (Chance(0.1)) thread_.Run(fn);
+    if (Chance(0.1)) thread_.Post(fn);
     else fn();
   }
 

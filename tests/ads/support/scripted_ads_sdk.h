@@ -32,15 +32,13 @@ struct ScriptedAdCore {
   std::atomic<int> shows{0};
   bool taken = false;  // a test has dealt with this object's show
 
+  // Called under the lock, so nothing is raised once Destroy has returned. The controller's
+  // callbacks only queue work, so they never come back here.
   template <class F, class... A>
   void Raise(const F& member, A&&... args) const {
-    F copy;
-    {
-      std::lock_guard lock(mutex);
-      if (destroyed) return;
-      copy = member;
-    }
-    if (copy) copy(std::forward<A>(args)...);
+    std::lock_guard lock(mutex);
+    if (destroyed || !member) return;
+    member(std::forward<A>(args)...);
   }
   void RaiseLoaded() {
     isLoaded = true;
