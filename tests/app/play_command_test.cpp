@@ -156,7 +156,7 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
 // The game itself, played by hand: into the first level by button names, then a fight.
 TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
   options.interactive = true;
-  const std::string toLevel = "wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  const std::string toLevel = "wait 16.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug ? "--debug" : "no --debug");
     options.debug = debug;
