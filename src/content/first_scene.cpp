@@ -56,6 +56,7 @@ void BuildAdsStartUp(Engine& e) {
   ad.delayForNoReward = 0.25;
 
   auto& analytics = obj.AddComponent<ZorvAnalysisManager>();
+  analytics.analyticsType = AnalyticsType::FIREBASE;  // revenue goes out in 0.01 buckets
   ad.fbhandler = analytics.HandleAs<ZorvAnalysisManager>();
   obj.AddComponent<ZorvSessionTimeManager>();
 
