@@ -101,7 +101,8 @@ class AdController : public GenericSingletonClass<AdController> {
   static void LoadNextSceneMethod() { AdListeners::LoadNextSceneMethod(); }
 
   void OnInternetProcessComplete(ZorvInternetAvailability::ConnectionResult result);
-  // Starts the SDK; only the first call of a run does anything.
+  // Applies the device-settings document; the SDK start, the low-memory subscription, moving
+  // on to the next scene and the first loads happen on the first call of a run only.
   void InitializeAdmob();
   void HandleInitCompleteAction(const AdsInitStatus& status);
   void LoadAds();
