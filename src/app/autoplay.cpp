@@ -47,9 +47,11 @@ constexpr float kDriveDistance = 12.0f;
 constexpr double kCloseAdAfter = 3.0;   // real seconds on screen
 constexpr double kWatchAdFor = 5.0;     // real seconds on screen
 constexpr double kRewardPatience = 20;  // real seconds to wait for a rewarded request's outcome
-// The confirmation's yes: the controller's operation, or its panel's.
+constexpr double kBackFromAd = 3.0;     // real seconds after an ad before the next press
+// The confirmation's yes.
 constexpr const char* kAcceptReward = "ShowRewardedAdWithOrWithoutConfirmatation";
-constexpr const char* kAcceptRewardPopup = "Accept";
+// What covers the screen before a full-screen ad: the bot waits, as a player must.
+constexpr const char* kAdCountdowns[] = {"AdsCounterPanel", "RewardAdsCounter"};
 
 bool Alive(const GameObject& enemy) {
   const auto* health = enemy.GetComponent<HealthManager>();
@@ -174,15 +176,19 @@ bool Autoplay::PlayAd() {
     if (now - shown->since >= (rewarded ? kWatchAdFor : kCloseAdAfter)) {
       (void)(rewarded ? sandbox->WatchShownAd() : sandbox->CloseShownAd());
     }
+    adSeenAt_ = now;
     return true;
   }
+  // Back from an ad, a person takes a moment (the game reloads the ad meanwhile).
+  if (adSeenAt_ >= 0 && now - adSeenAt_ < kBackFromAd) return true;
+  for (const char* countdown : kAdCountdowns)
+    if (Shown(countdown)) return true;
   if (rewardAskedAt_ < 0) return false;
   if (now - rewardAskedAt_ > kRewardPatience) {
     rewardAskedAt_ = -1;  // no outcome came: play on
     return false;
   }
-  if (now >= nextMenuAction_ && (Press(kAcceptReward, "false") || Press(kAcceptRewardPopup)))
-    nextMenuAction_ = now + kMenuActionInterval;
+  if (now >= nextMenuAction_ && Press(kAcceptReward, "false")) nextMenuAction_ = now + kMenuActionInterval;
   return true;
 }
 
@@ -227,6 +233,10 @@ void Autoplay::PlayMenu() {
 
   if (Shown("ExitPanel") || Shown("settingPnl")) {
     Press("exitBtnAction");
+  } else if (!coinsAsked_ && unowned && buy < 0) {
+    // Coins towards the next character, once a visit of the menu.
+    coinsAsked_ = true;
+    (void)AskReward("WatchVideoForCoins");
   } else if (Shown("VahicleSelectPnl")) {
     if (buy < 0) {
       // Show an owned character (the selected one) and pick it.
@@ -256,11 +266,6 @@ void Autoplay::PlayMenu() {
     }
   } else if (Shown("mainPnl")) {
     if (buy >= 0 && Press("VahicleSelectPnl.SetActive", "true")) return;
-    // Coins for the next character, once a visit.
-    if (!coinsAsked_ && unowned) {
-      coinsAsked_ = true;
-      if (AskReward("WatchVideoForCoins")) return;
-    }
     Press("gotoVahicleSelection");
   }
 }

@@ -103,6 +103,7 @@ class Autoplay {
   Handle<GameObject> held_;  // the button under the bot's finger
   Random random_{0x5eed};
   double rewardAskedAt_ = -1;  // a rewarded request waiting for its outcome; -1: none
+  double adSeenAt_ = -1;       // when a full-screen ad was last on screen
   bool coinsAsked_ = false;     // on this visit of the menu
   bool doubleAsked_ = false;    // for this level
   int coinsAtStart_ = 0;
