@@ -68,6 +68,8 @@ constexpr const char* kHelp =
     "  slide NAME VALUE       move a slider\n"
     "  set int|float|string KEY VALUE, expect ...   change or check progress\n"
     "  focus on|off, pause on|off                   as a phone would\n"
+    "  ad close|earn, ad fail [load|show]           close or watch the ad on screen; fail the next\n"
+    "  expect ad FORMAT shown|loaded|none, expect event NAME\n"
     "  help or ?              this list\n"
     "  quit                   save and leave (Ctrl-D or Ctrl-C too)\n";
 
