@@ -1,6 +1,7 @@
 // Half an hour of the player bot with the game's own content and world, read back from the
 // timeline: what the ad layer did, as a player and the ad network would see it.
 #include <gtest/gtest.h>
+#include <unistd.h>  // getpid
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ constexpr double kTimingSlack = 0.1;  // a frame or a few of 1/60 s
 
 std::filesystem::path TestFolder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = std::filesystem::path(::testing::TempDir()) / "zorv-ads-run" / info->name();
+  // One folder per process: several builds may run these tests at once.
+  auto dir = std::filesystem::path(::testing::TempDir()) / ("zorv-ads-run-" + std::to_string(getpid())) / info->name();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -52,6 +54,8 @@ std::vector<nlohmann::json> PlayHalfAnHour(const std::string& worldText) {
   std::ifstream in(folder / "timeline.jsonl");
   for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
   std::filesystem::remove_all(folder);
+  std::error_code ec;
+  std::filesystem::remove(folder.parent_path(), ec);  // once empty
   return lines;
 }
 
