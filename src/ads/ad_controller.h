@@ -1,16 +1,36 @@
 #pragma once
-// The ad controller as the screens see it. The mediation layer is not here yet: every
-// operation is a no-op hook the real controller overrides, and screens skip the calls
-// entirely while no controller exists.
+// The ad controller: the one component that owns every ad object of the game and decides
+// when ads load and show. It lives on an object of the first scene, survives scene loads and
+// is reached through `instance`. The screens skip their calls while no controller exists.
+//
+// SDK callbacks may arrive on a thread of the SDK's own: every one is queued on the
+// main-thread queue through OnMain before it touches anything here.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ads/cross_promo_hook.h"
+#include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
 #include "analytics/generic_singleton_class.h"
 #include "analytics/zorv_analysis_manager.h"
+#include "device/device_settings_manager.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/handle.h"
+#include "platform/services/ads_sdk.h"
+#include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
+
+class GameObject;
+struct RemoteFetchTask;
+namespace ZorvInternetAvailability {
+enum class ConnectionResult : std::int32_t;
+}
 
 class AdController : public GenericSingletonClass<AdController> {
  public:
@@ -19,11 +39,204 @@ class AdController : public GenericSingletonClass<AdController> {
   using DeviceSetting = zorv::DeviceSetting;
   using RewardsMethod = zorv::RewardsMethod;
 
-  std::string RewardConfirmationText;
+  // ---- start-up and load coordination (ad_controller.cpp) ----
+
+  // Ad unit identifiers and the test device; empty: that format is never requested.
+  std::string ANDROID_AppID;
+  std::string ANDROID_Banner;
+  std::string ANDROID_NativeBanner;
+  std::string ANDROID_Static;
+  std::string ANDROID_Interstitial;
+  std::string ANDROID_Rewarded;
+  std::string ANDROID_Rewarded_Interstitial;
+  std::string ANDROID_OPEN_ADS;
+  std::string android_TestingDeviceId;
+  // Kept for the iOS build; nothing here reads them.
+  std::string IOS_AppID, IOS_Banner, IOS_NativeBanner, IOS_Static, IOS_Interstitial, IOS_Rewarded,
+      IOS_Rewarded_Interstitial, IOS_OPEN_ADS, ios_TestingDeviceId;
+
+  bool showLogs = true;
+  bool sendAdPaidEvents = false;
+  bool useRemoteConfig = false;
+  std::string remoteConfigJsonVariablsName;
+  // The device-settings document; a remote one replaces it.
+  std::string jsonDefaultValue;
+  bool showCrossPromotions = false;
+  bool showBannerBackground = false;
+  bool showAdsOnBecomeActive = true;
+  bool Active_DontdestroyOnLoad = true;
+  // Real seconds a remote fetch may take before the built-in document is used.
+  double remoteFetchTimeout = 10.0;
+  std::string deviceModel;
+  std::string deviceGraphicsMemory;
+
   // The analytics manager the screens send their events through; may be empty.
   Handle<ZorvAnalysisManager> fbhandler;
+  Handle<DeviceSettingsManager> remoteDeviceSettings;
 
-  virtual void CheckMyInternet() {}
+  // Run state.
+  bool canShowAds = false;
+  bool isFirstAdsFlowdone = false;
+  std::vector<AdType> methodstobeloaded;  // each format at most once
+  bool isStaticAdBeingRequested = false;
+  bool isInterstitialAdBeingRequested = false;
+  bool isRewardedAdBeingRequested = false;
+  bool isRewardedInterstitialAdBeingRequested = false;
+  DeviceSetting deviceSettingMode = DeviceSetting::NONE;
+  RemoteValues fetchValue;
+
+  virtual void CheckMyInternet();
+  void LoadAd(AdType type);
+  void LimitDevice();
+  void unLimitDevice();
+  void LowDeviceCheck();
+  [[nodiscard]] bool CanShowLogs() const noexcept { return showLogs; }
+  // Forwards a name-only event to the analytics manager; without one it logs and skips.
+  void CustomFirebaseEvent(const std::string& text) {
+    ZORV_GUARD(fbhandler);
+    fbhandler->CustomEvent(text);
+  }
+  void TimeScaleValue(float val);
+  void updateUI(int /*value*/) {}
+  static void LoadNextSceneMethod() { AdListeners::LoadNextSceneMethod(); }
+
+  void OnInternetProcessComplete(ZorvInternetAvailability::ConnectionResult result);
+  // Applies the device-settings document; the SDK start, the low-memory subscription, moving
+  // on to the next scene and the first loads happen on the first call of a run only.
+  void InitializeAdmob();
+  void HandleInitCompleteAction(const AdsInitStatus& status);
+  void LoadAds();
+  void OnLowMemory();
+
+  // Remote configuration.
+  void FetchFireBase();
+  void FetchDataAsync();
+  void FetchComplete(const RemoteFetchTask& task);
+  void FetchKeysFromFirebase();
+  void FirebaseRemoteConfigSuccess(const RemoteValues& values);
+  [[nodiscard]] const std::string& getJsonRemoteConfigValue() const noexcept { return jsonDefaultValue; }
+
+  // Pending-load list (once the first ads flow is over). Each answers whether the request
+  // may load now; otherwise the format has been parked.
+  bool AdmitInterstitialFamily(AdType type);
+  bool AdmitRewardedFamily(AdType type);
+  // A rewarded-family load ended: the parked interstitial-family formats load now.
+  void LoadParkedInterstitialFamily();
+  // An interstitial-family load ended: the parked rewarded formats are dropped.
+  void DropParkedRewardedFamily();
+
+  // The ads SDK of the engine; nullptr (logged) when none is registered.
+  [[nodiscard]] AdsSdk* Sdk() const;
+
+  // The one marshal point: runs `f(controller)` on the main thread, in arrival order, if this
+  // controller still lives then. Any thread; call it from every SDK callback.
+  template <class F>
+  [[nodiscard]] std::function<void()> OnMain(F f) const {
+    return [queue = mainQueue_, self = self_, f = std::move(f)]() mutable {
+      if (queue == nullptr) return;
+      queue->Enqueue([self, f]() mutable {
+        if (AdController* c = self.Get()) f(*c);
+      });
+    };
+  }
+  // The same for callbacks with one argument (taken by value across the thread).
+  template <class A, class F>
+  [[nodiscard]] std::function<void(const A&)> OnMainWith(F f) const {
+    return [queue = mainQueue_, self = self_, f = std::move(f)](const A& arg) mutable {
+      if (queue == nullptr) return;
+      queue->Enqueue([self, f, arg]() mutable {
+        if (AdController* c = self.Get()) f(*c, arg);
+      });
+    };
+  }
+
+  // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
+
+  std::unique_ptr<InterstitialAd> staticAd;
+  std::unique_ptr<InterstitialAd> interstitialAd;
+  std::unique_ptr<RewardedAd> rewardedAd;
+  std::unique_ptr<RewardedInterstitialAd> rewardedInterstitialAd;
+  bool isOpenAdBeingRequested = false;  // an app-open ad is on screen
+  AdType cur_AdType = AdType::STATIC;
+  std::int32_t staticAdCount = 1;
+  // Which loaded ad the countdown panel releases: "Static" or "Interstial".
+  static std::string adtypeToShow;
+  // The countdown panel before interstitials (an AdsCounter); may be empty.
+  Handle<GameObject> AdsCounterPanel;
+  // The cross-promotion manager on this object fills it when it is created; empty: no dialog.
+  Handle<CrossPromoHook> crossPromoManager;
+
+  void RequestAndLoadStaticlAd();
+  void RequestAndLoadInterstitialAd();
+  void RequestAndLoadRewardedAd();
+  void RequestAndLoadRewardedInterstitialAd();
+  void RequestStatic() { RequestAndLoadStaticlAd(); }
+  void RequestInterstitial() { RequestAndLoadInterstitialAd(); }
+  void RequestRewarded() { RequestAndLoadRewardedAd(); }
+  void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
+  void DestroyStaticAd() { staticAd.reset(); }
+  void DestroyInterstitialAd() { interstitialAd.reset(); }
+  [[nodiscard]] bool IsStaticAdAvailable() const noexcept { return static_cast<bool>(staticAd); }
+  [[nodiscard]] bool IsStaticAdIsAvailable() const noexcept { return IsStaticAdAvailable(); }
+  [[nodiscard]] bool IsInterstitialAdAvailable() const noexcept { return static_cast<bool>(interstitialAd); }
+  [[nodiscard]] bool IsInterstitialAdIsAvailable() const noexcept { return IsInterstitialAdAvailable(); }
+  [[nodiscard]] bool IsRewardedAdAvailable() const { return rewardedAd && rewardedAd->IsLoaded(); }
+  [[nodiscard]] bool IsRewardedAdIsAvailable() const { return IsRewardedAdAvailable(); }
+  [[nodiscard]] bool IsRewardedInterstitialAdAvailable() const noexcept { return static_cast<bool>(rewardedInterstitialAd); }
+  [[nodiscard]] bool IsRewardedInterstitialAdIsAvailable() const noexcept { return IsRewardedInterstitialAdAvailable(); }
+
+  // SDK callbacks, on the main thread (OnMain), for the object the field holds.
+  void Callback_StaticAdLoaded();
+  void Callback_StaticAdLoadFailed();
+  void Callback_StaticAdShowing();
+  void Callback_StaticAdShowingFailed();
+  void Callback_StaticAdClosed();
+  void Callback_StaticAdPaidEvent(const PaidImpression& paid);
+  void Callback_InterstitialAdLoaded();
+  void Callback_InterstitialAdLoadFailed();
+  void Callback_InterstitialAdShowing();
+  void Callback_InterstitialAdShowingFailed();
+  void Callback_InterstitialAdClosed();
+  void Callback_InterstitialAdPaidEvent(const PaidImpression& paid);
+  void Callback_RewardedAdLoaded();
+  void Callback_RewardedAdLoadFailed();
+  void Callback_RewardedAdShowing();
+  void Callback_RewardedAdShowingFailed();
+  void Callback_RewardedAdClosed();
+  void Callback_RewardedAdEarnedReward(const AdReward& reward);
+  void Callback_RewardedAdPaidEvent(const PaidImpression& paid);
+  void RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error);
+  void Callback_RewardedInterstitialAdLoaded();
+  void Callback_RewardedInterstitialAdLoadFailed();
+  void Callback_RewardedInterstitialAdShowing();
+  void Callback_RewardedInterstitialAdShowingFailed();
+  void Callback_RewardedInterstitialAdClosed();
+  void Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid);
+
+  // Kept virtual for the screens' recording double.
+  virtual void ShowAd(AdType type);
+  void ChangeState();
+  void ShowStaticAd(bool isShowLoading);
+  void ShowInterstitialAd(bool isShowLoading);
+  void ShowStatic();
+  void ShowInterstitial();
+  void EnableCounterBeforeAd();
+  // The countdown panel's end: shows the ad adtypeToShow names if it is still there and loaded.
+  void ShowAdAfterTheCounter();
+  void ShowInterstitialAfterCounter();
+  void ShowStaticAdAfterCounter();
+  [[nodiscard]] bool CanShowCrossPromotions() const;
+  // Whether a dialog opened in place of the ad.
+  bool ShowCrossPromo(bool isRewarded);
+  void ShowAdsLoadingUI();
+  static void DestroyAdsLoadingUI() { AdListeners::DestroyAdsLoadingUI(); }
+  void OnAdLoadingComplete();
+  void PromptRateMenu(bool ratePopUp);
+  // The resume path of app-open ads; with no app-open object yet it only clears the mark.
+  void ShowAdIfAvailable();
+
+  // Left for the banner and app-open work.
+  void DestroyBannerAd(BannerAdTypes /*type*/) {}
   virtual void RequestAppOpenAtStartOfGame() {}
   virtual void ShowAppOpenAdAtFirstTimeIfAvailable() {}
   virtual void ShowBannerAd() {}
@@ -31,13 +244,118 @@ class AdController : public GenericSingletonClass<AdController> {
   virtual void HideBannerAd(BannerAdTypes /*type*/) {}
   virtual void showNativeBannerAd() {}
   virtual void hideNativeBannerAd() {}
-  virtual void ShowAd(AdType /*type*/) {}
 
-  // Forwards a name-only event to the analytics manager; without one it logs and skips.
-  void CustomFirebaseEvent(const std::string& text) {
-    ZORV_GUARD(fbhandler);
-    fbhandler->CustomEvent(text);
-  }
+  // ---- rewarded flow (ad_controller_rewarded.cpp) ----
+
+  // The asking screen's question, shown on the confirmation panel.
+  std::string RewardConfirmationText;
+  double delayForGaveReward = 0.25;  // real time
+  double delayForNoReward = 0.25;    // real time
+  RewardsMethod rewardMethod = RewardsMethod::PerFrame;
+  // "Rewarded" or "RewardedInterstitial": the format the flow is loading.
+  std::string RewardedAdTypeToShow;
+  // The scene makes these two and the notice templates with BuildRewardedPanels and
+  // RegisterRewardedNoticeTemplates (ads/rewarded_panels.h).
+  Handle<GameObject> RewardConfirmationPanel;  // RewardConfirmationPopup
+  Handle<GameObject> RewardAdsCounter;         // RewardedAdsCounter
+  std::string internetNotAvailable;    // template name of the notice
+  std::string rewardedAdNotAvailable;  // template name of the notice
+  double noticeSeconds = 10.0;         // game time a notice stays
+
+  // ShowAd(REWARDED) lands here; ShowAd(REWARDED_INTERSTITIAL) is
+  // ShowRewardedAdWithOrWithoutConfirmatation(true).
+  void ShowRewardedAdRequest();
+  // true: opens the confirmation panel; false: the player accepted.
+  void ShowRewardedAdWithOrWithoutConfirmatation(bool state);
+  // The panel's decline control: the screen learns at once that there is no reward.
+  void DeclineRewardConfirmation();
+  void ShowRewardedAd();
+  void ShowRewardedInterstitialAd();
+  void ShowRewardedInterstitialAdFunc();
+  void ShowRewarded();
+  void ShowRewardedInterstitial();
+  // Called by the countdown panel when it has run out.
+  void CheckWhichAdToShow();
+  void ShowRewardedAdAfterCounter();
+  void ShowRewardedInterstitialAdAfterCounter();
+  void showNoRewardedAdDialog();
+  // Also what the failed-to-show callbacks of both rewarded formats call.
+  void NoRewardedAdAvailable();
+  static void GaveReward() { AdListeners::GaveReward(); }
+  static void CancelRewardedAd() { AdListeners::CancelRewardedAd(); }
+  static void NoReward() { AdListeners::NoReward(); }
+  void RewardUser();
+  void DontRewardUser();
+  void RewardedAdNotAvailable();
+  // Main thread: the closed callbacks of both rewarded formats call this; the decision runs
+  // delayForGaveReward real seconds later on the main-thread dispatcher.
+  void QueueRewardDecision();
+  void DecideReward(std::uint64_t request);
+  // The earned-reward callback handed to the rewarded interstitial when it is shown.
+  void Callback_RewardedInterstitialAdEarnedReward(const AdReward& reward);
+  // A rewarded request waits for its outcome.
+  [[nodiscard]] bool RewardOutcomePending() const noexcept { return rewardOutcomePending_; }
+  // From OnEnable / OnDisable: the controller's own subscribers of the reward lists.
+  void SubscribeRewardDelivery();
+  void UnsubscribeRewardDelivery();
+
+ private:
+  // ---- start-up and load coordination (ad_controller.cpp) ----
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnStart() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  Sequence ReportSequence();
+  Sequence StartupLoadSequence();
+  // Ends a fetch that gave no outcome in time.
+  Sequence FetchTimeout(std::uint64_t fetch);
+
+  Handle<AdController> self_;
+  MainThreadQueue* mainQueue_ = nullptr;
+  bool admobInitialized_ = false;   // the one-time steps of InitializeAdmob ran
+  bool lowMemoryHandled_ = false;
+  std::uint64_t fetch_ = 0;         // the running fetch's number; 0: none waits
+  std::uint64_t fetchSerial_ = 0;
+  std::uint64_t lowMemorySubscription_ = 0;
+
+  // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
+  // Each request numbers the object it makes; a queued callback of an object since replaced
+  // finds another number and is dropped (paid reports aside: they carry their own object's
+  // information and still count).
+  struct AdSlot {
+    std::uint64_t serial = 0;
+    bool closed = false;  // its closed callback was handled: a repeat is dropped
+  };
+  [[nodiscard]] AdSlot& Slot(AdType type) noexcept;
+  [[nodiscard]] bool IsCurrent(AdType type, std::uint64_t serial) noexcept { return Slot(type).serial == serial; }
+  // True once per object: the first closed callback of the current one.
+  bool TakeClosed(AdType type, std::uint64_t serial) noexcept;
+  std::uint64_t NewSerial(AdType type) noexcept;
+  void AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, std::uint64_t serial);
+  [[nodiscard]] ZorvAnalysisManager* Analytics() const noexcept;
+  void ReportPaid(const char* format, const PaidImpression& paid);
+  void FallBackFromCounter(AdType type);
+
+  AdSlot staticSlot_, interstitialSlot_, rewardedSlot_, rewardedInterstitialSlot_;
+  std::uint64_t serials_ = 0;
+
+  // ---- rewarded flow (ad_controller_rewarded.cpp) ----
+  void OpenRewardRequest();
+  void LoadBehindCounter(const char* format);
+  [[nodiscard]] bool RewardedReady() const;
+  [[nodiscard]] bool RewardedInterstitialReady() const;
+  void GiveUpRewarded();
+  void MarkRewardedShown();
+  Sequence NoRewardedAdAfterDelay();
+  void ShowNotice(const std::string& templateName);
+  Sequence NoticeLifetime(Handle<GameObject> notice, double seconds);
+  void Deliver(bool rewarded);
+
+  std::uint64_t rewardRequest_ = 0;     // the latest request's number
+  bool rewardOutcomePending_ = false;   // it has had no outcome yet
+  std::uint64_t rewardShownFor_ = 0;    // the request whose ad is on screen; 0: none
 };
 
 }  // namespace zorv

@@ -140,8 +140,8 @@ void ZorvAnalysisManager::checkGraphicMemory(const std::string& deviceModel, con
 }
 
 void ZorvAnalysisManager::CustomEvent(const std::string& text) {
+  // The command's timeline reads every send from the back-ends, so no event of its own here.
   SendApp(text);
-  engine().events().Emit("analytics", {{"name", text}});
 }
 
 void ZorvAnalysisManager::AddEngineEvent(const std::string& EventName,

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "ads/ad_controller.h"
 #include "app/session_state.h"
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
@@ -16,6 +18,7 @@
 #include "platform/kits/third_person_controller.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 
@@ -40,6 +43,16 @@ constexpr float kCarDetour = 12.0f;
 constexpr float kCarReach = 3.5f;
 constexpr float kDriveDistance = 12.0f;
 
+// A full-screen ad is closed as soon as it offers the close button; a rewarded one is watched.
+constexpr double kCloseAdAfter = 3.0;   // real seconds on screen
+constexpr double kWatchAdFor = 5.0;     // real seconds on screen
+constexpr double kRewardPatience = 20;  // real seconds to wait for a rewarded request's outcome
+constexpr double kBackFromAd = 3.0;     // real seconds after an ad before the next press
+// The confirmation's yes.
+constexpr const char* kAcceptReward = "ShowRewardedAdWithOrWithoutConfirmatation";
+// What covers the screen before a full-screen ad: the bot waits, as a player must.
+constexpr const char* kAdCountdowns[] = {"AdsCounterPanel", "RewardAdsCounter"};
+
 int IntField(const EngineEvent& e, std::string_view name) {
   const auto* v = e.Field(name);
   return v && std::holds_alternative<std::int64_t>(*v) ? static_cast<int>(std::get<std::int64_t>(*v)) : -1;
@@ -47,14 +60,19 @@ int IntField(const EngineEvent& e, std::string_view name) {
 // The names the bot looks objects up by.
 constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "VahicleSelectPnl", "LevelSelectPnl",
                                        "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
-                                       "PauseDialog",   "LevelEnd"};
+                                       "PauseDialog",   "LevelEnd",
+                                       "AdsCounterPanel", "RewardAdsCounter"};
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine) : engine_(engine) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& e) {
     if (e.type == "scene") {
       ++sceneLoads_;
-      if (e.Text("name") == kGameplayScene) LevelStarted();
+      if (e.Text("name") == kGameplayScene) {
+        LevelStarted();
+      } else {
+        coinsAsked_ = false;
+      }
     } else if (e.type == "level") {
       const int m = IntField(e, "mode");
       if (m < 1 || m > 3) return;
@@ -71,6 +89,8 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
       } else {
         ++stats_.enemiesKilled;
       }
+    } else if (e.type == "reward") {
+      rewardAskedAt_ = -1;
     }
   });
 }
@@ -83,6 +103,9 @@ void Autoplay::SetEnabled(bool on) {
     Release();
   }
   if (on && !everEnabled_) coinsAtStart_ = engine_.store().GetInt(keys::kCoins);
+  // The bot is the one who closes or watches ads while it plays.
+  if (auto* sandbox = AdsSdkSandbox::Of(engine_))
+    sandbox->SetPlayerPolicy(on ? std::optional(AdPlayerPolicy{AdPlayerAction::Stay, 0}) : std::nullopt);
   everEnabled_ = everEnabled_ || on;
   enabled_ = on;
 }
@@ -97,6 +120,8 @@ void Autoplay::LevelStarted() {
     ++stats_.levels[level_].retried;
   }
   lastFailed_ = {0, 0};
+  doubleAsked_ = false;
+  rewardAskedAt_ = -1;
   firing_ = false;
   held_.Reset();
   drive_ = Drive::NotYet;
@@ -189,8 +214,43 @@ bool Autoplay::Alive(const GameObject& enemy) const {
   return health && !health->isCallOnce && health->totalHealth > 0;
 }
 
+bool Autoplay::PlayAd() {
+  const double now = engine_.clock().RealTime();
+  auto* sandbox = AdsSdkSandbox::Of(engine_);
+  if (auto shown = sandbox ? sandbox->OnScreen() : std::nullopt) {
+    StopFiring();
+    Release();
+    if (auto* controller = Player() ? Player()->GetComponent<ThirdPersonController>() : nullptr) controller->Stop();
+    const bool rewarded = shown->format != AdsSdkFormat::Interstitial;
+    if (now - shown->since >= (rewarded ? kWatchAdFor : kCloseAdAfter)) {
+      (void)(rewarded ? sandbox->WatchShownAd() : sandbox->CloseShownAd());
+    }
+    adSeenAt_ = now;
+    return true;
+  }
+  // Back from an ad, a person takes a moment (the game reloads the ad meanwhile).
+  if (adSeenAt_ >= 0 && now - adSeenAt_ < kBackFromAd) return true;
+  for (const char* countdown : kAdCountdowns)
+    if (Shown(countdown)) return true;
+  if (rewardAskedAt_ < 0) return false;
+  if (now - rewardAskedAt_ > kRewardPatience) {
+    rewardAskedAt_ = -1;  // no outcome came: play on
+    return false;
+  }
+  if (now >= nextMenuAction_ && Press(kAcceptReward, "false")) nextMenuAction_ = now + kMenuActionInterval;
+  return true;
+}
+
+bool Autoplay::AskReward(std::string_view op) {
+  // Without an ad controller the buttons do nothing and no outcome would come.
+  if (!AdController::instance || !Press(op)) return false;
+  rewardAskedAt_ = engine_.clock().RealTime();
+  return true;
+}
+
 void Autoplay::Tick() {
   if (!enabled_ || engine_.HasPendingLoad()) return;
+  if (PlayAd()) return;
   const std::string scene = engine_.ActiveSceneName();
   if (scene == "MainMenu") {
     PlayMenu();
@@ -210,15 +270,22 @@ void Autoplay::PlayMenu() {
 
   // The cheapest character not owned yet that the coins cover.
   int buy = -1;
+  bool unowned = false;
   for (std::size_t i = 1; i < menu->vahiclePricesValue.size(); ++i) {
     int price = menu->vahiclePricesValue[i];
-    if (store.GetInt(keys::Character(static_cast<int>(i))) != 1 && price <= coins &&
+    const bool owned = store.GetInt(keys::Character(static_cast<int>(i))) == 1;
+    unowned = unowned || !owned;
+    if (!owned && price <= coins &&
         (buy < 0 || price < menu->vahiclePricesValue[static_cast<std::size_t>(buy)]))
       buy = static_cast<int>(i);
   }
 
   if (Shown("ExitPanel") || Shown("settingPnl")) {
     Press("exitBtnAction");
+  } else if (!coinsAsked_ && unowned && buy < 0) {
+    // Coins towards the next character, once a visit of the menu.
+    coinsAsked_ = true;
+    (void)AskReward("WatchVideoForCoins");
   } else if (Shown("VahicleSelectPnl")) {
     if (buy < 0) {
       // Show an owned character (the selected one) and pick it.
@@ -368,6 +435,10 @@ void Autoplay::PlayLevel() {
     if (Shown("PauseDialog")) {
       Press("OnResumePressed");
     } else if (Shown("LevelComplete")) {
+      if (!doubleAsked_) {
+        doubleAsked_ = true;
+        if (AskReward("TwoXreward")) return;
+      }
       Press("OnNextPressed");
     } else {
       Press("OnRestartPressed");

@@ -2,7 +2,8 @@
 // A player bot: in the menus it plays the current level (buying the next character when the
 // coins allow and visiting free play once it is open); in a level it walks the route, faces
 // and shoots enemies, fires rockets into groups, drives the car it finds by the road with the
-// pedals, and moves on after a win or retries after a failure.
+// pedals, and moves on after a win or retries after a failure. It watches rewarded ads for
+// coins and for the doubled level reward, and closes other full-screen ads after a few seconds.
 // It acts only through what a player could do: pressing and holding buttons and the
 // character's input. Its skill (0 careless .. 1 perfect) is how quickly it reacts, how
 // steadily it aims and how well it uses rockets; it learns a level a little with each failure.
@@ -86,6 +87,9 @@ class Autoplay {
   // the first of them that is active.
   [[nodiscard]] GameObject* Named(std::string_view name, bool includeInactive) const;
   [[nodiscard]] bool Alive(const GameObject& enemy) const;
+  // True while an ad or a rewarded request has the bot's attention.
+  bool PlayAd();
+  bool AskReward(std::string_view op);
   void PlayMenu();
   void PlayLevel();
   bool PlayCar(GameObject* player);
@@ -110,6 +114,10 @@ class Autoplay {
   Vec3 driveFrom_;
   Handle<GameObject> held_;  // the button under the bot's finger
   Random random_{0x5eed};
+  double rewardAskedAt_ = -1;  // a rewarded request waiting for its outcome; -1: none
+  double adSeenAt_ = -1;       // when a full-screen ad was last on screen
+  bool coinsAsked_ = false;     // on this visit of the menu
+  bool doubleAsked_ = false;    // for this level
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;

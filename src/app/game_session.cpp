@@ -98,6 +98,7 @@ void GameSession::Step() {
   if (settings_.beforeFrame) settings_.beforeFrame();
   if (autoplay_.Enabled()) autoplay_.Tick();
   engine_.RunFrame();
+  ads_.Tick();  // before the timeline writes the frame's second
   if (timeline_) {
     timeline_->Tick();
     if (!timeline_->Good()) timelineFailed_ = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ad_watch.h"
 #include "app/autoplay.h"
 #include "app/save_folder.h"
 #include "app/timeline_writer.h"
@@ -73,6 +74,8 @@ class GameSession {
   [[nodiscard]] Engine& engine() noexcept { return engine_; }
   // The player bot; off until asked for.
   [[nodiscard]] Autoplay& autoplay() noexcept { return autoplay_; }
+  // What the ad network and analytics were asked, as the timeline and the summary show it.
+  [[nodiscard]] AdWatch& ads() noexcept { return ads_; }
   [[nodiscard]] double Now() const noexcept { return clock_.RealTime(); }
   [[nodiscard]] bool TimeUp() const noexcept;
   [[nodiscard]] bool Quit() const noexcept { return engine_.QuitRequested(); }
@@ -102,6 +105,7 @@ class GameSession {
   Engine engine_;
   const Clock& clock_;
   Autoplay autoplay_{engine_};
+  AdWatch ads_{engine_};
   std::unique_ptr<TimelineWriter> timeline_;
   std::vector<SceneVisit> scenes_;
   std::vector<LogLine> logLines_;

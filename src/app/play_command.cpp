@@ -68,6 +68,8 @@ constexpr const char* kHelp =
     "  slide NAME VALUE       move a slider\n"
     "  set int|float|string KEY VALUE, expect ...   change or check progress\n"
     "  focus on|off, pause on|off                   as a phone would\n"
+    "  ad close|earn, ad fail [load|show]           close or watch the ad on screen; fail the next\n"
+    "  expect ad FORMAT shown|loaded|none, expect event NAME\n"
     "  help or ?              this list\n"
     "  quit                   save and leave (Ctrl-D or Ctrl-C too)\n";
 
@@ -278,7 +280,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (plain) {
     out << fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot played.\n",
                        endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
-        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary();
+        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary()
+        << session.ads().Summary();
   }
   if (timelineError) {
     err << "zorv: " << *timelineError << "\n";

@@ -2,6 +2,7 @@
 
 #include "app/play_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <type_traits>
@@ -148,7 +149,8 @@ bool IsValueKind(const std::string& word) { return word == "int" || word == "flo
 bool ParseExpect(Words& w, ScenarioCommand& out) {
   std::string kind;
   w.SetUsage("expect");
-  if (!w.Next(kind, "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale)"))
+  if (!w.Next(kind, "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, "
+                    "event)"))
     return false;
   w.SetUsage("expect " + kind);
   if (kind == "scene" || kind == "shown" || kind == "hidden") {
@@ -195,8 +197,37 @@ bool ParseExpect(Words& w, ScenarioCommand& out) {
     out = cmd::ExpectTimescale{*v};
     return true;
   }
+  if (kind == "ad") {
+    cmd::ExpectAd e;
+    std::string state;
+    if (!w.Next(e.format, "FORMAT shown|loaded|none")) return false;
+    for (char& c : e.format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (e.format != "STATIC" && e.format != "INTERSTITIAL" && e.format != "REWARDED" &&
+        e.format != "REWARDED_INTERSTITIAL")
+      return w.Fail("expect ad needs STATIC, INTERSTITIAL, REWARDED or REWARDED_INTERSTITIAL, got " +
+                    Quoted(e.format));
+    if (!w.Next(state, "shown, loaded or none")) return false;
+    if (state == "shown") {
+      e.state = cmd::ExpectAd::State::Shown;
+    } else if (state == "loaded") {
+      e.state = cmd::ExpectAd::State::Loaded;
+    } else if (state == "none") {
+      e.state = cmd::ExpectAd::State::None;
+    } else {
+      return w.Fail("expect ad needs shown, loaded or none, got " + Quoted(state));
+    }
+    if (!w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
+  if (kind == "event") {
+    cmd::ExpectEvent e;
+    if (!w.Next(e.name, "\"NAME\"") || !w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
   return w.Fail("unknown expectation " + Quoted(kind) +
-                " (scene, shown, hidden, text, int, float, string, log, no log, timescale)");
+                " (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, event)");
 }
 
 bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
@@ -276,6 +307,31 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = std::move(r);
     return true;
   }
+  if (verb == "ad") {
+    std::string word;
+    if (!w.Next(word, "close, earn or fail [load|show]")) return false;
+    cmd::Ad a;
+    if (word == "close") {
+      a.action = cmd::Ad::Action::Close;
+    } else if (word == "earn") {
+      a.action = cmd::Ad::Action::Earn;
+    } else if (word == "fail") {
+      a.action = cmd::Ad::Action::FailLoad;
+      std::string which;
+      if (w.Optional(which)) {
+        if (which == "show") {
+          a.action = cmd::Ad::Action::FailShow;
+        } else if (which != "load") {
+          return w.Fail("ad fail takes load or show, got " + Quoted(which));
+        }
+      }
+    } else {
+      return w.Fail("ad needs close, earn or fail, got " + Quoted(word));
+    }
+    if (!w.End()) return false;
+    out = a;
+    return true;
+  }
   if (verb == "quit") {
     if (!w.End()) return false;
     out = cmd::Quit{};
@@ -325,7 +381,7 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
   }
   return w.Fail("unknown command " + Quoted(verb) +
                 " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, "
-                "remote, quit, move, turn, aim, fire, rocket, enter, leave)");
+                "remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)");
 }
 
 }  // namespace

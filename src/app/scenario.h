@@ -100,13 +100,29 @@ struct Vehicle {
 struct Skill {
   float value = 0.5f;
 };
+// The player facing a full-screen ad: closes it early, watches it to the end (a rewarded
+// format earns), or has the network fail the next load or show.
+struct Ad {
+  enum class Action { Close, Earn, FailLoad, FailShow };
+  Action action = Action::Close;
+};
+struct ExpectAd {
+  enum class State { Shown, Loaded, None };
+  std::string format;  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL"
+  State state = State::None;
+};
+// An analytics event of that name went to a back-end during the run.
+struct ExpectEvent {
+  std::string name;
+};
 }  // namespace cmd
 
 using ScenarioCommand =
     std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Hold, cmd::Release, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
-                 cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote>;
+                 cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
+                 cmd::ExpectEvent>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

@@ -10,6 +10,7 @@
 #include "app/session_state.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/world/pointer.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/world.h"
 #include "platform/world/ui.h"
 
@@ -215,6 +216,40 @@ struct ScenarioRunner::Visitor {
   StepOutcome operator()(const cmd::Remote& c) {
     SetRemoteValue(engine, c.key, c.value);
     return Pass();
+  }
+  StepOutcome operator()(const cmd::Ad& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
+    if (!sandbox) return Fail("expected the sandbox ad network, got none in this world");
+    switch (c.action) {
+      case cmd::Ad::Action::Close:
+        if (!sandbox->CloseShownAd()) return Fail("expected an ad on screen to close, got none");
+        break;
+      case cmd::Ad::Action::Earn:
+        if (!sandbox->WatchShownAd()) return Fail("expected an ad on screen to watch, got none");
+        break;
+      case cmd::Ad::Action::FailLoad: sandbox->FailNextLoad(); break;
+      case cmd::Ad::Action::FailShow: sandbox->FailNextShow(); break;
+    }
+    return Pass();
+  }
+  StepOutcome operator()(const cmd::ExpectAd& c) {
+    static constexpr const char* kStates[] = {"none", "loading", "loaded", "shown"};
+    const AdWatch::AdState got = session.ads().StateOf(c.format);
+    const char* want = c.state == cmd::ExpectAd::State::Shown    ? "shown"
+                       : c.state == cmd::ExpectAd::State::Loaded ? "loaded"
+                                                                 : "none";
+    const char* gotName = kStates[static_cast<int>(got)];
+    // An ad still loading is not there to show yet.
+    const bool same = c.state == cmd::ExpectAd::State::None
+                          ? got == AdWatch::AdState::None || got == AdWatch::AdState::Loading
+                          : std::string_view(want) == gotName;
+    if (same) return Pass();
+    return Fail(fmt::format("expected ad {} {}, got {}", c.format, want, gotName));
+  }
+  StepOutcome operator()(const cmd::ExpectEvent& c) {
+    if (session.ads().EventSent(c.name)) return Pass();
+    return Fail("expected an analytics event " + Quote(c.name) + ", got none");
   }
   StepOutcome operator()(const cmd::Quit&) {
     engine.Quit();

@@ -72,7 +72,8 @@ void BuildMain_Menu(Engine& e) {
 }  // namespace
 
 void RegisterGameContent(Engine& engine) {
-  engine.AddScene(kFirstSceneName, BuildSplashLogo);
+  engine.AddScene(kFirstSceneName, BuildAdsStartUp);
+  engine.AddScene(kSplashSceneName, BuildSplashLogo);
   engine.AddScene("Loading", BuildLoading);
   engine.AddScene("MainMenu", BuildMainMenu);
   engine.AddScene("GamePlay 3-New", BuildGamePlay);
@@ -83,6 +84,7 @@ void RegisterGameContent(Engine& engine) {
   engine.AddScene("loading", BuildLegacyLoading);
   engine.AddScene("startMenu", BuildLegacyStartMenu);
   RegisterLevels(engine);
+  RegisterAdTemplates(engine.resources());
   // The pages the internet check downloads; the default world scripts both.
   RegisterWebsiteSettingsData(engine.resources(), {"https://www.google.com", "https://www.baidu.com"});
 }

@@ -4,10 +4,13 @@ namespace zorv {
 
 class Engine;
 
-// Registers the build list (the logo splash first) and every resource template.
+// Registers the build list (the ads start-up scene first, then the logo splash) and every
+// resource template.
 void RegisterGameContent(Engine& engine);
 
 // Name of the first scene of the build, which a run starts with.
-inline constexpr const char* kFirstSceneName = "SplashLogo";
+inline constexpr const char* kFirstSceneName = "AdsStartUp";
+// The logo splash, which the first scene leads to.
+inline constexpr const char* kSplashSceneName = "SplashLogo";
 
 }  // namespace zorv

@@ -4,6 +4,12 @@
 namespace zorv {
 
 class Engine;
+class Resources;
+
+// The first scene: the ad controller and its listener, which lead on to the logo splash.
+void BuildAdsStartUp(Engine& e);
+// "RemoteDeviceSettings", "MainThreadDispatcher", "AdsLoadingUI" and the two notices.
+void RegisterAdTemplates(Resources& resources);
 
 // The persistent audio manager with its music sets and named effects (copies remove themselves).
 void AddSoundManager(Engine& e);

@@ -125,6 +125,9 @@ void GamePlayHud::TwoXreward() {
 }
 
 void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
+  const bool granted = value && Reward2x;
+  engine().events().Emit("reward", {{"screen", std::string("hud")}, {"granted", granted},
+                                    {"kind", std::string(granted ? "doubled" : "")}});
   if (!value) {
     Reward2x = false;
     return;

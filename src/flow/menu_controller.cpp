@@ -468,6 +468,12 @@ void MenuController::WatchVideoAdToUnlockCharacter() {
 
 void MenuController::GiveRewardAfterAd(bool value) {
   ProgressStore& store = engine().store();
+  const char* kind = !value                  ? ""
+                     : RewardVideoCoins      ? "coins"
+                     : RewardUnlockLevel     ? "level"
+                     : RewardUnlockCharacter ? "character"
+                                             : "";
+  engine().events().Emit("reward", {{"screen", std::string("menu")}, {"granted", *kind != '\0'}, {"kind", std::string(kind)}});
   if (!value) {
     RewardVideoCoins = RewardUnlockLevel = RewardUnlockCharacter = false;
     return;

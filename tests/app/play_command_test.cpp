@@ -106,7 +106,13 @@ TEST_F(PlayCommand, WithoutAScriptPrintsTheSummary) {
             "Autoplay:\n"
             "  coins: 0 (+0 in this run)\n"
             "  enemies killed: 0\n"
-            "  deaths: 0\n");
+            "  deaths: 0\n"
+            "Ads:\n"
+            "  none requested\n"
+            "Rewards:\n"
+            "  none\n"
+            "Revenue:\n"
+            "  none\n");
 }
 
 TEST_F(PlayCommand, TheSummarySaysWhereProgressWentAndWhetherAGameWasContinued) {
@@ -144,13 +150,13 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)\n");
 }
 
 // The game itself, played by hand: into the first level by button names, then a fight.
 TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
   options.interactive = true;
-  const std::string toLevel = "wait 13.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  const std::string toLevel = "wait 16.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug ? "--debug" : "no --debug");
     options.debug = debug;
@@ -204,7 +210,7 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   Result r = Run();
   const std::string file = (folder / "s.scn").string();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)\n" +
+  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)\n" +
                        file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
                        file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
 

@@ -41,6 +41,11 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::Skill& x) { return "skill " + std::to_string(x.value); }
     std::string operator()(const cmd::Network& x) { return std::string("network ") + (x.on ? "on" : "off"); }
     std::string operator()(const cmd::Remote& x) { return "remote [" + x.key + "][" + x.value + "]"; }
+    std::string operator()(const cmd::Ad& x) { return "ad " + std::to_string(static_cast<int>(x.action)); }
+    std::string operator()(const cmd::ExpectAd& x) {
+      return "expect ad [" + x.format + "] " + std::to_string(static_cast<int>(x.state));
+    }
+    std::string operator()(const cmd::ExpectEvent& x) { return "event [" + x.name + "]"; }
   } show;
   return std::visit(show, c);
 }
@@ -92,6 +97,16 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"rocket", cmd::Rocket{}},
       {"enter", cmd::Vehicle{true}},
       {"leave", cmd::Vehicle{false}},
+      {"ad close", cmd::Ad{cmd::Ad::Action::Close}},
+      {"ad earn", cmd::Ad{cmd::Ad::Action::Earn}},
+      {"ad fail", cmd::Ad{cmd::Ad::Action::FailLoad}},
+      {"ad fail load", cmd::Ad{cmd::Ad::Action::FailLoad}},
+      {"ad fail show", cmd::Ad{cmd::Ad::Action::FailShow}},
+      {"expect ad INTERSTITIAL shown", cmd::ExpectAd{"INTERSTITIAL", cmd::ExpectAd::State::Shown}},
+      {"expect ad rewarded_interstitial loaded",
+       cmd::ExpectAd{"REWARDED_INTERSTITIAL", cmd::ExpectAd::State::Loaded}},
+      {"expect ad STATIC none", cmd::ExpectAd{"STATIC", cmd::ExpectAd::State::None}},
+      {"expect event \"Ads_Analysis\"", cmd::ExpectEvent{"Ads_Analysis"}},
   };
   for (const GoodLine& c : cases) {
     SCOPED_TRACE(c.line);
@@ -118,6 +133,14 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
   };
   const Bad cases[] = {
       {"jump 3", "unknown command 'jump'"},
+      {"ad", "ad needs close, earn or fail [load|show]"},
+      {"ad skip", "ad needs close, earn or fail, got 'skip'"},
+      {"ad fail twice", "ad fail takes load or show, got 'twice'"},
+      {"ad close now", "unexpected 'now' after ad"},
+      {"expect ad BANNER shown", "expect ad needs STATIC, INTERSTITIAL, REWARDED or REWARDED_INTERSTITIAL, got 'BANNER'"},
+      {"expect ad REWARDED", "expect ad needs shown, loaded or none"},
+      {"expect ad REWARDED ready", "expect ad needs shown, loaded or none, got 'ready'"},
+      {"expect event", "expect event needs \"NAME\""},
       {"wait", "wait needs SECONDS"},
       {"wait -1", "'-1' is not a number of seconds"},
       {"wait 2s", "'2s' is not a number of seconds"},
@@ -180,7 +203,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
-                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave)",
+                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/services/remote_config.h"
+
 #include "flow/clip_sound_manager.h"
 #include "flow/constant.h"
 #include "flow/menu_controller.h"
@@ -105,7 +107,7 @@ TEST_F(AudioTest, NamedEffectsPlayEveryMatchingEntry) {
 }
 
 TEST_F(AudioTest, TheFirstManagerSurvivesAndCopiesRemoveThemselves) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   auto first = soundManager::instance;
   ASSERT_TRUE(first);
   Start("MainMenu");  // carries a copy
@@ -116,7 +118,7 @@ TEST_F(AudioTest, TheFirstManagerSurvivesAndCopiesRemoveThemselves) {
 }
 
 TEST_F(AudioTest, SlidersStoreTheVolumes) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   Start("MainMenu");
   auto* menu = engine.FindObjectOfType<MenuController>();
   auto* sound = soundManager::instance.Get();
@@ -296,15 +298,19 @@ TEST(ProgressKeysTest, NumberedKeysAndConstantSwitches) {
 
 TEST_F(GameFixture, MusicManagerKeepsItselfOnlyThroughTheFirstTwoScenes) {
   engine.AddScene("Music", [](Engine& e) { e.CreateObject("music").AddComponent<MusicManager>(); });
+  // A fetch that never answers holds the first scene until its timeout.
+  RemoteConfigScript never;
+  never.outcome = RemoteFetchOutcome::Never;
+  engine.services().Emplace<RemoteConfig>(engine.clock(), engine.log()).SetScript(never);
   Start(kFirstSceneName);  // build index 0
   GameObject& obj = engine.CreateObject("music");
   obj.AddComponent<MusicManager>();
   engine.RunFrames(2);
   auto h = obj.GetHandle();
-  Start("Loading");  // index 1: kept
+  Start(kSplashSceneName);  // index 1: kept
   engine.RunFrame();
   EXPECT_TRUE(h);
-  Start("MainMenu");  // index 2: gone
+  Start("Loading");  // index 2: gone
   engine.RunFrames(2);
   EXPECT_FALSE(h);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flow/current_scene_change_details.h"
 #include "flow/game_splash.h"
 #include "flow/level_loader.h"
@@ -9,6 +11,9 @@
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
+#include "content/game_content.h"
+#include "device/connection_manager.h"
+#include "platform/services/remote_config.h"
 
 namespace zorv::testing {
 namespace {
@@ -16,6 +21,38 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 using SceneFlowTest = GameFixture;
+
+// The first scene holds the ad controller; whatever its fetch does, the splash follows once
+// and the splash's own timings count from there.
+TEST(FirstScene, LeadsToTheSplashOnceWhateverTheFetchOrTheWebsiteListSays) {
+  struct Case {
+    const char* name;
+    RemoteFetchOutcome outcome;
+    bool noWebsites;
+  };
+  for (const Case& c : {Case{"pending fetch", RemoteFetchOutcome::Pending, false},
+                        Case{"fetch that never ends", RemoteFetchOutcome::Never, false},
+                        Case{"empty website list", RemoteFetchOutcome::Success, true}}) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    std::vector<SceneEntry> scenes;
+    engine.OnSceneLoaded([&](const Scene& s) { scenes.push_back({s.Name(), engine.clock().RealTime()}); });
+    RegisterGameContent(engine);
+    if (c.noWebsites) RegisterWebsiteSettingsData(engine.resources(), {});
+    RemoteConfigScript script;
+    script.outcome = c.outcome;
+    engine.services().Emplace<RemoteConfig>(engine.clock(), engine.log()).SetScript(script);
+    engine.LoadScene(0);
+    engine.RunSeconds(25);
+
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0].name, kFirstSceneName);
+    EXPECT_EQ(scenes[1].name, kSplashSceneName);
+    EXPECT_EQ(scenes[2].name, "Loading");
+    EXPECT_NEAR(scenes[2].time - scenes[1].time, 7.0, 2 * kFrame);
+    EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(), [](const SceneEntry& e) { return e.name == kSplashSceneName; }), 1);
+  }
+}
 
 TEST_F(SceneFlowTest, ColdStartSplashThenSixSecondLoadingThenMenu) {
   switches["LevelsButtonAd"] = true;  // no interstitial on the first visit, whatever the switches say
@@ -25,11 +62,11 @@ TEST_F(SceneFlowTest, ColdStartSplashThenSixSecondLoadingThenMenu) {
   engine.OnSceneLoaded([&](const Scene& scene) {
     if (scene.Name() == "MainMenu") callsBeforeMenu = ad.calls;
   });
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(14);
 
   ASSERT_GE(scenes.size(), 3u);
-  EXPECT_EQ(scenes[0].name, kFirstSceneName);
+  EXPECT_EQ(scenes[0].name, kSplashSceneName);
   EXPECT_NEAR(scenes[0].time, 0.0, 1e-9);
   EXPECT_EQ(scenes[1].name, "Loading");
   EXPECT_NEAR(scenes[1].time, 7.0, 2 * kFrame);
@@ -77,7 +114,7 @@ TEST_F(SceneFlowTest, LaterVisitWaitsNineSecondsAndShowsTheInterstitialOnce) {
 }
 
 TEST_F(SceneFlowTest, WithoutAdControllerTheFlowGoesOn) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(13.2);
   ASSERT_EQ(Active(), "MainMenu");
   currentSceneChangeDetails::ShowAd = true;
@@ -132,7 +169,7 @@ TEST_F(SceneFlowTest, LevelLoaderChecksConnectivityEveryFourthLevel) {
 }
 
 TEST_F(SceneFlowTest, LeavingTheLoadingSceneDropsItsWait) {
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(7.5);
   ASSERT_EQ(Active(), "Loading");
   Start("GamePlay 3-New");  // the loading scene's sequence goes with its object
@@ -147,7 +184,7 @@ TEST_F(SceneFlowTest, MusicStartsInTheLoadingSceneAtTheStoredVolume) {
   engine.events().AddListener([&](const EngineEvent& e) {
     if (e.type == "music") music.push_back(e);
   });
-  Start(kFirstSceneName);
+  Start(kSplashSceneName);
   RunSeconds(7.2);
   ASSERT_EQ(music.size(), 1u);
   // Source volume is the setting (0.5) times the clip volume (0.5).

@@ -19,6 +19,8 @@ namespace zorv::testing {
 class RecordingAdController : public AdController {
  public:
   std::vector<std::string> calls;
+  // A recording double: no connectivity check, no ads network start-up.
+  void OnStart() override {}
   void CheckMyInternet() override { calls.push_back("CheckMyInternet"); }
   void RequestAppOpenAtStartOfGame() override { calls.push_back("RequestAppOpenAtStartOfGame"); }
   void ShowAppOpenAdAtFirstTimeIfAvailable() override { calls.push_back("ShowAppOpenAdAtFirstTimeIfAvailable"); }

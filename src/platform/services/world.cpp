@@ -90,6 +90,7 @@ constexpr std::pair<std::string_view, NetworkReachability> kNetworks[] = {
     {"wifi", NetworkReachability::ViaLocalNetwork},
     {"carrier", NetworkReachability::ViaCarrier},
     {"none", NetworkReachability::NotReachable},
+    {"off", NetworkReachability::NotReachable},  // as the scenario command says it
 };
 constexpr std::pair<std::string_view, bool> kProbes[] = {{"scripted", false}, {"real", true}};
 constexpr std::pair<std::string_view, RemoteFetchOutcome> kOutcomes[] = {

@@ -1,0 +1,272 @@
+// The rewarded flow: confirm, load on demand behind a countdown, choose between the rewarded
+// ad and the rewarded interstitial, show one, and tell the asking screen the outcome.
+//
+// A screen arms a pending-reward flag before it asks and disarms it only on an outcome, so
+// every request must end in exactly one: a request is opened when a screen asks and closed by
+// the first outcome delivered; whatever arrives later for it (a duplicated closed callback, a
+// second decision, a late failed-to-show) finds it closed and changes nothing.
+#include <string>
+
+#include "ads/ad_controller.h"
+#include "ads/policy/ad_constants.h"
+#include "ads/policy/ad_listeners.h"
+#include "ads/reward_receiver.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/sequence.h"
+#include "platform/services/main_thread_dispatcher.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr const char* kRewarded = "Rewarded";
+constexpr const char* kRewardedInterstitial = "RewardedInterstitial";
+
+// Runs on the dispatcher, not on the controller, so a decision queued from the SDK's thread is
+// never lost with a scene; the controller is looked up again when it is due.
+Sequence RewardDecision(Handle<AdController> controller, std::uint64_t request, double delay) {
+  co_await WaitRealtime(delay);
+  if (AdController* ad = controller.Get()) ad->DecideReward(request);
+}
+
+}  // namespace
+
+// ---- requests ---------------------------------------------------------------
+
+void AdController::OpenRewardRequest() {
+  if (rewardOutcomePending_) return;  // the panel asked again: still the same request
+  ++rewardRequest_;
+  rewardOutcomePending_ = true;
+}
+
+void AdController::ShowRewardedAdRequest() {
+  OpenRewardRequest();
+  if (canShowAds && AdConstants::GetInternetStatus() && AdConstants::showRewardedAd) {
+    ShowRewardedAd();
+  } else if (!AdConstants::showRewardedAd && AdConstants::showRewardedInterstitialAd) {
+    ShowRewardedAdWithOrWithoutConfirmatation(true);
+  } else {
+    showNoRewardedAdDialog();
+  }
+}
+
+void AdController::ShowRewardedAdWithOrWithoutConfirmatation(bool state) {
+  OpenRewardRequest();
+  if (state) {
+    if (!RewardConfirmationPanel) {
+      // Without the panel the player cannot accept; the screen must not wait forever.
+      Check(false, "RewardConfirmationPanel");
+      DontRewardUser();
+      return;
+    }
+    RewardConfirmationPanel->SetActive(true);
+    return;
+  }
+  if (canShowAds && AdConstants::GetInternetStatus() && AdConstants::showRewardedInterstitialAd) {
+    ShowRewardedInterstitialAd();
+  } else if (!AdConstants::showRewardedInterstitialAd && AdConstants::showRewardedAd) {
+    ShowRewardedAdRequest();
+  } else {
+    showNoRewardedAdDialog();
+  }
+}
+
+void AdController::DeclineRewardConfirmation() {
+  if (RewardConfirmationPanel) RewardConfirmationPanel->SetActive(false);
+  DontRewardUser();
+}
+
+void AdController::ShowRewarded() {
+  if (AdConstants::GetInternetStatus()) ShowRewardedAd();
+  else showNoRewardedAdDialog();
+}
+
+void AdController::ShowRewardedInterstitial() {
+  if (AdConstants::GetInternetStatus()) ShowRewardedInterstitialAd();
+  else showNoRewardedAdDialog();
+}
+
+void AdController::ShowRewardedAd() { LoadBehindCounter(kRewarded); }
+
+void AdController::ShowRewardedInterstitialAd() {
+  RewardedAdTypeToShow = kRewardedInterstitial;
+  ShowRewardedInterstitialAdFunc();
+}
+
+void AdController::ShowRewardedInterstitialAdFunc() { LoadBehindCounter(kRewardedInterstitial); }
+
+void AdController::LoadBehindCounter(const char* format) {
+  OpenRewardRequest();
+  RewardedAdTypeToShow = format;
+  if (!AdConstants::isInternetReachable()) {
+    ShowNotice(internetNotAvailable);
+    // The notice alone would leave the screen's flag armed.
+    DontRewardUser();
+    return;
+  }
+  if (RewardedAdTypeToShow == kRewarded) RequestAndLoadRewardedAd();
+  else RequestAndLoadRewardedInterstitialAd();
+  if (!RewardAdsCounter) {
+    Check(false, "RewardAdsCounter");
+    showNoRewardedAdDialog();
+    return;
+  }
+  RewardAdsCounter->SetActive(true);
+}
+
+// ---- the choice at the end of the countdown ------------------------------------
+
+bool AdController::RewardedReady() const { return rewardedAd && rewardedAd->IsLoaded(); }
+bool AdController::RewardedInterstitialReady() const { return static_cast<bool>(rewardedInterstitialAd); }
+
+void AdController::CheckWhichAdToShow() {
+  using Shown = AdConstants::RewardedAdsShowState;
+  const Shown last = AdConstants::previousRewardedAdShown;
+  const bool rewarded = RewardedReady();
+  const bool interstitial = RewardedInterstitialReady();
+  if (RewardedAdTypeToShow == kRewarded) {
+    if (rewarded && (!interstitial || last == Shown::None || last == Shown::RewardedInterstitial))
+      ShowRewardedAdAfterCounter();
+    else if (!interstitial) GiveUpRewarded();
+    else ShowRewardedInterstitialAdAfterCounter();
+  } else if (RewardedAdTypeToShow == kRewardedInterstitial) {
+    if (interstitial && (!rewarded || last == Shown::None || last == Shown::Rewarded))
+      ShowRewardedInterstitialAdAfterCounter();
+    else if (!rewarded) GiveUpRewarded();
+    else ShowRewardedAdAfterCounter();
+  } else {
+    // No format was asked for: nothing to show, and the screen still gets its answer.
+    DontRewardUser();
+  }
+}
+
+void AdController::GiveUpRewarded() {
+  AdConstants::previousRewardedAdShown = AdConstants::RewardedAdsShowState::None;
+  showNoRewardedAdDialog();
+}
+
+void AdController::ShowRewardedAdAfterCounter() {
+  ZORV_GUARD(rewardedAd, showNoRewardedAdDialog());
+  isRewardedAdBeingRequested = false;
+  AdConstants::IsAdWasShowing = true;
+  MarkRewardedShown();
+  rewardedAd->Show();
+}
+
+void AdController::ShowRewardedInterstitialAdAfterCounter() {
+  ZORV_GUARD(rewardedInterstitialAd, showNoRewardedAdDialog());
+  isRewardedInterstitialAdBeingRequested = false;
+  AdConstants::IsAdWasShowing = true;
+  MarkRewardedShown();
+  // Checked against the request, not the object: the object is released on close and an
+  // earned callback may come just after it.
+  rewardedInterstitialAd->Show(OnMainWith<AdReward>([request = rewardShownFor_](AdController& c, const AdReward& reward) {
+    if (c.rewardOutcomePending_ && request == c.rewardRequest_) c.Callback_RewardedInterstitialAdEarnedReward(reward);
+  }));
+}
+
+void AdController::Callback_RewardedInterstitialAdEarnedReward(const AdReward& /*reward*/) {
+  if (showLogs) log().Info("------ WATCHED REWARDED INTERSTITIAL AD ------");
+  AdConstants::sawRewarded = true;
+}
+
+void AdController::MarkRewardedShown() {
+  // An earned callback of an earlier ad must not pay for this one.
+  AdConstants::sawRewarded = false;
+  AdConstants::isRewardedAdClosed = false;
+  rewardShownFor_ = rewardOutcomePending_ ? rewardRequest_ : 0;
+}
+
+// ---- no ad --------------------------------------------------------------------
+
+void AdController::showNoRewardedAdDialog() { StartSequence(NoRewardedAdAfterDelay()); }
+
+Sequence AdController::NoRewardedAdAfterDelay() {
+  co_await WaitRealtime(delayForNoReward);
+  NoRewardedAdAvailable();
+}
+
+void AdController::NoRewardedAdAvailable() {
+  // A late failed-to-show after the outcome was given must not open a second dialog.
+  if (!rewardOutcomePending_) return;
+  if (CanShowCrossPromotions() && ShowCrossPromo(true)) return;  // closing it grants the reward
+  if (fbhandler) fbhandler->AdAnalysis("NO_REWARD");
+  if (showLogs) log().Info("------ NO REWARDED AD AVAILABLE -------");
+  NoReward();
+}
+
+void AdController::RewardedAdNotAvailable() {
+  DontRewardUser();
+  if (AdConstants::isInternetReachable()) {
+    log().Info("Ad Not Available");
+    ShowNotice(rewardedAdNotAvailable);
+  } else {
+    log().Info("Internet Not Available");
+    ShowNotice(internetNotAvailable);
+  }
+}
+
+void AdController::ShowNotice(const std::string& templateName) {
+  GameObject* copy = engine().Instantiate(templateName);
+  if (!copy) return;  // logged by the engine
+  StartSequence(NoticeLifetime(copy->GetHandle(), noticeSeconds));
+}
+
+Sequence AdController::NoticeLifetime(Handle<GameObject> notice, double seconds) {
+  co_await Wait(seconds);
+  if (GameObject* copy = notice.Get()) engine().Destroy(*copy);
+}
+
+// ---- the decision after a close -------------------------------------------------
+
+void AdController::QueueRewardDecision() {
+  // A close that does not belong to an ad this flow showed (closed without opening, a second
+  // close of the same ad) decides nothing.
+  if (!rewardOutcomePending_ || rewardShownFor_ != rewardRequest_) return;
+  const std::uint64_t request = rewardShownFor_;
+  rewardShownFor_ = 0;
+  MainThreadQueue& queue = engine().services().GetOrCreate<MainThreadQueue>();
+  MainThreadDispatcher::Enqueue(queue, [self = HandleAs<AdController>(), request, delay = delayForGaveReward] {
+    return RewardDecision(self, request, delay);
+  });
+}
+
+void AdController::DecideReward(std::uint64_t request) {
+  if (rewardOutcomePending_ && request == rewardRequest_) {
+    if (AdConstants::sawRewarded) GaveReward();
+    else CancelRewardedAd();
+  }
+  AdConstants::sawRewarded = false;
+  AdConstants::isRewardedAdClosed = false;
+}
+
+// ---- delivery -------------------------------------------------------------------
+
+void AdController::SubscribeRewardDelivery() {
+  AdListeners::gaveRewardMethod.Subscribe(*this, [this] { RewardUser(); });
+  AdListeners::cancelRewardedAdMethod.Subscribe(*this, [this] { DontRewardUser(); });
+  AdListeners::noRewardedVideoMethod.Subscribe(*this, [this] { RewardedAdNotAvailable(); });
+}
+
+void AdController::UnsubscribeRewardDelivery() {
+  AdListeners::gaveRewardMethod.Unsubscribe(*this);
+  AdListeners::cancelRewardedAdMethod.Unsubscribe(*this);
+  AdListeners::noRewardedVideoMethod.Unsubscribe(*this);
+}
+
+void AdController::RewardUser() { Deliver(true); }
+void AdController::DontRewardUser() { Deliver(false); }
+
+void AdController::Deliver(bool rewarded) {
+  if (!rewardOutcomePending_) return;
+  rewardOutcomePending_ = false;
+  rewardShownFor_ = 0;
+  if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
+    menu->GiveRewardAfterAd(rewarded);
+  } else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) {
+    hud->GiveRewardInGamePlayAfterAd(rewarded);
+  }
+}
+
+}  // namespace zorv

@@ -1,0 +1,39 @@
+#include "ads/ads_counter.h"
+
+#include <cmath>
+#include <string>
+
+#include "ads/ad_controller.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
+
+namespace zorv {
+
+void AdsCounter::OnEnable() { StartSequence(CountDown()); }
+
+Sequence AdsCounter::CountDown() {
+  double left = seconds;
+  while (left > 0) {
+    if (counterText) counterText->text = std::to_string(static_cast<int>(std::ceil(left)));
+    const double step = left < 1.0 ? left : 1.0;
+    co_await WaitRealtime(step);
+    left -= step;
+  }
+  if (auto ad = AdController::instance) ad->ShowAdAfterTheCounter();
+  gameObject().SetActive(false);
+}
+
+void AdsLoadingOverlay::OnEnable() { StartSequence(Hold()); }
+
+Sequence AdsLoadingOverlay::Hold() {
+  co_await WaitRealtime(seconds);
+  AdController::DestroyAdsLoadingUI();
+  engine().Destroy(gameObject());
+}
+
+void RegisterAdsLoadingUITemplate(Resources& resources) {
+  resources.Register("AdsLoadingUI", [](GameObject& object) { object.AddComponent<AdsLoadingOverlay>(); });
+}
+
+}  // namespace zorv

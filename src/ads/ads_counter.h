@@ -1,0 +1,38 @@
+#pragma once
+// The short countdown in front of a static interstitial or an interstitial. It counts in real
+// time, since the HUD pauses the game (time scale 0.0001) before it asks; then it lets the
+// controller show the ad and hides itself.
+#include "platform/engine/component.h"
+#include "platform/engine/handle.h"
+#include "platform/world/ui.h"
+
+namespace zorv {
+
+class AdsCounter : public Component {
+ public:
+  double seconds = 2.0;  // real time
+  // The seconds left, whole; may be empty.
+  Handle<Text> counterText;
+
+ private:
+  void OnEnable() override;
+  Sequence CountDown();
+};
+
+// The "AdsLoadingUI" overlay: a moment of "loading" in real time, then the controller shows
+// the format it was asked for last.
+class AdsLoadingOverlay : public Component {
+ public:
+  double seconds = 1.0;  // real time
+
+ private:
+  void OnEnable() override;
+  Sequence Hold();
+};
+
+class Resources;
+
+// Registers the "AdsLoadingUI" template (an object carrying the overlay).
+void RegisterAdsLoadingUITemplate(Resources& resources);
+
+}  // namespace zorv

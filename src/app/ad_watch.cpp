@@ -1,0 +1,214 @@
+#include "app/ad_watch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <type_traits>
+#include <variant>
+
+#include "ads/ad_controller.h"
+#include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/analytics_backends.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr std::string_view kBucketPrefix = "tROAS";
+constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
+constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL"};
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string KindFormat(std::string_view kind) {
+  if (kind == "rewarded") return "REWARDED";
+  if (kind == "rewardedInterstitial") return "REWARDED_INTERSTITIAL";
+  return "INTERSTITIAL";
+}
+
+std::string ParamsText(const std::vector<AnalyticsParameter>& parameters) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& p : parameters) std::visit([&](const auto& v) { out[p.name] = v; }, p.value);
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string ParamsText(const std::map<std::string, std::string>& values) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [k, v] : values) out[k] = v;
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Whole micros, so the reported sums add up exactly as the buckets do.
+std::int64_t ValueMicros(const AppAnalyticsService::Event& event) {
+  for (const auto& p : event.parameters) {
+    if (p.name != "value") continue;
+    if (const double* v = std::get_if<double>(&p.value)) return std::llround(*v * 1e6);
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&p.value)) return *i * 1'000'000;
+  }
+  return 0;
+}
+
+std::string MicrosText(std::int64_t micros) { return fmt::format("{:.6f}", static_cast<double>(micros) / 1e6); }
+
+}  // namespace
+
+AdWatch::AdWatch(Engine& engine) : engine_(engine) {
+  listener_ = engine_.events().AddListener([this](const EngineEvent& event) { OnEvent(event); });
+}
+
+AdWatch::~AdWatch() { engine_.events().RemoveListener(listener_); }
+
+void AdWatch::Tick() {
+  ReadAds();
+  ReadAnalytics();
+}
+
+std::string AdWatch::FormatOfUnit(const std::string& unitId) const {
+  if (auto known = formatOfUnit_.find(unitId); known != formatOfUnit_.end()) return known->second;
+  auto kind = kinds_.find(unitId);
+  const std::string_view sdkKind = kind == kinds_.end() ? std::string_view() : std::string_view(kind->second);
+  if (const AdController* ad = AdController::instance.Get()) {
+    // The static and the interstitial formats both use interstitial objects: only the unit tells.
+    if (sdkKind == "interstitial" && unitId == ad->ANDROID_Static && unitId != ad->ANDROID_Interstitial)
+      return "STATIC";
+  }
+  return KindFormat(sdkKind);
+}
+
+void AdWatch::ReadAds() {
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_);
+  if (!sandbox) return;
+  const auto& records = sandbox->Records();
+  for (; adsSeen_ < records.size(); ++adsSeen_) {
+    const AdsSdkRecord& r = records[adsSeen_];
+    if (r.unitId.empty()) {  // the SDK's own start-up: no format
+      engine_.events().Emit("ad", {{"format", std::string()}, {"event", r.what}});
+      continue;
+    }
+    if (r.what == "load" || r.what == "show") kinds_[r.unitId] = r.detail;
+    // A unit keeps the format it was first seen with, so the tallies never move between formats.
+    const std::string format = formatOfUnit_.try_emplace(r.unitId, FormatOfUnit(r.unitId)).first->second;
+    AdFormatTally& tally = formats_[format];
+    AdState& state = units_[r.unitId];
+    if (r.what == "load") {
+      ++tally.requested;
+      state = AdState::Loading;
+    } else if (r.what == "loaded") {
+      ++tally.loaded;
+      state = AdState::Loaded;
+    } else if (r.what == "failedToLoad" || r.what == "failedToShow") {
+      ++tally.failed;
+      state = AdState::None;
+    } else if (r.what == "opening") {
+      ++tally.shown;
+      state = AdState::Shown;
+    } else if (r.what == "closed") {
+      state = AdState::None;
+    } else if (r.what == "earned") {
+      ++tally.earned;
+    }
+    EngineEvent event{"ad", {{"format", format}, {"event", r.what}, {"unit", r.unitId}}};
+    if (!r.detail.empty()) event.fields.emplace_back("detail", r.detail);
+    engine_.events().Emit(event);
+  }
+}
+
+void AdWatch::ReadAnalytics() {
+  ServiceRegistry& services = engine_.services();
+  if (const auto* app = services.Find<AppAnalyticsService>()) {
+    const auto& sent = app->Sent();
+    if (sent.size() < appSeen_) appSeen_ = appAttributed_ = 0;  // a test cleared them
+    for (; appSeen_ < sent.size(); ++appSeen_) {
+      ++sentNames_[sent[appSeen_].name];
+      engine_.events().Emit("analytics", {{"backend", std::string("app")},
+                                          {"name", sent[appSeen_].name},
+                                          {"params", ParamsText(sent[appSeen_].parameters)}});
+    }
+  }
+  if (const auto* custom = services.Find<EngineAnalyticsService>()) {
+    const auto& sent = custom->Sent();
+    if (sent.size() < engineSeen_) engineSeen_ = 0;
+    for (; engineSeen_ < sent.size(); ++engineSeen_) {
+      ++sentNames_[sent[engineSeen_].name];
+      engine_.events().Emit("analytics", {{"backend", std::string("engine")},
+                                          {"name", sent[engineSeen_].name},
+                                          {"params", ParamsText(sent[engineSeen_].values)}});
+    }
+  }
+}
+
+void AdWatch::OnEvent(const EngineEvent& event) {
+  if (event.type == "reward") {
+    const EventValue* granted = event.Field("granted");
+    RewardTally& tally = rewards_[event.Text("screen")];
+    if (granted && std::holds_alternative<bool>(*granted) && std::get<bool>(*granted)) {
+      ++tally.granted;
+    } else {
+      ++tally.refused;
+    }
+    return;
+  }
+  if (event.type != "store") return;
+  // A bucket is reset to "0" right after its revenue event went out: that event is its report.
+  const std::string key = event.Text("key");
+  if (!key.starts_with(kBucketPrefix) || event.Text("value") != "0") return;
+  const auto* app = engine_.services().Find<AppAnalyticsService>();
+  if (!app) return;
+  const auto& sent = app->Sent();
+  if (sent.size() < appAttributed_) appAttributed_ = 0;
+  if (sent.size() == appAttributed_ || sent.back().name != kRevenueEvent) return;
+  appAttributed_ = sent.size();
+  RevenueTally& tally = revenue_[key];
+  ++tally.reports;
+  tally.reportedMicros += ValueMicros(sent.back());
+}
+
+AdWatch::AdState AdWatch::StateOf(std::string_view format) const {
+  const std::string wanted = Upper(format);
+  AdState best = AdState::None;
+  for (const auto& [unit, state] : units_) {
+    if (FormatOfUnit(unit) != wanted) continue;
+    best = std::max(best, state);  // shown over loaded over loading
+  }
+  return best;
+}
+
+bool AdWatch::EventSent(std::string_view name) const { return sentNames_.find(name) != sentNames_.end(); }
+
+std::string AdWatch::Summary() const {
+  std::string out = "Ads:\n";
+  if (formats_.empty()) out += "  none requested\n";
+  for (const char* name : kFormats) {
+    auto it = formats_.find(name);
+    if (it == formats_.end()) continue;
+    const AdFormatTally& t = it->second;
+    out += fmt::format("  {}: {} requested, {} loaded, {} shown, {} failed", name, t.requested, t.loaded, t.shown,
+                       t.failed);
+    out += t.earned > 0 ? fmt::format(", {} earned\n", t.earned) : std::string("\n");
+  }
+  out += "Rewards:\n";
+  if (rewards_.empty()) out += "  none\n";
+  for (const auto& [screen, t] : rewards_)
+    out += fmt::format("  {}: {} granted, {} without reward\n", screen, t.granted, t.refused);
+  out += "Revenue:\n";
+  std::map<std::string, std::string> held;
+  for (const auto& [key, value] : engine_.store().Entries())
+    if (key.starts_with(kBucketPrefix)) held[key] = value.ToText();
+  for (const auto& [key, t] : revenue_) held.try_emplace(key, "0");
+  if (held.empty()) out += "  none\n";
+  for (const auto& [key, text] : held) {
+    auto it = revenue_.find(key);
+    const RevenueTally t = it == revenue_.end() ? RevenueTally{} : it->second;
+    out += fmt::format("  {}: {} sent, {} in all, {} held\n", key, t.reports, MicrosText(t.reportedMicros), text);
+  }
+  return out;
+}
+
+}  // namespace zorv
