@@ -10,9 +10,9 @@
 
 namespace zorv {
 
-void AdsCounter::OnEnable() { StartSequence(CountDown()); }
+void RealtimeCountdown::OnEnable() { StartSequence(CountDown()); }
 
-Sequence AdsCounter::CountDown() {
+Sequence RealtimeCountdown::CountDown() {
   double left = seconds;
   while (left > 0) {
     if (counterText) counterText->text = std::to_string(static_cast<int>(std::ceil(left)));
@@ -20,6 +20,10 @@ Sequence AdsCounter::CountDown() {
     co_await WaitRealtime(step);
     left -= step;
   }
+  OnCountEnd();
+}
+
+void AdsCounter::OnCountEnd() {
   if (auto ad = AdController::instance) ad->ShowAdAfterTheCounter();
   gameObject().SetActive(false);
 }

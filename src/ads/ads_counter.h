@@ -8,15 +8,25 @@
 
 namespace zorv {
 
-class AdsCounter : public Component {
+// A countdown of whole seconds in real time, shown in `counterText`; what follows is the
+// derived panel's.
+class RealtimeCountdown : public Component {
  public:
   double seconds = 2.0;  // real time
   // The seconds left, whole; may be empty.
   Handle<Text> counterText;
 
+ protected:
+  virtual void OnCountEnd() = 0;
+
  private:
   void OnEnable() override;
   Sequence CountDown();
+};
+
+class AdsCounter : public RealtimeCountdown {
+ private:
+  void OnCountEnd() override;
 };
 
 // The "AdsLoadingUI" overlay: a moment of "loading" in real time, then the controller shows

@@ -2,21 +2,16 @@
 // The short countdown in front of a rewarded ad: the on-demand load has this long to complete.
 // It counts in real time (the HUD pauses the game before asking), then hides itself and lets
 // the controller choose the format.
-#include "platform/engine/component.h"
-#include "platform/engine/handle.h"
-#include "platform/world/ui.h"
+#include "ads/ads_counter.h"
 
 namespace zorv {
 
-class RewardedAdsCounter : public Component {
+class RewardedAdsCounter : public RealtimeCountdown {
  public:
-  double seconds = 3.0;  // real time
-  // The seconds left, whole; may be empty.
-  Handle<Text> counterText;
+  RewardedAdsCounter() { seconds = 3.0; }
 
  private:
-  void OnEnable() override;
-  Sequence CountDown();
+  void OnCountEnd() override;
 };
 
 }  // namespace zorv
