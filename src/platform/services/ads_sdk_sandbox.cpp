@@ -140,9 +140,6 @@ struct AdsSdkSandboxAccess {
   static void Show(const std::shared_ptr<SandboxAdCore>& core) {
     if (core->sandbox) core->sandbox->Show(core);
   }
-  static void LoadBanner(const std::shared_ptr<SandboxAdCore>& core) {
-    if (core->sandbox) core->sandbox->LoadBanner(core);
-  }
   static void ShowBanner(const std::shared_ptr<SandboxAdCore>& core) {
     if (core->sandbox) core->sandbox->ShowBanner(core);
   }
@@ -220,7 +217,7 @@ class SandboxBannerView final : public BannerView {
   void OnFailedToLoad(ErrorCallback callback) override { core_->failedToLoad = std::move(callback); }
   void OnOpening(Callback callback) override { core_->opening = std::move(callback); }
   void OnPaid(PaidCallback callback) override { core_->paid = std::move(callback); }
-  void Load(const AdRequest& /*request*/) override { AdsSdkSandboxAccess::LoadBanner(core_); }
+  void Load(const AdRequest& /*request*/) override { AdsSdkSandboxAccess::Load(core_); }
   void Show() override { AdsSdkSandboxAccess::ShowBanner(core_); }
   void Hide() override { AdsSdkSandboxAccess::HideBanner(core_); }
   void Destroy() override { core_->Destroy(); }
@@ -406,15 +403,19 @@ std::optional<AdError> AdsSdkSandbox::DrawLoadOutcome(const std::string& unitId)
   return std::nullopt;
 }
 
+// One load path for every object; a banner also takes its measure and shows itself on arrival.
 void AdsSdkSandbox::Load(const std::shared_ptr<SandboxAdCore>& core) {
   if (core->destroyed || core->state == SandboxAdCore::State::Loading) return;
-  core->state = SandboxAdCore::State::Loading;
-  Record(core->unitId, "load", std::string(FormatName(core->format)));
+  const bool banner = core->format == AdsSdkFormat::Banner;
+  core->state = SandboxAdCore::State::Loading;  // a banner's old ad, if any, leaves the screen
+  std::string what(FormatName(core->format));
+  if (banner) what += " " + std::string(AdSizeKindName(core->size.kind));
+  Record(core->unitId, "load", what);
   const AdUnitConfig& unit = config_.Unit(core->unitId);
   std::optional<AdError> error = DrawLoadOutcome(core->unitId);
-  At(unit.loadLatency, [this, core, error] {
+  At(unit.loadLatency, [this, core, error, banner] {
     if (core->destroyed) return;
-    const AdUnitConfig& u = config_.Unit(core->unitId);
+    const AdUnitConfig u = config_.Unit(core->unitId);  // a callback may replace the config
     if (error) {
       core->state = SandboxAdCore::State::Idle;
       Record(core->unitId, "failedToLoad", error->message);
@@ -423,8 +424,18 @@ void AdsSdkSandbox::Load(const std::shared_ptr<SandboxAdCore>& core) {
     }
     core->state = SandboxAdCore::State::Loaded;
     core->info = AdResponseInfo{"sandbox-" + std::to_string(nextResponse_++), u.adapterClassName};
-    Record(core->unitId, "loaded");
+    if (!banner) {
+      Record(core->unitId, "loaded");
+      Raise(u.callbackThread, core, core->loaded);
+      return;
+    }
+    std::tie(core->widthPx, core->heightPx) = BannerPixels(core->size);
+    core->impressed = false;
+    ++core->adNumber;
+    Record(core->unitId, "loaded", std::to_string(static_cast<int>(core->widthPx)) + "x" +
+                                       std::to_string(static_cast<int>(core->heightPx)));
     Raise(u.callbackThread, core, core->loaded);
+    if (core->visible) Impression(core);  // shows itself on arrival
   });
 }
 
@@ -609,33 +620,6 @@ std::pair<float, float> AdsSdkSandbox::BannerPixels(const AdSize& size) const {
 bool AdsSdkSandbox::BannerOnScreen(const SandboxAdCore& core) {
   return core.format == AdsSdkFormat::Banner && !core.destroyed && core.visible &&
          core.state == SandboxAdCore::State::Loaded;
-}
-
-void AdsSdkSandbox::LoadBanner(const std::shared_ptr<SandboxAdCore>& core) {
-  if (core->destroyed || core->state == SandboxAdCore::State::Loading) return;
-  core->state = SandboxAdCore::State::Loading;  // the old ad, if any, leaves the screen
-  Record(core->unitId, "load", std::string(FormatName(core->format)) + " " + std::string(AdSizeKindName(core->size.kind)));
-  const AdUnitConfig& unit = config_.Unit(core->unitId);
-  std::optional<AdError> error = DrawLoadOutcome(core->unitId);
-  At(unit.loadLatency, [this, core, error] {
-    if (core->destroyed) return;
-    const AdUnitConfig u = config_.Unit(core->unitId);  // a callback may replace the config
-    if (error) {
-      core->state = SandboxAdCore::State::Idle;
-      Record(core->unitId, "failedToLoad", error->message);
-      if (auto cb = core->failedToLoad) Raise(u.callbackThread, core, [cb, e = *error] { cb(e); });
-      return;
-    }
-    core->state = SandboxAdCore::State::Loaded;
-    core->info = AdResponseInfo{"sandbox-" + std::to_string(nextResponse_++), u.adapterClassName};
-    std::tie(core->widthPx, core->heightPx) = BannerPixels(core->size);
-    core->impressed = false;
-    ++core->adNumber;
-    Record(core->unitId, "loaded", std::to_string(static_cast<int>(core->widthPx)) + "x" +
-                                       std::to_string(static_cast<int>(core->heightPx)));
-    Raise(u.callbackThread, core, core->loaded);
-    if (core->visible) Impression(core);  // shows itself on arrival
-  });
 }
 
 void AdsSdkSandbox::ShowBanner(const std::shared_ptr<SandboxAdCore>& core) {

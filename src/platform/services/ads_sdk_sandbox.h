@@ -129,7 +129,6 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
 
   void Load(const std::shared_ptr<SandboxAdCore>& core);
   void Show(const std::shared_ptr<SandboxAdCore>& core);
-  void LoadBanner(const std::shared_ptr<SandboxAdCore>& core);
   void ShowBanner(const std::shared_ptr<SandboxAdCore>& core);
   void HideBanner(const std::shared_ptr<SandboxAdCore>& core);
   // The loaded banner reached the screen: its impression pays, once per loaded ad.

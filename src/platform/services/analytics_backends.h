@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,21 +15,31 @@ struct AnalyticsParameter {
   std::variant<std::string, std::int64_t, double> value;
 };
 
-// Events with an ordered list of typed parameters, or a name alone.
-class AppAnalyticsService {
+// What both back-ends share: the record of what was sent and the failures on command.
+template <class E>
+class RecordingAnalyticsBackend {
  public:
-  struct Event {
-    std::string name;
-    std::vector<AnalyticsParameter> parameters;
-  };
-
-  bool LogEvent(std::string name, std::vector<AnalyticsParameter> parameters = {});
+  using Event = E;
 
   [[nodiscard]] const std::vector<Event>& Sent() const noexcept { return sent_; }
   void ClearSent() noexcept { sent_.clear(); }
   // The next `count` sends fail (-1: every send until set again).
-  void FailNext(int count, std::string error = "analytics service unavailable");
+  void FailNext(int count, std::string error = "analytics service unavailable") {
+    failures_ = count < -1 ? -1 : count;
+    failText_ = std::move(error);
+  }
   [[nodiscard]] const std::string& LastError() const noexcept { return lastError_; }
+
+ protected:
+  bool Record(Event event) {
+    if (failures_ != 0) {
+      if (failures_ > 0) --failures_;
+      lastError_ = failText_;
+      return false;
+    }
+    sent_.push_back(std::move(event));
+    return true;
+  }
 
  private:
   std::vector<Event> sent_;
@@ -37,26 +48,30 @@ class AppAnalyticsService {
   std::string lastError_;
 };
 
-// Custom events with named text values.
-class EngineAnalyticsService {
+struct AppAnalyticsEvent {
+  std::string name;
+  std::vector<AnalyticsParameter> parameters;
+};
+
+// Events with an ordered list of typed parameters, or a name alone.
+class AppAnalyticsService : public RecordingAnalyticsBackend<AppAnalyticsEvent> {
  public:
-  struct Event {
-    std::string name;
-    std::map<std::string, std::string> values;
-  };
+  bool LogEvent(std::string name, std::vector<AnalyticsParameter> parameters = {}) {
+    return Record(Event{std::move(name), std::move(parameters)});
+  }
+};
 
-  bool CustomEvent(std::string name, std::map<std::string, std::string> values = {});
+struct EngineAnalyticsEvent {
+  std::string name;
+  std::map<std::string, std::string> values;
+};
 
-  [[nodiscard]] const std::vector<Event>& Sent() const noexcept { return sent_; }
-  void ClearSent() noexcept { sent_.clear(); }
-  void FailNext(int count, std::string error = "analytics service unavailable");
-  [[nodiscard]] const std::string& LastError() const noexcept { return lastError_; }
-
- private:
-  std::vector<Event> sent_;
-  int failures_ = 0;
-  std::string failText_;
-  std::string lastError_;
+// Custom events with named text values.
+class EngineAnalyticsService : public RecordingAnalyticsBackend<EngineAnalyticsEvent> {
+ public:
+  bool CustomEvent(std::string name, std::map<std::string, std::string> values = {}) {
+    return Record(Event{std::move(name), std::move(values)});
+  }
 };
 
 }  // namespace zorv
