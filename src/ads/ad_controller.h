@@ -150,6 +150,11 @@ class AdController : public GenericSingletonClass<AdController> {
     };
   }
 
+  // Banner placement (read by the banner background)
+  AdPosition banner_Position = AdPosition::Bottom, adaptiveBannerPosition = AdPosition::Bottom,
+             nativebannerPosition = AdPosition::BottomLeft;
+  bool HasSmartbanner = false;  // the standard banner spans the screen's width
+
   // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
 
   std::unique_ptr<InterstitialAd> staticAd;

@@ -10,6 +10,7 @@
 #include "platform/engine/overlay.h"
 #include "platform/services/ads_sdk.h"
 #include "platform/services/device_info.h"
+#include "platform/world/device_safe_area.h"
 #include "platform/world/math.h"
 
 namespace zorv {
@@ -39,7 +40,8 @@ class BannerBgManager : public Component {
   [[nodiscard]] BannerPositionValues GetBannerPosition(AdPosition pos, const OverlayTexture& texture,
                                                        bool applySafeArea, BannerAdTypes type) const;
 
-  // Scene-set look.
+  // Scene-set: where the safe area comes from (empty: straight from the device) and the look.
+  Handle<DeviceSafeArea> ScreenSafeArea;
   Color BannerColor, adaptiveColor, nativeColor;
   Color bannerBorderColor, adaptiveBorderColor, nativeBorderColor;
   Color adLabelColor = Color::White();
@@ -60,12 +62,37 @@ class BannerBgManager : public Component {
   float defaultNativeWidht = 0, defaultNativeHeight = 0;
   BannerPositionValues bannerPos, adaptivePos, nativePos;
 
-  // Safe-area tracking.
+  // Safe-area tracking. A simulated device stands in for the real safe area only while
+  // DevelopmentEnvironment is set (a desk build, never a phone).
   static SimDevice Sim;
+  static bool DevelopmentEnvironment;
+  // x, y, width, height as fractions of the screen: portrait first, landscape second.
+  static constexpr Rect NSA_iPhoneX[2] = {{0.0f, 0.04187192f, 1.0f, 0.9039409f},
+                                          {0.054187194f, 0.056f, 0.89162564f, 0.944f}};
+  static constexpr Rect NSA_iPhoneXsMax[2] = {{0.0f, 0.03794643f, 1.0f, 0.9129464f},
+                                              {0.04910714f, 0.050724637f, 0.90178573f, 0.9492754f}};
+  static constexpr Rect NSA_Pixel3XL_LSL[2] = {{0.0f, 0.0f, 1.0f, 0.94222975f}, {0.0f, 0.0f, 0.94222975f, 1.0f}};
+  static constexpr Rect NSA_Pixel3XL_LSR[2] = {{0.0f, 0.0f, 1.0f, 0.94222975f}, {0.05777027f, 0.0f, 0.94222975f, 1.0f}};
   Rect LastSafeArea;
   std::int32_t LastScreenWidth = 0, LastScreenHeight = 0;
   ScreenOrientation LastOrientation = ScreenOrientation::LandscapeLeft;
   bool ConformX = true, ConformY = true;
+
+ private:
+  void OnCreate() override;
+  void OnUpdate() override;
+  void OnOverlay() override;
+
+  // The safe area a frame works with: the simulated device's when one is on, else the
+  // referenced component's, else the device's.
+  [[nodiscard]] Rect ReadSafeArea() const;
+  void Refresh();
+  void ApplySafeArea(const Rect& r);
+
+  // A panel image of the texture's size: filled, then framed. The adaptive one is framed by a
+  // single pixel at its ends, since it always spans the screen.
+  void PaintPanel(OverlayTexture& texture, const Color& fill, const Color& border, bool thinEnds) const;
+  void DrawPanel(const OverlayTexture& texture, const Rect& rect, const BannerPositionValues& pos, float shiftX);
 };
 
 }  // namespace zorv

@@ -3,6 +3,7 @@
 // templates the controller makes at run time.
 #include "ads/ad_controller.h"
 #include "ads/ads_counter.h"
+#include "ads/banner_bg_manager.h"
 #include "ads/plugin_callbacks_test.h"
 #include "ads/rewarded_panels.h"
 #include "analytics/zorv_analysis_manager.h"
@@ -11,6 +12,7 @@
 #include "device/device_settings_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/world/device_safe_area.h"
 
 namespace zorv {
 
@@ -65,6 +67,18 @@ void BuildAdsStartUp(Engine& e) {
   counter.SetActive(false);
   ad.AdsCounterPanel = counter.GetHandle();
   BuildRewardedPanels(ad, obj);
+
+  // Banner background: dark framed panels behind the banners, fitted to the safe area. The
+  // controller takes this manager from its object when it is created.
+  ad.showBannerBackground = true;
+  auto& safeArea = obj.AddComponent<DeviceSafeArea>();
+  auto& bannerBg = obj.AddComponent<BannerBgManager>();
+  bannerBg.ScreenSafeArea = safeArea.HandleAs<DeviceSafeArea>();
+  bannerBg.BannerColor = bannerBg.nativeColor = Color{0.11f, 0.12f, 0.15f, 1};
+  bannerBg.adaptiveColor = Color{0.09f, 0.10f, 0.13f, 1};
+  bannerBg.bannerBorderColor = bannerBg.adaptiveBorderColor = bannerBg.nativeBorderColor = Color{0.36f, 0.38f, 0.45f, 1};
+  bannerBg.adLabelColor = Color{0.98f, 0.80f, 0.18f, 1};
+  bannerBg.Logging = false;
 
   e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>();
 }
