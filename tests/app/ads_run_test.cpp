@@ -70,12 +70,13 @@ TEST(AdsRun, TheEmbeddedWorldShowsLoadsInterstitialsRewardsAndRevenue) {
   const auto lines = PlayHalfAnHour({});
   ASSERT_FALSE(lines.empty());
 
-  // The first two loads, 2 s and 4 s of real time after the SDK has started.
+  // The first two loads, 2 s and 4 s of real time after the SDK has started (the splash's
+  // app-open request goes its own way).
   double started = -1;
   std::vector<double> loads;
   for (const auto& l : lines) {
     if (IsAd(l, "initialized") && started < 0) started = l["t"].get<double>();
-    if (IsAd(l, "load")) loads.push_back(l["t"].get<double>());
+    if (IsAd(l, "load") && l.value("format", "") != "OPEN_AD") loads.push_back(l["t"].get<double>());
   }
   ASSERT_GE(started, 0);
   ASSERT_GE(loads.size(), 2u);

@@ -70,6 +70,7 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   // Error codes the sandbox raises.
   static constexpr int kErrorInternal = 0;
   static constexpr int kErrorInvalidRequest = 1;
+  static constexpr int kErrorNetwork = 2;
   static constexpr int kErrorNoFill = 3;
   static constexpr int kErrorNotReady = 4;
   static constexpr int kErrorAdOnScreen = 5;
