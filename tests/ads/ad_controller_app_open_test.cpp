@@ -215,21 +215,26 @@ TEST(AppOpenAds, AFailedLoadLogsAndLeavesNoAdAndTheNextReturnAsksAgain) {
 }
 
 // The splash, the first loading screen, a return and the test panel all ask before the
-// splash's load has arrived: one load serves them all.
+// splash's load has arrived: one load serves them all, on either callback thread.
 TEST(AppOpenAds, OverlappingRequestsMakeOneLoad) {
-  Rig rig;
-  rig.ad->RequestAppOpenAtStartOfGame();
-  rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();
-  rig.Return();
-  rig.ad->LoadAd(AdType::OPEN_AD);
-  EXPECT_EQ(rig.Count(kOpenUnit, "load"), 1);
+  for (const AdCallbackThread thread : {AdCallbackThread::Main, AdCallbackThread::Sandbox}) {
+    SCOPED_TRACE(std::string(AdCallbackThreadName(thread)));
+    AdsNetworkConfig network = QuickNetwork();
+    network.units[kOpenUnit].callbackThread = thread;
+    Rig rig(network);
+    rig.ad->RequestAppOpenAtStartOfGame();
+    rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();
+    rig.Return();
+    rig.ad->LoadAd(AdType::OPEN_AD);
+    EXPECT_EQ(rig.Count(kOpenUnit, "load"), 1);
 
-  rig.Run(kLoadLatency + kStep);
-  EXPECT_EQ(rig.Count(kOpenUnit, "load"), 1);
-  EXPECT_EQ(rig.Count(kOpenUnit, "loaded"), 1);
-  ASSERT_TRUE(rig.ad->IsAdAvailable());
-  rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();
-  EXPECT_EQ(rig.OnScreenUnit(), kOpenUnit);
+    rig.Run(kLoadLatency + kStep);
+    EXPECT_EQ(rig.Count(kOpenUnit, "load"), 1);
+    EXPECT_EQ(rig.Count(kOpenUnit, "loaded"), 1);
+    ASSERT_TRUE(rig.ad->IsAdAvailable());
+    rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();
+    EXPECT_EQ(rig.OnScreenUnit(), kOpenUnit);
+  }
 }
 
 // The reload after a close or a failed show is refused (offline here): the used ad must not
