@@ -83,6 +83,18 @@ TEST(AdsRun, TheEmbeddedWorldShowsLoadsInterstitialsRewardsAndRevenue) {
   EXPECT_NEAR(loads[0] - started, 2.0, kTimingSlack);
   EXPECT_NEAR(loads[1] - started, 4.0, kTimingSlack);
 
+  // The first visit of the loading screen shows the app-open ad the splash asked for.
+  double firstLoading = -1, menu = -1, appOpenShown = -1;
+  for (const auto& l : lines) {
+    const double t = l["t"].get<double>();
+    if (Is(l, "scene") && l.value("name", "") == "Loading" && firstLoading < 0) firstLoading = t;
+    if (Is(l, "scene") && l.value("name", "") == "MainMenu" && menu < 0) menu = t;
+    if (IsAd(l, "opening") && l.value("format", "") == "OPEN_AD" && appOpenShown < 0) appOpenShown = t;
+  }
+  ASSERT_GE(firstLoading, 0);
+  EXPECT_GE(appOpenShown, firstLoading);
+  EXPECT_LT(appOpenShown, menu);
+
   // Full-screen ads at the switched-on points, each closed again.
   int interstitials = 0, closedInterstitials = 0;
   for (const auto& l : lines) {
