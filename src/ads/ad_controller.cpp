@@ -185,7 +185,7 @@ void AdController::LoadAd(AdType type) {
     case AdType::INTERSTITIAL: RequestAndLoadInterstitialAd(); return;
     case AdType::REWARDED: RequestAndLoadRewardedAd(); return;
     case AdType::REWARDED_INTERSTITIAL: RequestAndLoadRewardedInterstitialAd(); return;
-    case AdType::OPEN_AD: RequestAppOpenAtStartOfGame(); return;
+    case AdType::OPEN_AD: RequestAndLoadOpenAd(); return;
   }
   engine().log().Warning("LoadAd: unknown ad type");
 }

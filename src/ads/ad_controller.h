@@ -237,13 +237,31 @@ class AdController : public GenericSingletonClass<AdController> {
   static void DestroyAdsLoadingUI() { AdListeners::DestroyAdsLoadingUI(); }
   void OnAdLoadingComplete();
   void PromptRateMenu(bool ratePopUp);
-  // The resume path of app-open ads; with no app-open object yet it only clears the mark.
-  void ShowAdIfAvailable();
 
-  // Left for the banner and app-open work.
+  // ---- app-open ads (ad_controller_app_open.cpp) ----
+
+  // Loaded and not shown yet; forgotten once it is dismissed or fails to show.
+  std::unique_ptr<AppOpenAd> openAd;
+  [[nodiscard]] bool IsAdAvailable() const noexcept { return static_cast<bool>(openAd); }
+  // An app-open load is on its way; a request meanwhile starts no second one.
+  [[nodiscard]] bool IsOpenAdLoading() const noexcept { return openAdLoad_ != 0; }
+
+  // The splash's request: no preconditions. Virtual for the screens' recording double.
+  virtual void RequestAppOpenAtStartOfGame();
+  // LoadAd(OPEN_AD), the show paths and the closing callbacks: only when ads may load.
+  void RequestAndLoadOpenAd();
+  void LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, std::optional<AdError> error);
+  // The loading screen, once per run.
+  virtual void ShowAppOpenAdAtFirstTimeIfAvailable();
+  // The resume path, reached through ShowAd(OPEN_AD).
+  void ShowAdIfAvailable();
+  void Callback_OpenAdAdShowing();
+  void Callback_OpenAdShowingFailed();
+  void Callback_OpenAdClosed();
+  void CallBack_OpenAdPaidEvent(const PaidImpression& paid);
+
+  // Left for the banner work.
   void DestroyBannerAd(BannerAdTypes /*type*/) {}
-  virtual void RequestAppOpenAtStartOfGame() {}
-  virtual void ShowAppOpenAdAtFirstTimeIfAvailable() {}
   virtual void ShowBannerAd() {}
   virtual void HideBannerAd() {}
   virtual void HideBannerAd(BannerAdTypes /*type*/) {}
@@ -361,6 +379,17 @@ class AdController : public GenericSingletonClass<AdController> {
   std::uint64_t rewardRequest_ = 0;     // the latest request's number
   bool rewardOutcomePending_ = false;   // it has had no outcome yet
   std::uint64_t rewardShownFor_ = 0;    // the request whose ad is on screen; 0: none
+
+  // ---- app-open ads (ad_controller_app_open.cpp) ----
+  void OnApplicationFocus(bool focused) override;
+  void LoadOpenAd();
+  // The shared show steps of both paths; false when the occasion was declined.
+  bool ShowOpenAd(bool hideBanners);
+  void ForgetOpenAd();
+
+  std::uint64_t openAdLoad_ = 0;   // the number of the load in flight; 0: none
+  std::uint64_t openAdShown_ = 0;  // the number of the object on screen; 0: none
+  std::uint64_t openAdSerials_ = 0;
 };
 
 }  // namespace zorv

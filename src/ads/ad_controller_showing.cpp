@@ -168,9 +168,4 @@ void AdController::PromptRateMenu(bool /*ratePopUp*/) {
   AdListeners::PromptRateMenu();
 }
 
-void AdController::ShowAdIfAvailable() {
-  // No app-open object exists yet: the occasion is skipped, which uses up the mark.
-  AdConstants::IsAdWasShowing = false;
-}
-
 }  // namespace zorv

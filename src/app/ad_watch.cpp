@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view kBucketPrefix = "tROAS";
 constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
-constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL"};
+constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"};
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -30,6 +30,7 @@ std::string Upper(std::string_view text) {
 std::string KindFormat(std::string_view kind) {
   if (kind == "rewarded") return "REWARDED";
   if (kind == "rewardedInterstitial") return "REWARDED_INTERSTITIAL";
+  if (kind.starts_with("appOpen")) return "OPEN_AD";  // its load names the orientation too
   return "INTERSTITIAL";
 }
 

@@ -70,17 +70,30 @@ TEST(AdsRun, TheEmbeddedWorldShowsLoadsInterstitialsRewardsAndRevenue) {
   const auto lines = PlayHalfAnHour({});
   ASSERT_FALSE(lines.empty());
 
-  // The first two loads, 2 s and 4 s of real time after the SDK has started.
+  // The first two loads, 2 s and 4 s of real time after the SDK has started (the splash's
+  // app-open request goes its own way).
   double started = -1;
   std::vector<double> loads;
   for (const auto& l : lines) {
     if (IsAd(l, "initialized") && started < 0) started = l["t"].get<double>();
-    if (IsAd(l, "load")) loads.push_back(l["t"].get<double>());
+    if (IsAd(l, "load") && l.value("format", "") != "OPEN_AD") loads.push_back(l["t"].get<double>());
   }
   ASSERT_GE(started, 0);
   ASSERT_GE(loads.size(), 2u);
   EXPECT_NEAR(loads[0] - started, 2.0, kTimingSlack);
   EXPECT_NEAR(loads[1] - started, 4.0, kTimingSlack);
+
+  // The first visit of the loading screen shows the app-open ad the splash asked for.
+  double firstLoading = -1, menu = -1, appOpenShown = -1;
+  for (const auto& l : lines) {
+    const double t = l["t"].get<double>();
+    if (Is(l, "scene") && l.value("name", "") == "Loading" && firstLoading < 0) firstLoading = t;
+    if (Is(l, "scene") && l.value("name", "") == "MainMenu" && menu < 0) menu = t;
+    if (IsAd(l, "opening") && l.value("format", "") == "OPEN_AD" && appOpenShown < 0) appOpenShown = t;
+  }
+  ASSERT_GE(firstLoading, 0);
+  EXPECT_GE(appOpenShown, firstLoading);
+  EXPECT_LT(appOpenShown, menu);
 
   // Full-screen ads at the switched-on points, each closed again.
   int interstitials = 0, closedInterstitials = 0;

@@ -393,6 +393,9 @@ std::unique_ptr<RewardedAd> AdsSdkSandbox::CreateRewarded(std::string unitId) {
 
 std::optional<AdError> AdsSdkSandbox::DrawLoadOutcome(const std::string& unitId) {
   if (unitId.empty()) return AdError{kErrorInvalidRequest, "Invalid request: empty ad unit id"};
+  // Without a network no request leaves the device.
+  if (const auto* device = engine_.services().Find<DeviceInfo>(); device && !device->NetworkReachable())
+    return AdError{kErrorNetwork, "Network error"};
   if (failNextLoad_) {
     failNextLoad_ = false;
     return AdError{kErrorInternal, "Internal error (scripted)"};

@@ -19,6 +19,8 @@
 // A loaded view measures itself on the device info service's screen (its defaults without
 // one) and pays once per loaded ad, when that ad first reaches the screen. An app-open ad is a
 // full-screen ad that earns nothing; it keeps no age limit.
+//
+// While the device info service reports no network, every load fails with a network error.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -70,6 +72,7 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   // Error codes the sandbox raises.
   static constexpr int kErrorInternal = 0;
   static constexpr int kErrorInvalidRequest = 1;
+  static constexpr int kErrorNetwork = 2;
   static constexpr int kErrorNoFill = 3;
   static constexpr int kErrorNotReady = 4;
   static constexpr int kErrorAdOnScreen = 5;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/services/world.h"
 
@@ -143,6 +145,31 @@ TEST_F(AdsSandbox, FillDecidesBetweenLoadedAndNoFillAfterTheUnitsLatencyInRealTi
     EXPECT_LT(journal[0].time - asked, c.latency + engine.settings().frameStep + 1e-9);
     EXPECT_EQ(ad->IsLoaded(), c.fill == 1);
   }
+}
+
+TEST_F(AdsSandbox, WithoutANetworkEveryLoadFailsWithANetworkErrorUntilTheNetworkComesBack) {
+  auto& device = engine.services().Emplace<DeviceInfo>();
+  device.SetReachability(NetworkReachability::NotReachable);
+  Install(Network(Unit(1, 0.5)));
+  auto ad = Interstitial();
+  ad->Load(AdRequest{});
+  std::optional<AdError> appOpenError;
+  bool appOpenServed = false;
+  sdk->LoadAppOpen("open", ScreenOrientation::Portrait, AdRequest{},
+                   [&](std::unique_ptr<AppOpenAd> served, std::optional<AdError> error) {
+                     appOpenServed = served != nullptr;
+                     appOpenError = std::move(error);
+                   });
+  engine.RunSeconds(0.6);
+  EXPECT_EQ(Whats(), std::vector<std::string>{"failedToLoad:2"});
+  ASSERT_TRUE(appOpenError);
+  EXPECT_EQ(appOpenError->code, AdsSdkSandbox::kErrorNetwork);
+  EXPECT_FALSE(appOpenServed);
+
+  device.SetReachability(NetworkReachability::ViaCarrier);
+  ad->Load(AdRequest{});
+  engine.RunSeconds(0.6);
+  EXPECT_TRUE(ad->IsLoaded());
 }
 
 // Whole runs, each a process of its own.
