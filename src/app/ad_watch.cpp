@@ -30,6 +30,8 @@ std::string Upper(std::string_view text) {
 std::string KindFormat(std::string_view kind) {
   if (kind == "rewarded") return "REWARDED";
   if (kind == "rewardedInterstitial") return "REWARDED_INTERSTITIAL";
+  // Banner views are not a full-screen format; the summary's rows leave them out.
+  if (kind.starts_with("banner")) return kind.ends_with("MediumRectangle") ? "NATIVE" : "BANNER";
   return "INTERSTITIAL";
 }
 
