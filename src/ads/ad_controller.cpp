@@ -43,6 +43,7 @@ void AdController::OnCreate() {
   if (!ClaimInstance(Active_DontdestroyOnLoad)) return;
   self_ = HandleAs<AdController>();
   mainQueue_ = &engine().services().GetOrCreate<MainThreadQueue>();
+  SetUpBanners();
   if (GameObject* settings = engine().Instantiate("RemoteDeviceSettings", &gameObject())) {
     if (auto* manager = settings->GetComponent<DeviceSettingsManager>())
       remoteDeviceSettings = manager->HandleAs<DeviceSettingsManager>();
@@ -79,6 +80,7 @@ void AdController::OnStart() {
 }
 
 void AdController::OnDestroy() {
+  TearDownBanners();
   if (lowMemorySubscription_ != 0) {
     if (auto* device = engine().services().Find<DeviceInfo>()) device->RemoveLowMemoryListener(lowMemorySubscription_);
     lowMemorySubscription_ = 0;

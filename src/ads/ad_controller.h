@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads/banner_bg_manager.h"
 #include "ads/cross_promo_hook.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
@@ -150,11 +151,6 @@ class AdController : public GenericSingletonClass<AdController> {
     };
   }
 
-  // Banner placement (read by the banner background)
-  AdPosition banner_Position = AdPosition::Bottom, adaptiveBannerPosition = AdPosition::Bottom,
-             nativebannerPosition = AdPosition::BottomLeft;
-  bool HasSmartbanner = false;  // the standard banner spans the screen's width
-
   // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
 
   std::unique_ptr<InterstitialAd> staticAd;
@@ -179,8 +175,9 @@ class AdController : public GenericSingletonClass<AdController> {
   void RequestInterstitial() { RequestAndLoadInterstitialAd(); }
   void RequestRewarded() { RequestAndLoadRewardedAd(); }
   void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
-  void DestroyStaticAd() { staticAd.reset(); }
-  void DestroyInterstitialAd() { interstitialAd.reset(); }
+  // A destroy ends the object's load too: its format can be requested again at once.
+  void DestroyStaticAd();
+  void DestroyInterstitialAd();
   [[nodiscard]] bool IsStaticAdAvailable() const noexcept { return static_cast<bool>(staticAd); }
   [[nodiscard]] bool IsStaticAdIsAvailable() const noexcept { return IsStaticAdAvailable(); }
   [[nodiscard]] bool IsInterstitialAdAvailable() const noexcept { return static_cast<bool>(interstitialAd); }
@@ -260,13 +257,78 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_OpenAdClosed();
   void CallBack_OpenAdPaidEvent(const PaidImpression& paid);
 
-  // Left for the banner work.
-  void DestroyBannerAd(BannerAdTypes /*type*/) {}
-  virtual void ShowBannerAd() {}
-  virtual void HideBannerAd() {}
-  virtual void HideBannerAd(BannerAdTypes /*type*/) {}
-  virtual void showNativeBannerAd() {}
-  virtual void hideNativeBannerAd() {}
+
+  // ---- banners (ad_controller_banners.cpp) ----
+
+  // One view per kind, made on the first request and afterwards only hidden and shown again;
+  // empty until then, and again after a failed load or a destroy.
+  std::unique_ptr<BannerView> bannerView, adaptiveBannerView, nativeBannerView;
+  bool isBannerAdBeingRequested = false;
+  bool isAdaptiveBannerBeingRequested = false;
+  bool isNativeBannerAdBeingRequested = false;
+  AdPosition banner_Position = AdPosition::Bottom;
+  AdPosition adaptiveBannerPosition = AdPosition::Bottom;
+  AdPosition nativebannerPosition = AdPosition::BottomLeft;
+  bool HasSmartbanner = false;  // the standard banner spans the screen's width
+  // Made in the create hook when showBannerBackground is on; empty otherwise.
+  Handle<BannerBgManager> bannerBGScript;
+
+  // The screens' entries: the remote switch is read at the moment of the call. Virtual for the
+  // screens' recording double.
+  virtual void ShowBannerAd();        // "Banner_Ad_Active": the standard banner
+  virtual void showNativeBannerAd();  // "BigBanner_Ad_Active": the native banner
+  virtual void HideBannerAd() { HideBannerAd(BannerAdTypes::BANNER); }
+  virtual void hideNativeBannerAd() { HideBannerAd(BannerAdTypes::NATIVE); }
+  // Hides the view, if any, and removes its background.
+  virtual void HideBannerAd(BannerAdTypes type);
+  // Requests the kind, or shows the placeholder while the network is up but unconfirmed.
+  void ShowBannerAd(BannerAdTypes type);
+  void ShowAdaptiveBannerAd() { ShowBannerAd(BannerAdTypes::ADAPTIVE); }
+  void ShowBanner() { ShowBannerAd(BannerAdTypes::BANNER); }
+  void ShowAdaptivebanner() { ShowBannerAd(BannerAdTypes::ADAPTIVE); }
+  void ShowNativebanner() { ShowBannerAd(BannerAdTypes::NATIVE); }
+  void HideAdaptiveBannerAd() { HideBannerAd(BannerAdTypes::ADAPTIVE); }
+  void Hidebanner() { HideBannerAd(BannerAdTypes::BANNER); }
+  void HideAdaptivebanner() { HideBannerAd(BannerAdTypes::ADAPTIVE); }
+  void HideNativebanner() { HideBannerAd(BannerAdTypes::NATIVE); }
+  // Destroys and forgets the view, if any (a load in flight ends with it), and removes its
+  // background.
+  void DestroyBannerAd(BannerAdTypes type);
+  void DestroyBanner() { DestroyBannerAd(BannerAdTypes::BANNER); }
+  void DestroyAdatvebanner() { DestroyBannerAd(BannerAdTypes::ADAPTIVE); }
+  void DestroyNativebanner() { DestroyBannerAd(BannerAdTypes::NATIVE); }
+  void RequestBannerAd();
+  void RequestAdaptiveBannerAd();
+  // Both arguments are accepted and ignored.
+  void RequestNativeBannerAd(float width = 0, AdPosition adaptivBanner_Pos = AdPosition::Bottom);
+  // The view exists (made, not necessarily loaded).
+  [[nodiscard]] bool IsBannerAdAvailable() const noexcept { return static_cast<bool>(bannerView); }
+  [[nodiscard]] bool IsAdmobBannerAvailable() const noexcept { return IsBannerAdAvailable(); }
+  [[nodiscard]] bool IsAdaptiveBannerAdAvailable() const noexcept { return static_cast<bool>(adaptiveBannerView); }
+  [[nodiscard]] bool IsAdmobAdaptiveBannerAvailable() const noexcept { return IsAdaptiveBannerAdAvailable(); }
+  [[nodiscard]] bool IsNativeBannerAdAvailable() const noexcept { return static_cast<bool>(nativeBannerView); }
+  [[nodiscard]] bool IsAdmobNativeBannerAvailable() const noexcept { return IsNativeBannerAdAvailable(); }
+  // The view only; the background stays.
+  void HideAdmobBannerAd();
+  void HideAdmobAdaptiveBannerAd();
+  void HideAdmobNativeAd();
+  void DestroyAdmobBannerAd() { ForgetBanner(BannerAdTypes::BANNER); }
+  void DestroyAdmobAdaptiveAd() { ForgetBanner(BannerAdTypes::ADAPTIVE); }
+  void DestroyAdmobNativeAd() { ForgetBanner(BannerAdTypes::NATIVE); }
+
+  // SDK callbacks, on the main thread (OnMain), for the view the field holds.
+  void Callback_BannerAdLoaded();
+  void Callback_BannerAdLoadFailed();
+  void Callback_BannerAdOpening();
+  void Callback_BannerAdPaidEvent(const PaidImpression& paid);
+  void Callback_AdaptiveBannerAdLoaded();
+  void Callback_AdaptiveBannerAdLoadFailed();
+  void Callback_AdaptiveBannerAdOpening();
+  void Callback_AdaptiveBannerAdPaidEvent(const PaidImpression& paid);
+  void Callback_NativeBannerAdLoaded();
+  void Callback_NativeBannerAdLoadFailed();
+  void Callback_NativeBannerAdOpening();
+  void Callback_NativeBannerAdPaidEvent(const PaidImpression& paid);
 
   // ---- rewarded flow (ad_controller_rewarded.cpp) ----
 
@@ -390,6 +452,21 @@ class AdController : public GenericSingletonClass<AdController> {
   std::uint64_t openAdLoad_ = 0;   // the number of the load in flight; 0: none
   std::uint64_t openAdShown_ = 0;  // the number of the object on screen; 0: none
   std::uint64_t openAdSerials_ = 0;
+  // ---- banners (ad_controller_banners.cpp) ----
+  // From the create hook / the destroy hook: the background manager and the policy's hook.
+  void SetUpBanners();
+  void TearDownBanners() noexcept;
+  [[nodiscard]] std::unique_ptr<BannerView>& ViewOf(BannerAdTypes type) noexcept;
+  [[nodiscard]] bool& RequestFlagOf(BannerAdTypes type) noexcept;
+  [[nodiscard]] std::uint64_t& BannerSerial(BannerAdTypes type) noexcept;
+  // A new view of the kind with its callbacks attached; nullptr (logged) without one.
+  BannerView* CreateBanner(BannerAdTypes type, const std::string& unitId, AdSize size, AdPosition position);
+  // Destroys and forgets the view, clears its load flag, and drops its queued callbacks.
+  void ForgetBanner(BannerAdTypes type);
+  void RemoveBannerBackground(BannerAdTypes type);
+
+  // Each view's number, as for the full-screen objects.
+  std::uint64_t bannerSerial_ = 0, adaptiveBannerSerial_ = 0, nativeBannerSerial_ = 0;
 };
 
 }  // namespace zorv

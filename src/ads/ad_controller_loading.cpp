@@ -207,6 +207,21 @@ void AdController::RequestAndLoadRewardedInterstitialAd() {
       });
 }
 
+void AdController::DestroyStaticAd() {
+  if (staticAd) staticAd->Destroy();
+  staticAd.reset();
+  // Its load ends with it; a callback still queued for it is dropped.
+  isStaticAdBeingRequested = false;
+  NewSerial(AdType::STATIC);
+}
+
+void AdController::DestroyInterstitialAd() {
+  if (interstitialAd) interstitialAd->Destroy();
+  interstitialAd.reset();
+  isInterstitialAdBeingRequested = false;
+  NewSerial(AdType::INTERSTITIAL);
+}
+
 // ---- the interstitial family --------------------------------------------------------
 
 namespace {

@@ -31,6 +31,8 @@ std::string KindFormat(std::string_view kind) {
   if (kind == "rewarded") return "REWARDED";
   if (kind == "rewardedInterstitial") return "REWARDED_INTERSTITIAL";
   if (kind.starts_with("appOpen")) return "OPEN_AD";  // its load names the orientation too
+  // Banner views are not a full-screen format; the summary's rows leave them out.
+  if (kind.starts_with("banner")) return kind.ends_with("MediumRectangle") ? "NATIVE" : "BANNER";
   return "INTERSTITIAL";
 }
 
