@@ -9,6 +9,8 @@
 #include "platform/services/analytics_backends.h"
 #include "platform/services/world.h"
 #include "platform/world/ui.h"
+#include "promo/cross_promo_manager.h"
+#include "promo/rotation.h"
 
 namespace zorv {
 namespace {
@@ -28,6 +30,11 @@ TEST(CrossPromoInTheGame, WithNoFillThePlayButtonsInterstitialBecomesTheDialog) 
   engine.RunSeconds(1);
   ASSERT_EQ(engine.FindObject("ZorvCrossPromotions"), nullptr);
 
+  // The menu's image widget moves the shared index too: the card due is the one the index names.
+  ASSERT_TRUE(CrossPromoManager::instance);
+  const auto& cards = CrossPromoManager::instance->crossPromos;
+  ASSERT_EQ(cards.size(), 3u);
+  const CrossPromoCard due = cards[IndexInRotation(CrossPromoManager::seq_CrossPromo, cards.size())];
   GameObject* play = engine.FindObject("PlayBtn");
   ASSERT_NE(play, nullptr);
   ASSERT_TRUE(play->GetComponent<Button>()->Press());
@@ -35,7 +42,7 @@ TEST(CrossPromoInTheGame, WithNoFillThePlayButtonsInterstitialBecomesTheDialog) 
 
   GameObject* dialog = engine.FindObject("ZorvCrossPromotions");
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->FindDescendant("txt_Title")->GetComponent<Text>()->text, "Sky Rush");
+  EXPECT_EQ(dialog->FindDescendant("txt_Title")->GetComponent<Text>()->text, due->game_Title);
   EXPECT_FALSE(dialog->FindDescendant("rewardedTimer")->ActiveInHierarchy());
   bool reported = false;
   for (const auto& e : engine.services().GetOrCreate<AppAnalyticsService>().Sent())
@@ -43,7 +50,7 @@ TEST(CrossPromoInTheGame, WithNoFillThePlayButtonsInterstitialBecomesTheDialog) 
   EXPECT_TRUE(reported);
 
   ASSERT_TRUE(dialog->FindDescendant("btn_Get")->GetComponent<Button>()->Press());
-  EXPECT_EQ(engine.application().OpenedUrls().back(), "market://details?id=com.zorvgames.skyrush");
+  EXPECT_EQ(engine.application().OpenedUrls().back(), "market://details?id=" + due->bundle_Id);
   ASSERT_TRUE(dialog->FindDescendant("btn_Cross")->GetComponent<Button>()->Press());
   engine.RunFrame();
   EXPECT_EQ(engine.FindObject("ZorvCrossPromotions"), nullptr);
