@@ -44,13 +44,15 @@ std::optional<PromoSprite> Sprite(const json& doc, const std::string& key) {
   if (!it->is_object()) Fail(key, std::string("expected an object, found ") + it->type_name());
   PromoSprite s;
   s.name = Text(*it, "name", true);
-  for (const char* side : {"width", "height"}) {
-    auto v = it->find(side);
-    // Icons and pictures are small; a bigger one is a mistake in the card.
-    if (v == it->end() || !v->is_number_integer() || v->get<int>() < 1 || v->get<int>() > 256)
-      Fail(key + "." + side, "expected an integer from 1 to 256");
-    (side[0] == 'w' ? s.width : s.height) = v->get<int>();
-  }
+  // Icons and pictures are small; a bigger one is a mistake in the card.
+  const auto side = [&](const char* name) {
+    auto v = it->find(name);
+    if (v == it->end() || !v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > 256)
+      Fail(key + "." + name, "expected an integer from 1 to 256");
+    return v->get<int>();
+  };
+  s.width = side("width");
+  s.height = side("height");
   const std::string hex = Text(*it, "rgba", true);
   const std::size_t want = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 8;
   if (hex.size() != want)

@@ -1,7 +1,5 @@
 #include "promo/cross_promotion_dialog.h"
 
-#include <type_traits>
-
 #include "ads/ad_controller.h"
 #include "ads/policy/ad_constants.h"
 #include "ads/policy/ad_listeners.h"
@@ -57,6 +55,7 @@ void CrossPromotionDialog::SetCrossPromotion(const CrossPromoCard& crossPromo) {
       PlaceCrossPromoDialog(orientation, ad ? NativeBannerPosition(*ad) : AdPosition::BottomLeft);
   if (place.hideNativeBanner) {
     if (ad && NativeBannerAvailable(*ad)) ad->HideBannerAd(BannerAdTypes::NATIVE);
+    AdListeners::nativeBannerShowMethod.Unsubscribe(*this);  // once, however often it is configured
     AdListeners::nativeBannerShowMethod.Subscribe(*this, [this] { HideNativeBanner(); });
   }
   if (crossPromoObj) {
