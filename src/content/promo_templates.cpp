@@ -25,8 +25,10 @@ std::vector<std::pair<std::string, CrossPromoCard>> ReadCards(Log& log) {
   std::vector<std::pair<std::string, CrossPromoCard>> cards;
   for (const auto& [name, text] : CrossPromoCardTexts()) {
     std::string error;
-    if (auto card = CrossPromoCreater::FromJson(text, error)) cards.emplace_back(std::string(name), std::move(card));
-    else log.Error("cross promotion card " + std::string(name) + ": " + error);
+    if (auto card = CrossPromoCreater::FromJson(text, error))
+      cards.emplace_back(std::string(name), std::move(card));
+    else
+      log.Error("cross promotion card " + std::string(name) + ": " + error);
   }
   return cards;
 }
@@ -76,8 +78,9 @@ std::vector<CrossPromoCard> BuiltInCrossPromoCards(Log& log) {
 
 void RegisterCrossPromoTemplates(Resources& resources, Log& log) {
   for (auto& [name, card] : ReadCards(log)) {
-    resources.Register(std::string(kCrossPromoCardsFolder) + "/" + name,
-                       [card = std::move(card)](GameObject& object) { object.AddComponent<CrossPromoCardAsset>().card = card; });
+    resources.Register(std::string(kCrossPromoCardsFolder) + "/" + name, [card = std::move(card)](GameObject& object) {
+      object.AddComponent<CrossPromoCardAsset>().card = card;
+    });
   }
   resources.Register(kCrossPromoDialogTemplate, BuildDialog);
 }

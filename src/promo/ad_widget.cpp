@@ -11,9 +11,9 @@ namespace zorv {
 std::int32_t AdWidget::customWidetSequence = 0;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdWidget::customWidetSequence = 0; }, [] {
-  return "AdWidget::customWidetSequence " + std::to_string(AdWidget::customWidetSequence);
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { AdWidget::customWidetSequence = 0; },
+    [] { return "AdWidget::customWidetSequence " + std::to_string(AdWidget::customWidetSequence); });
 }  // namespace
 
 void AdWidget::OnStart() {

@@ -1,7 +1,6 @@
 #include "promo/cross_promo_creater.h"
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 
 namespace zorv {

@@ -39,7 +39,8 @@ void CrossPromoManager::OnDestroy() {
 
 bool CrossPromoManager::ShowCrossPromo(bool isRewarded) {
   if (CPObbject || crossPromos.empty()) return false;
-  if (auto analytics = ZorvAnalysisManager::Instance) analytics->AdAnalysis(isRewarded ? "CP_REWARD" : "CP_INTERSTITIAL");
+  if (auto analytics = ZorvAnalysisManager::Instance)
+    analytics->AdAnalysis(isRewarded ? "CP_REWARD" : "CP_INTERSTITIAL");
 
   const std::size_t index = IndexInRotation(seq_CrossPromo, crossPromos.size());
   seq_CrossPromo = NextInRotation(seq_CrossPromo, crossPromos.size());

@@ -15,13 +15,17 @@ namespace {
 // controller's banner members when it has them, so this file needs no change as they arrive.
 template <class Controller>
 AdPosition NativeBannerPosition(const Controller& ad) {
-  if constexpr (requires { ad.nativebannerPosition; }) return ad.nativebannerPosition;
-  else return AdPosition::BottomLeft;
+  if constexpr (requires { ad.nativebannerPosition; })
+    return ad.nativebannerPosition;
+  else
+    return AdPosition::BottomLeft;
 }
 template <class Controller>
 bool NativeBannerAvailable(const Controller& ad) {
-  if constexpr (requires { ad.IsNativeBannerAdAvailable(); }) return ad.IsNativeBannerAdAvailable();
-  else return true;  // hiding a banner that is not there is harmless
+  if constexpr (requires { ad.IsNativeBannerAdAvailable(); })
+    return ad.IsNativeBannerAdAvailable();
+  else
+    return true;  // hiding a banner that is not there is harmless
 }
 
 template <class T>
@@ -64,7 +68,8 @@ void CrossPromotionDialog::SetCrossPromotion(const CrossPromoCard& crossPromo) {
   }
   AdConstants::IsAdWasShowing = true;
 
-  if (crossPromoBG) crossPromoBG->sprite = SpriteName(crossPromo->sprite_BG ? crossPromo->sprite_BG : crossPromo->sprite_Promo);
+  if (crossPromoBG)
+    crossPromoBG->sprite = SpriteName(crossPromo->sprite_BG ? crossPromo->sprite_BG : crossPromo->sprite_Promo);
   if (img_Icon) img_Icon->sprite = SpriteName(crossPromo->sprite_Icon);
   if (img_BG) img_BG->sprite = SpriteName(crossPromo->sprite_Promo);
   if (txt_Title) txt_Title->text = crossPromo->game_Title;

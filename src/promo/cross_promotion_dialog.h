@@ -24,7 +24,8 @@ struct CrossPromoPlacement {
   bool hideNativeBanner = false;
   constexpr bool operator==(const CrossPromoPlacement&) const = default;
 };
-[[nodiscard]] CrossPromoPlacement PlaceCrossPromoDialog(ScreenOrientation orientation, AdPosition nativeBanner) noexcept;
+[[nodiscard]] CrossPromoPlacement PlaceCrossPromoDialog(ScreenOrientation orientation,
+                                                        AdPosition nativeBanner) noexcept;
 
 inline constexpr int kCrossPromoRewardSeconds = 5;  // counted down to 0, one real second each
 

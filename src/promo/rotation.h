@@ -26,8 +26,8 @@ namespace zorv {
 // A widget's choice: advance `seq`; when the entry there has a package id that is installed,
 // move to the first entry with a package id that is not. nullopt: every entry with a package id
 // is installed (the widget goes away). An empty list never reaches here.
-[[nodiscard]] std::optional<std::size_t> ChooseNotInstalled(
-    std::int32_t& seq, std::size_t length, const std::function<std::string(std::size_t)>& packageAt,
-    const std::function<bool(const std::string&)>& installed);
+[[nodiscard]] std::optional<std::size_t> ChooseNotInstalled(std::int32_t& seq, std::size_t length,
+                                                            const std::function<std::string(std::size_t)>& packageAt,
+                                                            const std::function<bool(const std::string&)>& installed);
 
 }  // namespace zorv

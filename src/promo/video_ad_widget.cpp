@@ -10,9 +10,9 @@ namespace zorv {
 std::int32_t VideoAdWidget::customWidetSequence = 0;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { VideoAdWidget::customWidetSequence = 0; }, [] {
-  return "VideoAdWidget::customWidetSequence " + std::to_string(VideoAdWidget::customWidetSequence);
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { VideoAdWidget::customWidetSequence = 0; },
+    [] { return "VideoAdWidget::customWidetSequence " + std::to_string(VideoAdWidget::customWidetSequence); });
 }  // namespace
 
 void VideoAdWidget::OnStart() {

@@ -17,10 +17,12 @@ TEST_F(PromoCardsTest, FetchAppendsTheBuiltInCardsInLoadOrder) {
     titles.push_back(c->game_Title);
     bundles.push_back(c->bundle_Id);
     ASSERT_TRUE(c->sprite_Icon && c->sprite_Promo);
-    EXPECT_EQ(c->sprite_Icon->rgba.size(), static_cast<std::size_t>(c->sprite_Icon->width * c->sprite_Icon->height * 4));
+    EXPECT_EQ(c->sprite_Icon->rgba.size(),
+              static_cast<std::size_t>(c->sprite_Icon->width * c->sprite_Icon->height * 4));
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Sky Rush", "Truck Hill Climb", "City Hero Rescue"}));
-  EXPECT_EQ(bundles, (std::vector<std::string>{"com.zorvgames.skyrush", "com.zorvgames.truckhill", "com.zorvgames.cityhero"}));
+  EXPECT_EQ(bundles,
+            (std::vector<std::string>{"com.zorvgames.skyrush", "com.zorvgames.truckhill", "com.zorvgames.cityhero"}));
 }
 
 TEST_F(PromoCardsTest, TheDialogShowsTheCardAndItsPromoPictureWhenItHasNoBackground) {

@@ -46,7 +46,8 @@ TEST(CrossPromoInTheGame, WithNoFillThePlayButtonsInterstitialBecomesTheDialog) 
   EXPECT_FALSE(dialog->FindDescendant("rewardedTimer")->ActiveInHierarchy());
   bool reported = false;
   for (const auto& e : engine.services().GetOrCreate<AppAnalyticsService>().Sent())
-    if (e.name == "Ads_Analysis" && std::get<std::string>(e.parameters.at(0).value) == "CP_INTERSTITIAL") reported = true;
+    if (e.name == "Ads_Analysis" && std::get<std::string>(e.parameters.at(0).value) == "CP_INTERSTITIAL")
+      reported = true;
   EXPECT_TRUE(reported);
 
   ASSERT_TRUE(dialog->FindDescendant("btn_Get")->GetComponent<Button>()->Press());

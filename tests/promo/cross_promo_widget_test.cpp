@@ -33,7 +33,7 @@ class PromoWidgetTest : public PromoFixture {
 TEST_F(PromoWidgetTest, TheImageCycleRunsInRealTimeAndRotatesThroughTheCards) {
   AdWidget& w = CardWidget();
   engine.clock().SetTimeScale(0);
-  engine.RunFrame();  // started: the first card is chosen
+  engine.RunFrame();                    // started: the first card is chosen
   EXPECT_EQ(w.appId, "com.zorv.beta");  // the shared index advances before it is read
   EXPECT_EQ(w.renderImage->sprite, "Beta_promo");
   EXPECT_FALSE(w.clickableButton->gameObject().ActiveInHierarchy());
@@ -156,7 +156,8 @@ class VideoWidgetTest : public PromoWidgetTest {
 
 TEST_F(VideoWidgetTest, EachClipPlaysItsLengthInRealTime) {
   Install({"com.zorv.one"});
-  VideoAdWidget& w = Widget({{{"one", 3}, "com.zorv.one", ""}, {{"two", 3}, "com.zorv.two", ""}, {{"three", 5}, "com.zorv.three", ""}});
+  VideoAdWidget& w = Widget(
+      {{{"one", 3}, "com.zorv.one", ""}, {{"two", 3}, "com.zorv.two", ""}, {{"three", 5}, "com.zorv.three", ""}});
   engine.clock().SetTimeScale(0);
   engine.RunFrame();
   EXPECT_EQ(w.appId, "com.zorv.two");  // the index advances before it is read

@@ -78,7 +78,8 @@ class PromoFixture : public ::testing::Test {
     analytics.analyticsType = AnalyticsType::FIREBASE;
     ad->fbhandler = analytics.HandleAs<ZorvAnalysisManager>();
     manager = &root.AddComponent<CrossPromoManager>();
-    manager->crossPromos = {Card("Alpha", "com.zorv.alpha"), Card("Beta", "com.zorv.beta"), Card("Gamma", "com.zorv.gamma")};
+    manager->crossPromos = {Card("Alpha", "com.zorv.alpha"), Card("Beta", "com.zorv.beta"),
+                            Card("Gamma", "com.zorv.gamma")};
     closes = &engine.CreateObject("CloseRecorder").AddComponent<CloseRecorder>();
     AdConstants::isInternetAvaialble = true;
     engine.RunFrame();

@@ -9,8 +9,6 @@ void VideoPlayer::Play() {
   startedAt_ = engine().clock().RealTime();
 }
 
-bool VideoPlayer::IsPlaying() const {
-  return playing_ && engine().clock().RealTime() < startedAt_ + clip.seconds;
-}
+bool VideoPlayer::IsPlaying() const { return playing_ && engine().clock().RealTime() < startedAt_ + clip.seconds; }
 
 }  // namespace zorv
