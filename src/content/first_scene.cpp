@@ -8,6 +8,7 @@
 #include "ads/rewarded_panels.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "analytics/zorv_session_time_manager.h"
+#include "content/promo_templates.h"
 #include "content/scenes.h"
 #include "device/device_settings_manager.h"
 #include "platform/engine/engine.h"
@@ -81,6 +82,10 @@ void BuildAdsStartUp(Engine& e) {
   bannerBg.Logging = false;
 
   e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>();
+
+  // Cross-promotion: the manager beside the controller stands in when no paid ad is there.
+  ad.showCrossPromotions = true;
+  AddCrossPromoManager(obj, e.log());
 }
 
 }  // namespace zorv

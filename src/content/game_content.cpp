@@ -1,6 +1,7 @@
 #include "content/game_content.h"
 
 #include "content/levels.h"
+#include "content/promo_templates.h"
 #include "content/scenes.h"
 #include "device/connection_manager.h"
 
@@ -87,6 +88,8 @@ void RegisterGameContent(Engine& engine) {
   RegisterAdTemplates(engine.resources());
   // The pages the internet check downloads; the default world scripts both.
   RegisterWebsiteSettingsData(engine.resources(), {"https://www.google.com", "https://www.baidu.com"});
+  // The cross-promotion cards and dialog.
+  RegisterCrossPromoTemplates(engine.resources(), engine.log());
 }
 
 }  // namespace zorv

@@ -5,6 +5,7 @@
 
 #include "content/character_catalogue.h"
 #include "content/scenes.h"
+#include "content/promo_templates.h"
 #include "flow/menu_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/world/ui.h"
@@ -86,6 +87,8 @@ void BuildMainMenu(Engine& e) {
   b.AddButton("RateUsBtn", main, "rateUsBtn", "", [](MenuController& m) { m.rateUsBtn(); });
   b.AddButton("MoreAppsBtn", main, "moreAppsBtn", "", [](MenuController& m) { m.moreAppsBtn(); });
   b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  // Cross-promotion: an image widget rotating through the promoted apps.
+  AddCrossPromoWidget(e, &main);
 
   // Mode selection.
   GameObject& modes = b.Object("EpisodeSelectionPanel", canvas, false);

@@ -1,0 +1,112 @@
+// The cross-promotion dialog as the editor would lay it out, the cards as data assets, and the
+// image widget.
+#include "content/promo_templates.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/engine/engine.h"
+#include "platform/world/ui.h"
+#include "promo/ad_widget.h"
+#include "promo/cross_promo_manager.h"
+#include "promo/cross_promotion_dialog.h"
+#include "promo/panel_layout.h"
+
+namespace zorv {
+
+// Generated from data/Cross Promotions/Cards: each card file's name and text.
+std::span<const std::pair<std::string_view, std::string_view>> CrossPromoCardTexts() noexcept;
+
+namespace {
+
+std::vector<std::pair<std::string, CrossPromoCard>> ReadCards(Log& log) {
+  std::vector<std::pair<std::string, CrossPromoCard>> cards;
+  for (const auto& [name, text] : CrossPromoCardTexts()) {
+    std::string error;
+    if (auto card = CrossPromoCreater::FromJson(text, error))
+      cards.emplace_back(std::string(name), std::move(card));
+    else
+      log.Error("cross promotion card " + std::string(name) + ": " + error);
+  }
+  return cards;
+}
+
+template <class T>
+T& Add(GameObject& parent, const char* name) {
+  return parent.AddChild(name).AddComponent<T>();
+}
+
+void BuildDialog(GameObject& root) {
+  auto& dialog = root.AddComponent<CrossPromotionDialog>();
+  dialog.crossPromoBG = Add<Image>(root, "crossPromoBG").HandleAs<Image>();
+  GameObject& panel = root.AddChild("crossPromoObj");
+  dialog.crossPromoObj = panel.AddComponent<PanelLayout>().HandleAs<PanelLayout>();
+  dialog.img_BG = Add<Image>(panel, "img_BG").HandleAs<Image>();
+  dialog.img_Icon = Add<Image>(panel, "img_Icon").HandleAs<Image>();
+  dialog.txt_Title = Add<Text>(panel, "txt_Title").HandleAs<Text>();
+  dialog.txt_Discription = Add<Text>(panel, "txt_Discription").HandleAs<Text>();
+  dialog.btn_Get = Add<Button>(panel, "btn_Get").HandleAs<Button>();
+  auto& cross = Add<Button>(panel, "btn_Cross");
+  dialog.btn_Cross = cross.HandleAs<Button>();
+  dialog.crossImage = Add<Image>(cross.gameObject(), "crossImage").HandleAs<Image>();
+  auto& menuClose = Add<Button>(panel, "btn_cross_Menu");
+  menuClose.onClick.Add("CloseAd", [d = dialog.HandleAs<CrossPromotionDialog>()] {
+    if (d) d->CloseAd();
+  });
+  dialog.btn_cross_Menu = menuClose.HandleAs<Button>();
+  auto& timer = Add<Text>(panel, "rewardedTimer");
+  timer.text = "REWARD IN 5s";
+  dialog.rewardedTimer = timer.HandleAs<Text>();
+  GameObject& gift = panel.AddChild("giftIcon");
+  gift.AddComponent<Image>().sprite = "gift_icon";
+  dialog.giftIcon = gift.GetHandle();
+  auto& close = Add<Text>(panel, "closeText");
+  close.text = "CLOSE";
+  dialog.closeText = close.HandleAs<Text>();
+  panel.SetActive(false);  // shown once placed
+}
+
+}  // namespace
+
+std::vector<CrossPromoCard> BuiltInCrossPromoCards(Log& log) {
+  std::vector<CrossPromoCard> out;
+  for (auto& [name, card] : ReadCards(log)) out.push_back(std::move(card));
+  return out;
+}
+
+void RegisterCrossPromoTemplates(Resources& resources, Log& log) {
+  for (auto& [name, card] : ReadCards(log)) {
+    resources.Register(std::string(kCrossPromoCardsFolder) + "/" + name, [card = std::move(card)](GameObject& object) {
+      object.AddComponent<CrossPromoCardAsset>().card = card;
+    });
+  }
+  resources.Register(kCrossPromoDialogTemplate, BuildDialog);
+}
+
+void AddCrossPromoManager(GameObject& adControllerObject, Log& log) {
+  adControllerObject.AddComponent<CrossPromoManager>().crossPromos = BuiltInCrossPromoCards(log);
+}
+
+GameObject& AddCrossPromoWidget(Engine& e, GameObject* parent) {
+  GameObject& root = e.CreateObject("CrossPromoWidget", parent);
+  auto& widget = root.AddComponent<AdWidget>();
+  auto& click = Add<Button>(root, "clickableButton");
+  click.gameObject().SetActive(false);
+  widget.clickableButton = click.HandleAs<Button>();
+  auto& picture = Add<Image>(root, "renderImage");
+  widget.renderImage = picture.HandleAs<Image>();
+  GameObject& logo = root.AddChild("adLogo");
+  logo.AddComponent<Image>().sprite = "ad_logo";
+  widget.adLogo = logo.GetHandle();
+  auto& download = Add<Button>(root, "downloadButton");
+  download.onClick.Add("DownloadButtonClicked", [w = widget.HandleAs<AdWidget>()] {
+    if (w) w->DownloadButtonClicked();
+  });
+  widget.downloadButton = download.HandleAs<Button>();
+  widget.EnableDisbaleBanner(false);
+  return root;
+}
+
+}  // namespace zorv

@@ -1,0 +1,92 @@
+#include "promo/cross_promo_creater.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace zorv {
+namespace {
+using nlohmann::json;
+
+struct CardError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw CardError(path + ": " + what); }
+
+std::string Text(const json& doc, const char* key, bool required) {
+  auto it = doc.find(key);
+  if (it == doc.end()) {
+    if (required) Fail(key, "missing");
+    return {};
+  }
+  if (!it->is_string()) Fail(key, std::string("expected a string, found ") + it->type_name());
+  return it->get<std::string>();
+}
+
+float Rating(const json& doc, const char* key) {
+  auto it = doc.find(key);
+  if (it == doc.end()) return 0;
+  if (!it->is_number()) Fail(key, std::string("expected a number, found ") + it->type_name());
+  return it->get<float>();
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<PromoSprite> Sprite(const json& doc, const std::string& key) {
+  auto it = doc.find(key);
+  if (it == doc.end() || it->is_null()) return std::nullopt;
+  if (!it->is_object()) Fail(key, std::string("expected an object, found ") + it->type_name());
+  PromoSprite s;
+  s.name = Text(*it, "name", true);
+  // Icons and pictures are small; a bigger one is a mistake in the card.
+  const auto side = [&](const char* name) {
+    auto v = it->find(name);
+    if (v == it->end() || !v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > 256)
+      Fail(key + "." + name, "expected an integer from 1 to 256");
+    return v->get<int>();
+  };
+  s.width = side("width");
+  s.height = side("height");
+  const std::string hex = Text(*it, "rgba", true);
+  const std::size_t want = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 8;
+  if (hex.size() != want)
+    Fail(key + ".rgba", "expected " + std::to_string(want) + " hex digits, found " + std::to_string(hex.size()));
+  s.rgba.reserve(want / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0) Fail(key + ".rgba", "expected hex digits, found " + hex.substr(i, 2));
+    s.rgba.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::shared_ptr<CrossPromoCreater> CrossPromoCreater::FromJson(std::string_view text, std::string& error) {
+  try {
+    const json doc = json::parse(text);
+    if (!doc.is_object()) Fail("card", "expected an object");
+    auto card = std::make_shared<CrossPromoCreater>();
+    card->game_Title = Text(doc, "game_Title", true);
+    card->game_Discription = Text(doc, "game_Discription", false);
+    card->bundle_Id = Text(doc, "bundle_Id", false);
+    card->ios_GameID = Text(doc, "ios_GameID", false);
+    card->ratings_Android = Rating(doc, "ratings_Android");
+    card->ratings_IOS = Rating(doc, "ratings_IOS");
+    card->sprite_Icon = Sprite(doc, "sprite_Icon");
+    card->sprite_Icon_IOS = Sprite(doc, "sprite_Icon_IOS");
+    card->sprite_BG = Sprite(doc, "sprite_BG");
+    card->sprite_Promo = Sprite(doc, "sprite_Promo");
+    return card;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace zorv
