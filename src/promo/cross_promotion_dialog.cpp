@@ -11,23 +11,6 @@
 namespace zorv {
 namespace {
 
-// The native banner's place and presence as the controller knows them. Written against the
-// controller's banner members when it has them, so this file needs no change as they arrive.
-template <class Controller>
-AdPosition NativeBannerPosition(const Controller& ad) {
-  if constexpr (requires { ad.nativebannerPosition; })
-    return ad.nativebannerPosition;
-  else
-    return AdPosition::BottomLeft;
-}
-template <class Controller>
-bool NativeBannerAvailable(const Controller& ad) {
-  if constexpr (requires { ad.IsNativeBannerAdAvailable(); })
-    return ad.IsNativeBannerAdAvailable();
-  else
-    return true;  // hiding a banner that is not there is harmless
-}
-
 template <class T>
 void Show(const Handle<T>& widget, bool shown) {
   if (widget) widget->gameObject().SetActive(shown);
@@ -56,9 +39,9 @@ void CrossPromotionDialog::SetCrossPromotion(const CrossPromoCard& crossPromo) {
   const DeviceInfo* device = engine().services().Find<DeviceInfo>();
   const ScreenOrientation orientation = device ? device->Orientation() : ScreenProfile{}.orientation;
   const CrossPromoPlacement place =
-      PlaceCrossPromoDialog(orientation, ad ? NativeBannerPosition(*ad) : AdPosition::BottomLeft);
+      PlaceCrossPromoDialog(orientation, ad ? ad->nativebannerPosition : AdPosition::BottomLeft);
   if (place.hideNativeBanner) {
-    if (ad && NativeBannerAvailable(*ad)) ad->HideBannerAd(BannerAdTypes::NATIVE);
+    if (ad && ad->IsNativeBannerAdAvailable()) ad->HideBannerAd(BannerAdTypes::NATIVE);
     AdListeners::nativeBannerShowMethod.Unsubscribe(*this);  // once, however often it is configured
     AdListeners::nativeBannerShowMethod.Subscribe(*this, [this] { HideNativeBanner(); });
   }
