@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ads/cross_promo_hook.h"
+#include "ads/in_app_review_hook.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
 #include "analytics/generic_singleton_class.h"
@@ -235,8 +236,8 @@ class AdController : public GenericSingletonClass<AdController> {
   // The resume path of app-open ads; with no app-open object yet it only clears the mark.
   void ShowAdIfAvailable();
 
-  // Left for the banner and app-open work.
-  void DestroyBannerAd(BannerAdTypes /*type*/) {}
+  // Left for the banner and app-open work. Virtual for the ad-event listener's recording double.
+  virtual void DestroyBannerAd(BannerAdTypes /*type*/) {}
   virtual void RequestAppOpenAtStartOfGame() {}
   virtual void ShowAppOpenAdAtFirstTimeIfAvailable() {}
   virtual void ShowBannerAd() {}
@@ -244,6 +245,12 @@ class AdController : public GenericSingletonClass<AdController> {
   virtual void HideBannerAd(BannerAdTypes /*type*/) {}
   virtual void showNativeBannerAd() {}
   virtual void hideNativeBannerAd() {}
+
+  // ---- rate prompt ----
+
+  // The in-app review manager on this object (set where the object is built); empty: a high
+  // rating still marks the game as rated, it only skips the review request.
+  Handle<InAppReviewHook> iapInstance;
 
   // ---- rewarded flow (ad_controller_rewarded.cpp) ----
 

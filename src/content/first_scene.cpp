@@ -7,10 +7,12 @@
 #include "ads/rewarded_panels.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "analytics/zorv_session_time_manager.h"
+#include "content/review_templates.h"
 #include "content/scenes.h"
 #include "device/device_settings_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "review/inapp_review_manager.h"
 
 namespace zorv {
 
@@ -34,6 +36,8 @@ void RegisterAdTemplates(Resources& resources) {
   RegisterMainThreadDispatcherTemplate(resources);
   RegisterAdsLoadingUITemplate(resources);
   RegisterRewardedNoticeTemplates(resources);
+  // The rate dialog, opened by the ad-event listener.
+  RegisterRateDialogTemplates(resources);
 }
 
 void BuildAdsStartUp(Engine& e) {
@@ -65,6 +69,9 @@ void BuildAdsStartUp(Engine& e) {
   counter.SetActive(false);
   ad.AdsCounterPanel = counter.GetHandle();
   BuildRewardedPanels(ad, obj);
+
+  // The review hook a high rating starts.
+  ad.iapInstance = obj.AddComponent<InappReviewManager>().HandleAs<InAppReviewHook>();
 
   e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>();
 }
