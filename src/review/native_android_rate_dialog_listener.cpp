@@ -63,7 +63,9 @@ void NativeAndroidRateDialogListener::laterBtnClicked() {
 }
 
 void NativeAndroidRateDialogListener::OnDestroy() {
-  // Gone with its scene, not by a control: the game must not stay paused.
+  // Gone with its scene, not by a control: the game must not stay paused, but a time scale
+  // the scene change set since is the one that counts.
+  if (paused_ && engine().clock().TimeScale() != 0) paused_ = false;
   RestoreTimeScale();
 }
 

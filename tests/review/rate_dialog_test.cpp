@@ -185,13 +185,24 @@ TEST_F(RateDialogTest, ClosingGivesBackTheTimeScaleTheDialogFound) {
 }
 
 TEST_F(RateDialogTest, ADialogGoneWithItsSceneLeavesTheGameRunning) {
+  struct Case {
+    double found;
+    double setByTheTrip;  // 0: the scene change leaves the time scale alone
+    double expected;
+  };
+  // A trip that sets its own time scale (the HUD's ways out run at 1) keeps it.
+  const Case cases[] = {{1.0, 0, 1.0}, {0.5, 0, 0.5}, {0.0001, 1.0, 1.0}};
   engine.AddScene("Menu", [](Engine&) {});
-  engine.clock().SetTimeScale(1);
-  ASSERT_NE(Prompt(), nullptr);
-  ASSERT_TRUE(engine.LoadScene("Menu"));
-  engine.RunFrames(2);
-  EXPECT_EQ(engine.FindObject(kLandscape), nullptr);
-  EXPECT_EQ(engine.clock().TimeScale(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.found));
+    engine.clock().SetTimeScale(c.found);
+    ASSERT_NE(Prompt(), nullptr);
+    if (c.setByTheTrip != 0) engine.clock().SetTimeScale(c.setByTheTrip);
+    ASSERT_TRUE(engine.LoadScene("Menu"));
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.FindObject(kLandscape), nullptr);
+    EXPECT_DOUBLE_EQ(engine.clock().TimeScale(), c.expected);
+  }
 }
 
 TEST_F(RateDialogTest, AHighRatingWithoutAReviewHookIsStillRemembered) {
