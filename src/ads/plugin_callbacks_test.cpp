@@ -37,6 +37,7 @@ void PluginCallbacksTest::OnCreate() {
 }
 
 void PluginCallbacksTest::OnEnable() {
+  if (gameObject().DestroyRequested()) return;  // a copy on its way out hears nothing
   using L = AdListeners;
   L::gaveRewardMethod.Subscribe(*this, [this] { EarnedReward(); });
   L::loadNextScene.Subscribe(*this, [this] { LoadScene(); });

@@ -15,8 +15,8 @@ namespace {
 
 using ZorvInternetAvailability::ConnectionResult;
 
-// The adaptive banner's show and hide arrive with the banner work; until they exist the
-// buttons reach the nearest operation there is.
+// The adaptive banner's own show and hide come with the banner work: until then show does
+// nothing and hide goes through the general hide by kind.
 template <class C>
 void ShowAdaptive(C& ad) {
   if constexpr (requires { ad.ShowAdaptiveBannerAd(); }) ad.ShowAdaptiveBannerAd();

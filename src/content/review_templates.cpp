@@ -58,11 +58,13 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
   rate.onClick.Add("rateInStoreClicked", [d] {
     if (d) d->rateInStoreClicked();
   });
+  rate.gameObject().AddComponent<Text>("RATE");
   dialog.rateButton = rate.HandleAs<Button>();
   Button& later = AddButton(root, "exitButton", layout.exitAt);
   later.onClick.Add("laterBtnClicked", [d] {
     if (d) d->laterBtnClicked();
   });
+  later.gameObject().AddComponent<Text>("LATER");
   dialog.exitButton = later.HandleAs<Button>();
 
   GameObject& panel = root.AddChild("finalPanel");
@@ -76,12 +78,11 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
 
 void RegisterRateDialogTemplates(Resources& resources) {
   resources.Register("NativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root, RateLayout{{0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, {160, -160, 0}, {-160, -160, 0},
-                                     {0, -60, 0}});
+    BuildRateDialog(root,
+                    RateLayout{{0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, {160, -160, 0}, {-160, -160, 0}, {0, -60, 0}});
   });
   resources.Register("PotraitNativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root, RateLayout{{0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, {0, -220, 0}, {0, -340, 0},
-                                     {0, -60, 0}});
+    BuildRateDialog(root, RateLayout{{0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, {0, -220, 0}, {0, -340, 0}, {0, -60, 0}});
   });
 }
 

@@ -1,6 +1,8 @@
 // The ad-event listener: the line each notification writes, the failed banner it removes, the
 // rate dialog it opens and the scene it moves on to. The controller is a recording double so
 // the banner removals can be seen whatever the banner code does with them.
+#include "ads/plugin_callbacks_test.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/plugin_callbacks_test.h"
 #include "ads/policy/ad_constants.h"
 #include "ads/policy/ad_listeners.h"
 #include "platform/engine/engine.h"
@@ -126,6 +127,15 @@ TEST_F(PluginCallbacksTestTest, EachNotificationWritesItsLineOnceEvenAfterTheLis
   EXPECT_EQ(Lines("Show Customized Cross Promotion Here"), 1);
 }
 
+TEST_F(PluginCallbacksTestTest, ASecondListenerRemovesItselfWithoutDoublingALine) {
+  engine.CreateObject("copy").AddComponent<PluginCallbacksTest>();
+  AdListeners::CancelRewardedAd();
+  EXPECT_EQ(Lines("========== Cancel Reward ================="), 1);
+  engine.RunFrame();
+  EXPECT_EQ(engine.FindObject("copy"), nullptr);
+  EXPECT_EQ(engine.FindObjectOfType<PluginCallbacksTest>(), listener);
+}
+
 TEST_F(PluginCallbacksTestTest, ABannerLoadFailureLogsAndRemovesThatBannerOnly) {
   struct Case {
     std::function<void()> fail;
@@ -166,7 +176,8 @@ TEST_F(PluginCallbacksTestTest, AReviewRequestOpensTheTemplateOfTheScreensOrient
     const char* notOpened;
   };
   const Case cases[] = {
-      {ScreenOrientation::Portrait, PluginCallbacksTest::kPortraitRateDialog, PluginCallbacksTest::kLandscapeRateDialog},
+      {ScreenOrientation::Portrait, PluginCallbacksTest::kPortraitRateDialog,
+       PluginCallbacksTest::kLandscapeRateDialog},
       {ScreenOrientation::PortraitUpsideDown, PluginCallbacksTest::kPortraitRateDialog,
        PluginCallbacksTest::kLandscapeRateDialog},
       {ScreenOrientation::LandscapeLeft, PluginCallbacksTest::kLandscapeRateDialog,
@@ -229,9 +240,8 @@ TEST(PluginCallbacksTestScenes, TheNextSceneRequestMovesOnOnlyWhenTheBuildHasANe
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.build.size()) + " scenes, " + std::to_string(c.requests) + " requests");
     Engine engine;
-    engine.AddScene(c.build.front(), [](Engine& e) {
-      e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>();
-    });
+    engine.AddScene(c.build.front(),
+                    [](Engine& e) { e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>(); });
     for (std::size_t i = 1; i < c.build.size(); ++i) engine.AddScene(c.build[i], [](Engine&) {});
     ASSERT_TRUE(engine.LoadScene(c.build.front()));
     engine.RunFrame();

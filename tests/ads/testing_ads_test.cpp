@@ -1,5 +1,7 @@
 // The ad test panel: what each button asks of the controller, the rewarded request that a
 // loaded ad makes unnecessary, the connectivity answer and the log mirror.
+#include "ads/testing_ads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "ads/ad_controller.h"
 #include "ads/policy/ad_constants.h"
-#include "ads/testing_ads.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -171,9 +172,8 @@ class TestingAdsRequestTest : public ::testing::Test {
     device.SetReachability(NetworkReachability::ViaLocalNetwork);
   }
   [[nodiscard]] int Loads(const std::string& unit) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(), [&](const AdsSdkRecord& r) {
-      return r.unitId == unit && r.what == "load";
-    }));
+    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(),
+                                          [&](const AdsSdkRecord& r) { return r.unitId == unit && r.what == "load"; }));
   }
 
   Engine engine;
