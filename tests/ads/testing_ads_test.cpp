@@ -84,14 +84,14 @@ TEST_F(TestingAdsTest, EachButtonMakesItsOneCallOnTheController) {
       {"ShowRewardedInterstitialAd", &TestingAds::ShowRewardedInterstitialAd, "ShowAd(REWARDED_INTERSTITIAL)"},
   };
   // Without a controller every button does nothing.
-  for (const Press& p : presses) (panel->*p.op)();
+  for (const Press& p : presses) std::invoke(p.op, panel);
 
   auto& ad = engine.CreateObject("AdController").AddComponent<RecordingController>();
   engine.RunFrame();
   for (const Press& p : presses) {
     SCOPED_TRACE(p.button);
     ad.calls.clear();
-    (panel->*p.op)();
+    std::invoke(p.op, panel);
     EXPECT_EQ(ad.calls, std::vector<std::string>{p.call});
   }
   panel->ShowStaticAd();
@@ -192,7 +192,7 @@ TEST_F(TestingAdsRequestTest, EachRequestButtonLoadsItsFormat) {
   for (const auto& [op, unit] : presses) {
     SCOPED_TRACE(unit);
     const int before = Loads(unit);
-    (panel->*op)();
+    std::invoke(op, panel);
     engine.RunSeconds(kLoadLatency + 0.05);
     EXPECT_EQ(Loads(unit), before + 1);
   }

@@ -123,6 +123,7 @@ TEST_F(RateDialogTest, ATappedStarLightsUpToItselfAndOnlyAHighRatingIsRemembered
     review->requests = 0;
     GameObject* dialog = Prompt();
     ASSERT_NE(dialog, nullptr);
+    const std::string name = dialog->Name();
     ASSERT_TRUE(Press(*dialog, c.star));
     EXPECT_EQ(LitStars(*dialog), c.lit);
     EXPECT_TRUE(dialog->FindDescendant("rateButton")->GetComponent<Button>()->Pressable());
@@ -130,7 +131,7 @@ TEST_F(RateDialogTest, ATappedStarLightsUpToItselfAndOnlyAHighRatingIsRemembered
 
     ASSERT_TRUE(Press(*dialog, "rateButton"));
     engine.RunFrame();
-    EXPECT_EQ(engine.FindObject(dialog->Name()), nullptr) << "the dialog closes either way";
+    EXPECT_EQ(engine.FindObject(name), nullptr) << "the dialog closes either way";
     EXPECT_EQ(RateFlag(), c.flagAfterRate);
     EXPECT_EQ(review->requests, c.flagAfterRate == 0 ? 1 : 0);
     // Rated: the prompt never comes again; not rated: it can.

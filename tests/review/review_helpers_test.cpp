@@ -44,7 +44,7 @@ TEST(IOSRateMenuSupportManagerTest, KeepsTheGamePausedShowsOkAfterFiveSixthsOfAS
   EXPECT_EQ(engine.FindObject("IOSRateMenu"), nullptr);
 }
 
-TEST(InappReviewManagerTest, TheReviewRequestIsAShortRealTimeWaitEvenWhilePaused) {
+TEST(InappReviewManagerTest, AReviewRequestWhilePausedAsksNothingOfTheStoreAndLogsNothing) {
   Engine engine;
   auto& manager = engine.CreateObject("AdController").AddComponent<InappReviewManager>();
   engine.RunFrame();
