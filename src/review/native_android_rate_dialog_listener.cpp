@@ -62,17 +62,16 @@ void NativeAndroidRateDialogListener::laterBtnClicked() {
   engine().Destroy(gameObject());
 }
 
-void NativeAndroidRateDialogListener::OnDestroy() {
-  // Gone with its scene, not by a control: the game must not stay paused, but a time scale
-  // the scene change set since is the one that counts.
-  if (paused_ && engine().clock().TimeScale() != 0) paused_ = false;
-  RestoreTimeScale();
-}
+// Gone with its scene, not by a control: the game must not stay paused.
+void NativeAndroidRateDialogListener::OnDestroy() { RestoreTimeScale(); }
 
 void NativeAndroidRateDialogListener::RestoreTimeScale() {
   if (!paused_) return;
   paused_ = false;
-  engine().clock().SetTimeScale(timeScaleOnOpen_);
+  // A time scale set by someone else since (a scene change, the pause button, a second
+  // dialog closing first) is the one that counts.
+  Clock& clock = engine().clock();
+  if (clock.TimeScale() == 0) clock.SetTimeScale(timeScaleOnOpen_);
 }
 
 }  // namespace zorv

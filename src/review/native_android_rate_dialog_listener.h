@@ -1,7 +1,7 @@
 #pragma once
 // The five-star rate dialog. It pauses the game while open; a rating of four or five stars
 // asks for the in-app review and marks the game as rated, so the prompt never comes again.
-// Closing gives back the time scale it found when it opened.
+// Closing gives back the time scale it found when it opened, unless another has been set since.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -185,6 +185,24 @@ TEST_F(RateDialogTest, ClosingGivesBackTheTimeScaleTheDialogFound) {
   }
 }
 
+TEST_F(RateDialogTest, TwoDialogsOpenAtOnceLeaveTheGameRunningWhicheverClosesLast) {
+  for (const bool newerFirst : {true, false}) {
+    SCOPED_TRACE(newerFirst ? "newer closed first" : "older closed first");
+    engine.clock().SetTimeScale(1);
+    GameObject* older = Prompt();
+    GameObject* newer = nullptr;
+    AdListeners::PromptRateMenu();
+    engine.RunFrame();
+    for (auto* d : engine.FindObjectsOfType<NativeAndroidRateDialogListener>())
+      if (&d->gameObject() != older) newer = &d->gameObject();
+    ASSERT_TRUE(older && newer);
+    ASSERT_TRUE(Press(newerFirst ? *newer : *older, "exitButton"));
+    ASSERT_TRUE(Press(newerFirst ? *older : *newer, "exitButton"));
+    engine.RunFrame();
+    EXPECT_EQ(engine.clock().TimeScale(), 1);
+  }
+}
+
 TEST_F(RateDialogTest, ADialogGoneWithItsSceneLeavesTheGameRunning) {
   struct Case {
     double found;
