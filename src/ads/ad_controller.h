@@ -15,6 +15,7 @@
 
 #include "ads/banner_bg_manager.h"
 #include "ads/cross_promo_hook.h"
+#include "ads/in_app_review_hook.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
 #include "analytics/generic_singleton_class.h"
@@ -293,7 +294,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void HideNativebanner() { HideBannerAd(BannerAdTypes::NATIVE); }
   // Destroys and forgets the view, if any (a load in flight ends with it), and removes its
   // background.
-  void DestroyBannerAd(BannerAdTypes type);
+  virtual void DestroyBannerAd(BannerAdTypes type);
   void DestroyBanner() { DestroyBannerAd(BannerAdTypes::BANNER); }
   void DestroyAdatvebanner() { DestroyBannerAd(BannerAdTypes::ADAPTIVE); }
   void DestroyNativebanner() { DestroyBannerAd(BannerAdTypes::NATIVE); }
@@ -329,6 +330,12 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_NativeBannerAdLoadFailed();
   void Callback_NativeBannerAdOpening();
   void Callback_NativeBannerAdPaidEvent(const PaidImpression& paid);
+
+  // ---- rate prompt ----
+
+  // The in-app review manager on this object (set where the object is built); empty: a high
+  // rating still marks the game as rated, it only skips the review request.
+  Handle<InAppReviewHook> iapInstance;
 
   // ---- rewarded flow (ad_controller_rewarded.cpp) ----
 

@@ -9,11 +9,13 @@
 #include "analytics/zorv_analysis_manager.h"
 #include "analytics/zorv_session_time_manager.h"
 #include "content/promo_templates.h"
+#include "content/review_templates.h"
 #include "content/scenes.h"
 #include "device/device_settings_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/device_safe_area.h"
+#include "review/inapp_review_manager.h"
 
 namespace zorv {
 
@@ -37,6 +39,8 @@ void RegisterAdTemplates(Resources& resources) {
   RegisterMainThreadDispatcherTemplate(resources);
   RegisterAdsLoadingUITemplate(resources);
   RegisterRewardedNoticeTemplates(resources);
+  // The rate dialog, opened by the ad-event listener.
+  RegisterRateDialogTemplates(resources);
 }
 
 void BuildAdsStartUp(Engine& e) {
@@ -80,6 +84,8 @@ void BuildAdsStartUp(Engine& e) {
   bannerBg.bannerBorderColor = bannerBg.adaptiveBorderColor = bannerBg.nativeBorderColor = Color{0.36f, 0.38f, 0.45f, 1};
   bannerBg.adLabelColor = Color{0.98f, 0.80f, 0.18f, 1};
   bannerBg.Logging = false;
+  // The review hook a high rating starts.
+  ad.iapInstance = obj.AddComponent<InappReviewManager>().HandleAs<InAppReviewHook>();
 
   e.CreateObject("PluginCallbacksTest").AddComponent<PluginCallbacksTest>();
 

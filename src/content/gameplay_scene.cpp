@@ -1,11 +1,13 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_controller.h"
 #include "content/scenes.h"
 #include "flow/game_play_hud.h"
 #include "flow/level_fail.h"
 #include "flow/level_loader.h"
 #include "flow/pause_panel_sound_handler.h"
+#include "gameplay/obj_set_active_false.h"
 #include "platform/engine/engine.h"
 #include "platform/world/collider.h"
 #include "platform/world/ui.h"
@@ -62,6 +64,14 @@ void BuildGamePlay(Engine& e) {
   hud.TwoXRewardButton = twoX.gameObject().GetHandle();
   hud.LevelWinReward = reward.HandleAs<Text>();
   hud.LevelComplete = complete.GetHandle();
+
+  // The rate prompt: asked a second after a won level's panel shows, before its interstitial's
+  // countdown ends, so the dialog is waiting when the ad closes; once rated it never opens.
+  auto& askRating = complete.AddComponent<objSetActiveFalse>();
+  askRating.delayTime = 1.0f;
+  askRating.EventAfterTime.Add("PromptRateMenu", "true", [] {
+    if (auto ad = AdController::instance) ad->PromptRateMenu(true);
+  });
 
   GameObject& fail = AddPanel(e, canvas, "LevelFail");
   AddHudButton(e, fail, "FailRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
