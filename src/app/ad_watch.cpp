@@ -128,6 +128,8 @@ BannerState BannerStateOf(Engine& engine, BannerKind kind) {
 
 bool AdDialogBot::Tick() {
   const double now = engine_.clock().RealTime();
+  // Nothing under a full-screen ad can be pressed: that ad comes first.
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->OnScreen()) return false;
   if (seenAt_ < 0 && now < nextLook_) return false;
   nextLook_ = now + kDialogLookInterval;
   GameObject* dialog = engine_.FindObject(kPromotionDialog);

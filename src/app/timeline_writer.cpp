@@ -111,13 +111,12 @@ void TimelineWriter::SampleBanners() {
     engine_.events().Emit(event);
   };
   std::map<std::uint64_t, BannerSeen> now;
-  std::map<std::uint64_t, std::string> units;
   for (const BannerViewInfo& view : sandbox->BannerViews()) {
     const std::optional<BannerKind> kind = BannerKindOf(view, controller);
     if (!kind) continue;  // not one of the controller's views
-    BannerSeen seen{std::string(BannerKindName(*kind)), view.loading, view.loaded, view.visible};
+    BannerSeen seen{std::string(BannerKindName(*kind)), view.unitId, view.loading, view.loaded, view.visible};
     auto known = banners_.find(view.id);
-    const BannerSeen before = known == banners_.end() ? BannerSeen{seen.kind} : known->second;
+    const BannerSeen before = known == banners_.end() ? BannerSeen{seen.kind, seen.unit} : known->second;
     if (!before.loading && seen.loading) emit(seen.kind, "requested", &view, view.unitId);
     if (before.loading && !seen.loading && !seen.loaded) emit(seen.kind, "failed", &view, view.unitId);
     if (!before.loaded && seen.loaded) emit(seen.kind, "loaded", &view, view.unitId);
@@ -127,17 +126,12 @@ void TimelineWriter::SampleBanners() {
       emit(seen.kind, "shown", &view, view.unitId);
     }
     now.emplace(view.id, std::move(seen));
-    units.emplace(view.id, view.unitId);
     if (known != banners_.end()) banners_.erase(known);
   }
   for (const auto& [id, gone] : banners_) {
     (void)id;
-    // The unit of a gone view is only in the records; the kind names it well enough here.
-    const std::string unit =
-        gone.kind == "native" ? (controller ? controller->ANDROID_NativeBanner : std::string())
-                              : (controller ? controller->ANDROID_Banner : std::string());
-    if (gone.loading && failedUnits.contains(unit)) emit(gone.kind, "failed", nullptr, unit);
-    emit(gone.kind, "destroyed", nullptr, unit);
+    if (gone.loading && failedUnits.contains(gone.unit)) emit(gone.kind, "failed", nullptr, gone.unit);
+    emit(gone.kind, "destroyed", nullptr, gone.unit);
   }
   banners_ = std::move(now);
 }

@@ -47,6 +47,7 @@ class TimelineWriter {
 
   struct BannerSeen {
     std::string kind;
+    std::string unit;
     bool loading = false, loaded = false, visible = true;
   };
 

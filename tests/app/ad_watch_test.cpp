@@ -234,6 +234,28 @@ TEST_F(DialogBotTest, ClosesAPromotionOnlyOnceItsCloseButtonCanBePressed) {
   EXPECT_FALSE(bot.Tick());  // gone: the bot plays on
 }
 
+TEST_F(DialogBotTest, PressesNothingUnderAFullScreenAd) {
+  engine.services().GetOrCreate<MainThreadQueue>();
+  AdsNetworkConfig config;
+  config.defaultUnit.player = AdPlayerPolicy{AdPlayerAction::Stay, 0};
+  AdsSdkSandbox& sdk = AdsSdkSandbox::Install(engine, config);
+  Open([&](Engine& e) {
+    GameObject& dialog = e.CreateObject("ZorvCrossPromotions");
+    AddButton(dialog, "btn_Cross", pressed).onClick.Add("CloseAd", "", [&e, &dialog] { e.Destroy(dialog); });
+  });
+  std::unique_ptr<AppOpenAd> open;
+  sdk.LoadAppOpen("unit-open", ScreenOrientation::Portrait, AdRequest{},
+                  [&](std::unique_ptr<AppOpenAd> ad, std::optional<AdError>) { open = std::move(ad); });
+  Run(1.1);
+  ASSERT_TRUE(open);
+  open->Show();
+  Run(4);
+  EXPECT_TRUE(pressed.empty());
+  ASSERT_TRUE(sdk.CloseShownAd());
+  Run(3);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"btn_Cross"}));
+}
+
 TEST_F(DialogBotTest, RatesFiveStarsTheFirstTimeAndPutsOffLaterDialogs) {
   auto build = [&](Engine& e) {
     GameObject& dialog = e.CreateObject("PotraitNativeAndroidRateDialogMenu");
