@@ -92,9 +92,13 @@ std::string Clock(double t) {
   return fmt::format("{}:{:02}", whole / 60, whole % 60);
 }
 
-// 1, 2 or 5 times a power of ten, giving about ten ticks.
+// About ten ticks: 1, 2 or 5 times a power of ten for short runs, whole minutes for long ones.
 double TickStep(double span) {
   const double raw = span / 10;
+  if (span >= 120) {
+    for (double minutes : {0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 240.0, 480.0, 1440.0})
+      if (raw <= minutes * 60) return minutes * 60;
+  }
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (double m : {1.0, 2.0, 5.0})
     if (raw <= m * power) return m * power;
@@ -146,8 +150,8 @@ Row& RowNamed(std::vector<Row>& rows, const std::string& name, const std::string
 Picture Build(const std::vector<Event>& events) {
   Picture p;
   p.events = events.size();
-  for (const char* format : kFormatRows) (void)RowNamed(p.rows, format, format);
-  std::vector<Row> formats = std::move(p.rows);
+  std::vector<Row> formats;
+  for (const char* format : kFormatRows) (void)RowNamed(formats, format, format);
   std::vector<Row> banners;
   for (const char* kind : kBannerRows) (void)RowNamed(banners, kind, BannerLabel(kind));
   Row rewards{"rewards", "rewards", {}, {}};
@@ -302,7 +306,6 @@ std::string Render(const Picture& p, const std::string& name) {
   svg.Line(fmt::format(R"(<g class="key" data-key="overlay"><rect x="{:.0f}" y="39" width="24" height="10" fill="{}" )"
                        R"(opacity="0.4"/><text x="{:.0f}" y="48">overlay drawing (ticks: samples)</text></g>)",
                        x, kOverlayColour, x + 30));
-  x = 10;
   svg.Line(R"(<text x="10" y="74" fill="#444">scenes:</text>)");
   x = 64;
   for (const auto& [scene, colour] : sceneColour) {
