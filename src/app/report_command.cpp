@@ -1,9 +1,10 @@
 #include "app/report_command.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fmt/format.h>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -25,13 +26,13 @@ constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
 constexpr double kWidth = 1400;
 constexpr double kLeft = 190;  // row names
 constexpr double kRight = 30;
-constexpr double kTop = 96;    // title and legend
+constexpr double kTop = 96;  // title and legend
 constexpr double kRowHeight = 30;
 constexpr double kAxisHeight = 46;
 constexpr double kMark = 5;  // a mark's half size
 
-constexpr const char* kScenePalette[] = {"#dbe9f6", "#fde2c8", "#d9f0d3", "#eadcf2", "#fbf3c1",
-                                         "#f6d5dc", "#d4eeee", "#e6e0d4"};
+constexpr const char* kScenePalette[] = {"#dbe9f6", "#fde2c8", "#d9f0d3", "#eadcf2",
+                                         "#fbf3c1", "#f6d5dc", "#d4eeee", "#e6e0d4"};
 constexpr const char* kShownColour = "#1f77b4";
 constexpr const char* kFailedColour = "#d62728";
 constexpr const char* kGrantedColour = "#2ca02c";
@@ -73,11 +74,21 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         // Control characters are not allowed in XML 1.0 at all.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
@@ -169,10 +180,10 @@ Picture Build(const std::vector<Event>& events) {
       const std::string format = e.Text("format");
       const std::string what = e.Text("event");
       if (format.empty() || format == "BANNER") continue;  // the SDK's start-up; banners have rows of their own
-      std::string kind = what == "load"                                   ? "requested"
-                         : what == "opening"                              ? "shown"
+      std::string kind = what == "load"                                     ? "requested"
+                         : what == "opening"                                ? "shown"
                          : what == "failedToLoad" || what == "failedToShow" ? "failed"
-                                                                          : "";
+                                                                            : "";
       if (kind.empty()) continue;
       std::string title = fmt::format("{} {} at {}", format, what, Clock(e.t));
       if (std::string detail = e.Text("detail"); !detail.empty()) title += ": " + detail;
@@ -184,7 +195,8 @@ Picture Build(const std::vector<Event>& events) {
       title += granted ? " granted" + (kind.empty() ? std::string() : " (" + kind + ")") : " without reward";
       rewards.marks.push_back(Mark{e.t, granted ? "granted" : "refused", std::move(title)});
     } else if (type == "analytics" && e.Text("name") == kRevenueEvent) {
-      revenue.marks.push_back(Mark{e.t, "revenue", fmt::format("revenue sent at {}: {}", Clock(e.t), e.Text("params"))});
+      revenue.marks.push_back(
+          Mark{e.t, "revenue", fmt::format("revenue sent at {}: {}", Clock(e.t), e.Text("params"))});
     } else if (type == "banner") {
       const std::string kind = e.Text("kind");
       const std::string what = e.Text("what");
@@ -205,12 +217,14 @@ Picture Build(const std::vector<Event>& events) {
       const bool drawing = e.line.value("draws", 0) > 0;
       if (drawing && overlaySince < 0) overlaySince = e.t;
       if (!drawing && overlaySince >= 0) {
-        overlay.spans.push_back(Span{overlaySince, e.t, fmt::format("overlay drawn {} to {}", Clock(overlaySince), Clock(e.t))});
+        overlay.spans.push_back(
+            Span{overlaySince, e.t, fmt::format("overlay drawn {} to {}", Clock(overlaySince), Clock(e.t))});
         overlaySince = -1;
       }
       if (drawing) {
-        overlay.marks.push_back(Mark{e.t, "sample", fmt::format("overlay at {}: {} draws, labels {}", Clock(e.t),
-                                                                 e.line.value("draws", 0), e.Text("labels"))});
+        overlay.marks.push_back(Mark{
+            e.t, "sample",
+            fmt::format("overlay at {}: {} draws, labels {}", Clock(e.t), e.line.value("draws", 0), e.Text("labels"))});
       }
     }
   }
@@ -281,9 +295,9 @@ std::string Render(const Picture& p, const std::string& name) {
                        R"(font-family="sans-serif" font-size="12">)",
                        kWidth, height));
   svg.Line(fmt::format(R"(<rect width="{}" height="{}" fill="white"/>)", kWidth, height));
-  svg.Line(fmt::format(R"(<text x="10" y="22" font-size="16" font-weight="bold">{}</text>)",
-                       Escape(fmt::format("Zorv session: {}, {} of simulated time, {} events", name, Clock(p.end),
-                                          p.events))));
+  svg.Line(fmt::format(
+      R"(<text x="10" y="22" font-size="16" font-weight="bold">{}</text>)",
+      Escape(fmt::format("Zorv session: {}, {} of simulated time, {} events", name, Clock(p.end), p.events))));
 
   // Legend: every mark and span as it is drawn, with its meaning beside it.
   svg.Line(R"(<g id="legend">)");
@@ -328,8 +342,8 @@ std::string Render(const Picture& p, const std::string& name) {
                          Escape(scene), x0, kTop + 2, w, height - kTop - kAxisHeight - 2, sceneColour[scene],
                          Escape(fmt::format("{} from {} to {}", scene, Clock(t), Clock(to)))));
     if (w > 7.0 * static_cast<double>(scene.size()) + 6)
-      svg.Line(fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x0 + 3, kTop + kRowHeight / 2 + 4,
-                           Escape(scene)));
+      svg.Line(
+          fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x0 + 3, kTop + kRowHeight / 2 + 4, Escape(scene)));
   }
   svg.Line("</g>");
 
@@ -338,8 +352,8 @@ std::string Render(const Picture& p, const std::string& name) {
     const double top = rowsTop + kRowHeight * static_cast<double>(i);
     const double mid = top + kRowHeight / 2;
     svg.Line(fmt::format(R"(<g class="row" data-row="{}">)", Escape(row.name)));
-    svg.Line(fmt::format(R"(<line x1="{}" y1="{:.1f}" x2="{}" y2="{:.1f}" stroke="#ccc"/>)", kLeft, top, kWidth - kRight,
-                         top));
+    svg.Line(fmt::format(R"(<line x1="{}" y1="{:.1f}" x2="{}" y2="{:.1f}" stroke="#ccc"/>)", kLeft, top,
+                         kWidth - kRight, top));
     svg.Line(fmt::format(R"(<text x="10" y="{:.1f}">{}</text>)", mid + 4, Escape(row.label)));
     const bool overlay = row.name == "overlay";
     for (const Span& s : row.spans)

@@ -160,9 +160,12 @@ TEST(Report, ABadTimelineIsOneLineNamingWhereAndACutLastLineIsDropped) {
        "t.jsonl:2: not a timeline line (a JSON object with \"t\" and \"type\")"},
       {"[1,2]\n", "t.jsonl:1: not a timeline line (a JSON object with \"t\" and \"type\")"},
       {"{\"type\":\"scene\"}\n", "t.jsonl:1: not a timeline line (a JSON object with \"t\" and \"type\")"},
-      {"{\"t\":\"soon\",\"type\":\"scene\"}\n", "t.jsonl:1: not a timeline line (a JSON object with \"t\" and \"type\")"},
+      {"{\"t\":\"soon\",\"type\":\"scene\"}\n",
+       "t.jsonl:1: not a timeline line (a JSON object with \"t\" and \"type\")"},
       {"{\"t\":0,\"type\":\"scene\",\"name\":\"A\"}\n{\"t\":1.5,\"ty", ""},
-      {"{\"t\":0,\"type\":\"scene\",\"name\":\"A<&>\"}\n{\"t\":3,\"type\":\"ad\",\"format\":\"ODD\",\"event\":\"load\"}\n", ""},
+      {"{\"t\":0,\"type\":\"scene\",\"name\":\"A<&>\"}\n{\"t\":3,\"type\":\"ad\",\"format\":\"ODD\",\"event\":\"load\"}"
+       "\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -193,8 +196,7 @@ TEST(Report, TheCommandWantsATimelineAndAnOutputAndSaysWhatIsWrongInOneLine) {
       {{"-o", svg}, 2, "zorv report: no TIMELINE given"},
       {{timeline, "-o"}, 2, "zorv report: -o needs FILE.svg"},
       {{timeline, "--wide", "-o", svg}, 2, "zorv report: unknown option --wide"},
-      {{(folder / "missing.jsonl").string(), "-o", svg}, 2,
-       "zorv report: cannot read " /* then the name */},
+      {{(folder / "missing.jsonl").string(), "-o", svg}, 2, "zorv report: cannot read " /* then the name */},
       {{folder.string(), "-o", svg}, 2, "zorv report: "},
       {{timeline, "-o", (folder / "no-such-folder" / "t.svg").string()}, 2, "zorv report: cannot write "},
   };
