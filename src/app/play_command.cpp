@@ -111,7 +111,8 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
     if (!result.ok) {
       err << "stdin:" << lineNumber << ": " << result.message << "\n" << std::flush;
       exitCode = kFailedExitCode;
-    } else if (std::holds_alternative<cmd::Press>(*parsed.command)) {
+    } else if (std::holds_alternative<cmd::Press>(*parsed.command) ||
+               std::holds_alternative<cmd::Rate>(*parsed.command)) {
       SettleAfterPress(session, before, debug);
     }
     if (session.Stopped()) break;
