@@ -21,6 +21,18 @@ using Json = nlohmann::json;
 constexpr const char* kFormatRows[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN"};
 constexpr const char* kBannerRows[] = {"banner", "adaptive", "native"};
 constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
+// A cross-promotion dialog reports itself opening as an ad type of its own.
+constexpr const char* kPromotionReports[] = {"CP_INTERSTITIAL", "CP_REWARD"};
+
+// The cross-promotion report an analytics event carries, if any: one of its values.
+std::string PromotionReport(const std::string& paramsText) {
+  const Json params = Json::parse(paramsText, nullptr, /*allow_exceptions=*/false);
+  if (!params.is_object()) return {};
+  for (const auto& [key, value] : params.items())
+    for (const char* report : kPromotionReports)
+      if (value.is_string() && value.get<std::string>() == report) return report;
+  return {};
+}
 
 // Layout, in pixels.
 constexpr double kWidth = 1400;
@@ -167,6 +179,7 @@ Picture Build(const std::vector<Event>& events) {
   for (const char* kind : kBannerRows) (void)RowNamed(banners, kind, BannerLabel(kind));
   Row rewards{"rewards", "rewards", {}, {}};
   Row revenue{"revenue", "revenue sends", {}, {}};
+  Row promotion{"CROSS_PROMOTION", "cross-promotion", {}, {}};
   Row overlay{"overlay", "overlay draws", {}, {}};
   std::map<std::string, double> bannerSince;  // kind -> when it reached the screen
   double overlaySince = -1;
@@ -197,6 +210,11 @@ Picture Build(const std::vector<Event>& events) {
     } else if (type == "analytics" && e.Text("name") == kRevenueEvent) {
       revenue.marks.push_back(
           Mark{e.t, "revenue", fmt::format("revenue sent at {}: {}", Clock(e.t), e.Text("params"))});
+    } else if (type == "analytics") {
+      // Both back-ends hear of the same dialog: one mark for it.
+      const std::string report = PromotionReport(e.Text("params"));
+      if (!report.empty() && (promotion.marks.empty() || promotion.marks.back().t != e.t))
+        promotion.marks.push_back(Mark{e.t, "shown", fmt::format("{} dialog opened at {}", report, Clock(e.t))});
     } else if (type == "banner") {
       const std::string kind = e.Text("kind");
       const std::string what = e.Text("what");
@@ -236,6 +254,7 @@ Picture Build(const std::vector<Event>& events) {
     overlay.spans.push_back(Span{overlaySince, p.end, fmt::format("overlay drawn from {}", Clock(overlaySince))});
 
   p.rows = std::move(formats);
+  p.rows.push_back(std::move(promotion));
   p.rows.push_back(std::move(rewards));
   p.rows.push_back(std::move(revenue));
   for (Row& row : banners) p.rows.push_back(std::move(row));

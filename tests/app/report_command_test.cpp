@@ -130,7 +130,8 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
     if (e.tag == "line" && cls == "tick") ++ticks;
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN",
-                                            "rewards", "revenue", "banner", "adaptive", "native", "overlay"}));
+                                            "CROSS_PROMOTION", "rewards", "revenue", "banner", "adaptive", "native",
+                                            "overlay"}));
   ASSERT_GE(scenes.size(), 4u);
   scenes.resize(4);  // how far the bot gets in the rest may change with the game
   EXPECT_EQ(scenes, (std::vector<std::string>{"AdsStartUp", "SplashLogo", "Loading", "MainMenu"}));
@@ -146,6 +147,30 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
   for (const char* key : {"requested", "shown", "failed", "granted", "refused", "revenue", "banner", "scene"})
     EXPECT_TRUE(keys.contains(key)) << key;
   EXPECT_GE(ticks, 4);
+}
+
+// A promotion dialog stands in for an ad: both analytics back-ends report it, one mark shows it.
+TEST(Report, ACrossPromotionDialogIsOneMarkOnItsRow) {
+  const char* timeline =
+      R"({"t":0,"type":"scene","name":"Loading"})"
+      "\n"
+      R"({"t":4.5,"type":"analytics","backend":"app","name":"Ads_Analysis","params":"{\"Ads\":\"CP_INTERSTITIAL\"}"})"
+      "\n"
+      R"({"t":4.5,"type":"analytics","backend":"engine","name":"Ads_Analysis","params":"{\"0.1.0\":\"CP_INTERSTITIAL\"}"})"
+      "\n"
+      R"({"t":6,"type":"analytics","backend":"app","name":"Ads_Analysis","params":"{\"Ads\":\"STATIC\"}"})"
+      "\n";
+  std::string error;
+  const std::optional<std::string> svg = RenderReport(timeline, "t.jsonl", error);
+  ASSERT_TRUE(svg) << error;
+  int marks = 0;
+  for (const Element& e : ReadSvg(*svg))
+    if (e.tag == "g" && e.Attr("class").starts_with("mark ")) {
+      EXPECT_EQ(e.row, "CROSS_PROMOTION");
+      EXPECT_EQ(e.Attr("class"), "mark shown");
+      ++marks;
+    }
+  EXPECT_EQ(marks, 1);
 }
 
 TEST(Report, ABadTimelineIsOneLineNamingWhereAndACutLastLineIsDropped) {
