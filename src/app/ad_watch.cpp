@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kBucketPrefix = "tROAS";
 constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
-constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN", "BANNER"};
+constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"};
 
 // The game's own dialogs the bot answers, by the names their templates give them.
 constexpr const char* kPromotionDialog = "ZorvCrossPromotions";
@@ -39,13 +39,12 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-// The SDK's kind of object is the first word of a load's or show's detail ("banner Banner").
 std::string KindFormat(std::string_view kind) {
-  kind = kind.substr(0, kind.find(' '));
-  if (kind == "appOpen") return "APP_OPEN";
-  if (kind == "banner") return "BANNER";
   if (kind == "rewarded") return "REWARDED";
   if (kind == "rewardedInterstitial") return "REWARDED_INTERSTITIAL";
+  if (kind.starts_with("appOpen")) return "OPEN_AD";  // its load names the orientation too
+  // Banner views are not a full-screen format; the summary's rows leave them out.
+  if (kind.starts_with("banner")) return kind.ends_with("MediumRectangle") ? "NATIVE" : "BANNER";
   return "INTERSTITIAL";
 }
 

@@ -94,7 +94,7 @@ class AdWatch {
   // Call after each frame: emits what the frame added to the records.
   void Tick();
 
-  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL" or "APP_OPEN" (upper or lower case).
+  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL" or "OPEN_AD" (upper or lower case).
   [[nodiscard]] AdState StateOf(std::string_view format) const;
   // The name of an analytics event sent to either back-end so far.
   [[nodiscard]] bool EventSent(std::string_view name) const;
@@ -106,7 +106,8 @@ class AdWatch {
   [[nodiscard]] std::string Summary() const;
 
   // The game's format name of an ad unit: the controller's unit ids tell the static unit apart;
-  // otherwise the kind of SDK object decides ("APP_OPEN", and "BANNER" for every banner view).
+  // otherwise the kind of SDK object decides ("OPEN_AD"; "BANNER", or "NATIVE" for a medium
+  // rectangle, for banner views).
   [[nodiscard]] std::string FormatOfUnit(const std::string& unitId) const;
 
  private:

@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 // The full-screen formats always have a row, in the game's order; others seen are added after.
-constexpr const char* kFormatRows[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN"};
+constexpr const char* kFormatRows[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"};
 constexpr const char* kBannerRows[] = {"banner", "adaptive", "native"};
 constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
 // A cross-promotion dialog reports itself opening as an ad type of its own.
@@ -192,7 +192,7 @@ Picture Build(const std::vector<Event>& events) {
     } else if (type == "ad") {
       const std::string format = e.Text("format");
       const std::string what = e.Text("event");
-      if (format.empty() || format == "BANNER") continue;  // the SDK's start-up; banners have rows of their own
+      if (format.empty() || format == "BANNER" || format == "NATIVE") continue;  // the SDK's start-up; banners have rows of their own
       std::string kind = what == "load"                                     ? "requested"
                          : what == "opening"                                ? "shown"
                          : what == "failedToLoad" || what == "failedToShow" ? "failed"

@@ -203,8 +203,8 @@ bool ParseExpect(Words& w, ScenarioCommand& out) {
     if (!w.Next(e.format, "FORMAT shown|loaded|none")) return false;
     for (char& c : e.format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (e.format != "STATIC" && e.format != "INTERSTITIAL" && e.format != "REWARDED" &&
-        e.format != "REWARDED_INTERSTITIAL" && e.format != "APP_OPEN")
-      return w.Fail("expect ad needs STATIC, INTERSTITIAL, REWARDED, REWARDED_INTERSTITIAL or APP_OPEN, got " +
+        e.format != "REWARDED_INTERSTITIAL" && e.format != "OPEN_AD")
+      return w.Fail("expect ad needs STATIC, INTERSTITIAL, REWARDED, REWARDED_INTERSTITIAL or OPEN_AD, got " +
                     Quoted(e.format));
     if (!w.Next(state, "shown, loaded or none")) return false;
     if (state == "shown") {

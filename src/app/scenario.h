@@ -108,7 +108,7 @@ struct Ad {
 };
 struct ExpectAd {
   enum class State { Shown, Loaded, None };
-  std::string format;  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN"
+  std::string format;  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"
   State state = State::None;
 };
 // An analytics event of that name went to a back-end during the run.

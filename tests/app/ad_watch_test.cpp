@@ -141,16 +141,16 @@ TEST_F(AdWatchTest, BannerAndAppOpenRecordsHaveFormatsOfTheirOwn) {
   sdk->LoadAppOpen("unit-open", ScreenOrientation::Portrait, AdRequest{},
                    [&](std::unique_ptr<AppOpenAd> ad, std::optional<AdError>) { open = std::move(ad); });
   Run(1.1);
-  EXPECT_EQ(watch.StateOf("APP_OPEN"), AdWatch::AdState::Loaded);
+  EXPECT_EQ(watch.StateOf("OPEN_AD"), AdWatch::AdState::Loaded);
   EXPECT_EQ(watch.StateOf("INTERSTITIAL"), AdWatch::AdState::None);
   ASSERT_TRUE(open);
   open->Show();
   Run(0.1);
-  EXPECT_EQ(watch.StateOf("app_open"), AdWatch::AdState::Shown);
+  EXPECT_EQ(watch.StateOf("open_ad"), AdWatch::AdState::Shown);
   EXPECT_FALSE(watch.Formats().contains("INTERSTITIAL"));
   EXPECT_EQ(watch.Formats().at("BANNER").loaded, 1);
-  EXPECT_EQ(watch.Formats().at("APP_OPEN").shown, 1);
-  EXPECT_NE(watch.Summary().find("APP_OPEN: 1 requested, 1 loaded, 1 shown, 0 failed"), std::string::npos)
+  EXPECT_EQ(watch.Formats().at("OPEN_AD").shown, 1);
+  EXPECT_NE(watch.Summary().find("OPEN_AD: 1 requested, 1 loaded, 1 shown, 0 failed"), std::string::npos)
       << watch.Summary();
 }
 

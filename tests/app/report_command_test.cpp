@@ -129,7 +129,7 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
     if (e.tag == "rect" && cls == "span") ++spans[e.row];
     if (e.tag == "line" && cls == "tick") ++ticks;
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "APP_OPEN",
+  EXPECT_EQ(rows, (std::vector<std::string>{"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD",
                                             "CROSS_PROMOTION", "rewards", "revenue", "banner", "adaptive", "native",
                                             "overlay"}));
   ASSERT_GE(scenes.size(), 4u);
