@@ -141,8 +141,9 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
   EXPECT_TRUE(marks["REWARDED_INTERSTITIAL"].contains("shown"));
   EXPECT_TRUE(marks["rewards"].contains("granted"));
   EXPECT_TRUE(marks["banner"].contains("requested"));
-  EXPECT_EQ(spans["banner"], 1);  // on screen from its load until hidden
-  EXPECT_EQ(spans["native"], 0);
+  // Ours is on screen from its load until hidden; the game's own screens may add more.
+  EXPECT_GE(spans["banner"], 1);
+  EXPECT_EQ(spans["adaptive"], 0);
   EXPECT_TRUE(groups.contains("legend") && groups.contains("axis") && groups.contains("scenes"));
   for (const char* key : {"requested", "shown", "failed", "granted", "refused", "revenue", "banner", "scene"})
     EXPECT_TRUE(keys.contains(key)) << key;
