@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
+#include "platform/world/ui.h"
 
 namespace zorv {
 
@@ -20,6 +21,17 @@ namespace {
 constexpr std::string_view kBucketPrefix = "tROAS";
 constexpr std::string_view kRevenueEvent = "paid_ad_impressions_new";
 constexpr const char* kFormats[] = {"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"};
+
+// The game's own dialogs the bot answers, by the names their templates give them.
+constexpr const char* kPromotionDialog = "ZorvCrossPromotions";
+constexpr const char* kPromotionClose = "btn_Cross";
+constexpr const char* kRateDialogs[] = {"NativeAndroidRateDialogMenu", "PotraitNativeAndroidRateDialogMenu"};
+constexpr const char* kFiveStars = "4";  // the stars are named by position from 0
+constexpr const char* kRateButton = "rateButton";
+constexpr const char* kLaterButton = "exitButton";
+constexpr double kDialogLookInterval = 0.25;  // real seconds between looks for a dialog
+constexpr double kReadDialogFor = 1.5;        // a person reads a dialog before pressing
+constexpr double kDialogPressInterval = 0.4;
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -61,6 +73,118 @@ std::int64_t ValueMicros(const AppAnalyticsService::Event& event) {
 std::string MicrosText(std::int64_t micros) { return fmt::format("{:.6f}", static_cast<double>(micros) / 1e6); }
 
 }  // namespace
+
+std::string_view BannerKindName(BannerKind kind) noexcept {
+  switch (kind) {
+    case BannerKind::Banner: return "banner";
+    case BannerKind::Adaptive: return "adaptive";
+    case BannerKind::Native: return "native";
+  }
+  return "banner";
+}
+
+std::optional<BannerKind> ParseBannerKind(std::string_view word) noexcept {
+  for (BannerKind kind : {BannerKind::Banner, BannerKind::Adaptive, BannerKind::Native})
+    if (word == BannerKindName(kind)) return kind;
+  return std::nullopt;
+}
+
+std::string_view BannerStateName(BannerState state) noexcept {
+  switch (state) {
+    case BannerState::None: return "none";
+    case BannerState::Hidden: return "hidden";
+    case BannerState::Shown: return "shown";
+  }
+  return "none";
+}
+
+std::optional<BannerKind> BannerKindOf(const BannerViewInfo& view, const AdController* controller) {
+  if (controller) {
+    const bool bannerUnit = !controller->ANDROID_Banner.empty() && view.unitId == controller->ANDROID_Banner;
+    const bool nativeUnit = !controller->ANDROID_NativeBanner.empty() && view.unitId == controller->ANDROID_NativeBanner;
+    if (!bannerUnit && !nativeUnit) return std::nullopt;
+    // One unit may serve both in a test world: the size still says which view it is.
+    if (nativeUnit && (!bannerUnit || view.size.kind == AdSizeKind::MediumRectangle)) return BannerKind::Native;
+  } else if (view.size.kind == AdSizeKind::MediumRectangle) {
+    return BannerKind::Native;
+  }
+  return view.size.kind == AdSizeKind::AnchoredAdaptive ? BannerKind::Adaptive : BannerKind::Banner;
+}
+
+BannerState StateOfView(const BannerViewInfo& view) noexcept {
+  return view.loaded && view.visible ? BannerState::Shown : BannerState::Hidden;
+}
+
+BannerState BannerStateOf(Engine& engine, BannerKind kind) {
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
+  if (!sandbox) return BannerState::None;
+  const AdController* controller = AdController::instance.Get();
+  BannerState best = BannerState::None;
+  for (const BannerViewInfo& view : sandbox->BannerViews())
+    if (BannerKindOf(view, controller) == kind) best = std::max(best, StateOfView(view));
+  return best;
+}
+
+bool AdDialogBot::Tick() {
+  const double now = engine_.clock().RealTime();
+  // Nothing under a full-screen ad can be pressed: that ad comes first.
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->OnScreen()) return false;
+  if (seenAt_ < 0 && now < nextLook_) return false;
+  nextLook_ = now + kDialogLookInterval;
+  GameObject* dialog = engine_.FindObject(kPromotionDialog);
+  const bool promotion = dialog != nullptr;
+  for (const char* name : kRateDialogs)
+    if (!dialog) dialog = engine_.FindObject(name);
+  if (!dialog) {
+    seenAt_ = -1;
+    starPressed_ = false;
+    return false;
+  }
+  if (seenAt_ < 0) {
+    seenAt_ = now;
+    nextPress_ = now + kReadDialogFor;
+  }
+  if (now < nextPress_) return true;
+  return promotion ? PlayPromotion(*dialog, now) : PlayRate(*dialog, now);
+}
+
+namespace {
+// A button under the dialog that a finger could press now.
+Button* PressableIn(GameObject& dialog, std::string_view name) {
+  GameObject* object = dialog.FindDescendant(name);
+  auto* button = object ? object->GetComponent<Button>() : nullptr;
+  return button && button->Pressable() ? button : nullptr;
+}
+}  // namespace
+
+bool AdDialogBot::PlayPromotion(GameObject& dialog, double now) {
+  // A rewarded dialog keeps its close button unusable for the countdown: wait it out.
+  Button* close = PressableIn(dialog, kPromotionClose);
+  if (!close) return true;
+  nextPress_ = now + kDialogPressInterval;
+  if (close->Press()) ++promotionsClosed_;
+  return true;
+}
+
+bool AdDialogBot::PlayRate(GameObject& dialog, double now) {
+  nextPress_ = now + kDialogPressInterval;
+  if (ratingsGiven_ > 0) {
+    // Rated already in this run: a dialog that comes again is put off.
+    if (Button* later = PressableIn(dialog, kLaterButton)) (void)later->Press();
+    return true;
+  }
+  if (!starPressed_) {
+    Button* star = PressableIn(dialog, kFiveStars);
+    if (star && star->Press()) starPressed_ = true;
+    if (!star) {
+      if (Button* later = PressableIn(dialog, kLaterButton)) (void)later->Press();
+    }
+    return true;
+  }
+  // The rate button opens up once a star is chosen.
+  if (Button* rate = PressableIn(dialog, kRateButton); rate && rate->Press()) ++ratingsGiven_;
+  return true;
+}
 
 AdWatch::AdWatch(Engine& engine) : engine_(engine) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& event) { OnEvent(event); });

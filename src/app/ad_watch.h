@@ -7,13 +7,61 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorv {
 
+class AdController;
 class Engine;
+class GameObject;
 struct EngineEvent;
+struct BannerViewInfo;
+
+// The ad controller's three banner views, as scenarios and the timeline name them.
+enum class BannerKind { Banner, Adaptive, Native };
+// None: the controller holds no view of that kind; Hidden: hidden or not loaded yet; Shown:
+// loaded and not hidden.
+enum class BannerState { None, Hidden, Shown };
+
+[[nodiscard]] std::string_view BannerKindName(BannerKind kind) noexcept;  // "banner", "adaptive", "native"
+[[nodiscard]] std::optional<BannerKind> ParseBannerKind(std::string_view word) noexcept;
+[[nodiscard]] std::string_view BannerStateName(BannerState state) noexcept;  // "none", "hidden", "shown"
+// Which of the controller's views a sandbox view is. The standard and the adaptive banner share
+// the ANDROID_Banner unit, so the size tells them apart (anchored adaptive); the native one is
+// the ANDROID_NativeBanner unit's (a medium rectangle). A view of another unit is none of them.
+// Without a controller the size alone decides.
+[[nodiscard]] std::optional<BannerKind> BannerKindOf(const BannerViewInfo& view, const AdController* controller);
+[[nodiscard]] BannerState StateOfView(const BannerViewInfo& view) noexcept;
+// What the controller's banner of that kind is doing now, read from the sandbox's live views
+// (a destroyed view is gone from them); None without the sandbox.
+[[nodiscard]] BannerState BannerStateOf(Engine& engine, BannerKind kind);
+
+// The bot's answers to the game's own ad dialogs, which a half-hour run must get past: the
+// cross-promotion dialog is closed once its close button can be pressed (a rewarded one after
+// its countdown), and the rate dialog gets five stars the first time and "later" after that.
+class AdDialogBot {
+ public:
+  explicit AdDialogBot(Engine& engine) : engine_(engine) {}
+  // True while a dialog is open and has the bot's attention; call before each frame.
+  bool Tick();
+  [[nodiscard]] int PromotionsClosed() const noexcept { return promotionsClosed_; }
+  [[nodiscard]] int RatingsGiven() const noexcept { return ratingsGiven_; }
+
+ private:
+  bool PlayPromotion(GameObject& dialog, double now);
+  bool PlayRate(GameObject& dialog, double now);
+
+  Engine& engine_;
+  double nextLook_ = 0;    // dialogs are looked for a few times a second, not every frame
+  double seenAt_ = -1;     // when the open dialog was first seen; -1: none open
+  double nextPress_ = 0;
+  bool starPressed_ = false;
+  int promotionsClosed_ = 0;
+  int ratingsGiven_ = 0;   // five-star ratings; later dialogs are put off
+};
 
 struct AdFormatTally {
   int requested = 0;
@@ -46,7 +94,7 @@ class AdWatch {
   // Call after each frame: emits what the frame added to the records.
   void Tick();
 
-  // "STATIC", "INTERSTITIAL", "REWARDED" or "REWARDED_INTERSTITIAL" (upper or lower case).
+  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL" or "OPEN_AD" (upper or lower case).
   [[nodiscard]] AdState StateOf(std::string_view format) const;
   // The name of an analytics event sent to either back-end so far.
   [[nodiscard]] bool EventSent(std::string_view name) const;
@@ -58,7 +106,8 @@ class AdWatch {
   [[nodiscard]] std::string Summary() const;
 
   // The game's format name of an ad unit: the controller's unit ids tell the static unit apart;
-  // otherwise the kind of SDK object decides.
+  // otherwise the kind of SDK object decides ("OPEN_AD"; "BANNER", or "NATIVE" for a medium
+  // rectangle, for banner views).
   [[nodiscard]] std::string FormatOfUnit(const std::string& unitId) const;
 
  private:

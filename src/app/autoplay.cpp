@@ -221,7 +221,9 @@ bool Autoplay::PlayAd() {
     StopFiring();
     Release();
     if (auto* controller = Player() ? Player()->GetComponent<ThirdPersonController>() : nullptr) controller->Stop();
-    const bool rewarded = shown->format != AdsSdkFormat::Interstitial;
+    // An app-open ad earns nothing: it is closed like an interstitial.
+    const bool rewarded =
+        shown->format == AdsSdkFormat::Rewarded || shown->format == AdsSdkFormat::RewardedInterstitial;
     if (now - shown->since >= (rewarded ? kWatchAdFor : kCloseAdAfter)) {
       (void)(rewarded ? sandbox->WatchShownAd() : sandbox->CloseShownAd());
     }
@@ -250,6 +252,7 @@ bool Autoplay::AskReward(std::string_view op) {
 
 void Autoplay::Tick() {
   if (!enabled_ || engine_.HasPendingLoad()) return;
+  if (dialogs_.Tick()) return;
   if (PlayAd()) return;
   const std::string scene = engine_.ActiveSceneName();
   if (scene == "MainMenu") {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/ad_watch.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/random.h"
@@ -121,6 +122,7 @@ class Autoplay {
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;
+  AdDialogBot dialogs_{engine_};  // the cross-promotion and rate dialogs
 
   // What the bot knows of the scene, kept from its load: the panels and markers it looks
   // for by name, found again only when the tree changed, and each enemy's health.

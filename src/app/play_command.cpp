@@ -70,6 +70,9 @@ constexpr const char* kHelp =
     "  focus on|off, pause on|off                   as a phone would\n"
     "  ad close|earn, ad fail [load|show]           close or watch the ad on screen; fail the next\n"
     "  expect ad FORMAT shown|loaded|none, expect event NAME\n"
+    "  expect banner banner|adaptive|native shown|hidden|none   the ad controller's banner views\n"
+    "  expect overlay \"LABEL\"  a label drawn in the overlay's last frame\n"
+    "  rate N                 give N stars (1..5) in the open rate dialog and press rate\n"
     "  help or ?              this list\n"
     "  quit                   save and leave (Ctrl-D or Ctrl-C too)\n";
 
@@ -108,7 +111,8 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
     if (!result.ok) {
       err << "stdin:" << lineNumber << ": " << result.message << "\n" << std::flush;
       exitCode = kFailedExitCode;
-    } else if (std::holds_alternative<cmd::Press>(*parsed.command)) {
+    } else if (std::holds_alternative<cmd::Press>(*parsed.command) ||
+               std::holds_alternative<cmd::Rate>(*parsed.command)) {
       SettleAfterPress(session, before, debug);
     }
     if (session.Stopped()) break;

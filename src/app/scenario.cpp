@@ -150,7 +150,7 @@ bool ParseExpect(Words& w, ScenarioCommand& out) {
   std::string kind;
   w.SetUsage("expect");
   if (!w.Next(kind, "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, "
-                    "event)"))
+                    "event, banner, overlay)"))
     return false;
   w.SetUsage("expect " + kind);
   if (kind == "scene" || kind == "shown" || kind == "hidden") {
@@ -203,8 +203,8 @@ bool ParseExpect(Words& w, ScenarioCommand& out) {
     if (!w.Next(e.format, "FORMAT shown|loaded|none")) return false;
     for (char& c : e.format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (e.format != "STATIC" && e.format != "INTERSTITIAL" && e.format != "REWARDED" &&
-        e.format != "REWARDED_INTERSTITIAL")
-      return w.Fail("expect ad needs STATIC, INTERSTITIAL, REWARDED or REWARDED_INTERSTITIAL, got " +
+        e.format != "REWARDED_INTERSTITIAL" && e.format != "OPEN_AD")
+      return w.Fail("expect ad needs STATIC, INTERSTITIAL, REWARDED, REWARDED_INTERSTITIAL or OPEN_AD, got " +
                     Quoted(e.format));
     if (!w.Next(state, "shown, loaded or none")) return false;
     if (state == "shown") {
@@ -226,8 +226,35 @@ bool ParseExpect(Words& w, ScenarioCommand& out) {
     out = std::move(e);
     return true;
   }
+  if (kind == "banner") {
+    cmd::ExpectBanner e;
+    std::string state;
+    if (!w.Next(e.kind, "KIND shown|hidden|none")) return false;
+    if (e.kind != "banner" && e.kind != "adaptive" && e.kind != "native")
+      return w.Fail("expect banner needs banner, adaptive or native, got " + Quoted(e.kind));
+    if (!w.Next(state, "shown, hidden or none")) return false;
+    if (state == "shown") {
+      e.state = cmd::ExpectBanner::State::Shown;
+    } else if (state == "hidden") {
+      e.state = cmd::ExpectBanner::State::Hidden;
+    } else if (state == "none") {
+      e.state = cmd::ExpectBanner::State::None;
+    } else {
+      return w.Fail("expect banner needs shown, hidden or none, got " + Quoted(state));
+    }
+    if (!w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
+  if (kind == "overlay") {
+    cmd::ExpectOverlay e;
+    if (!w.Next(e.label, "\"LABEL\"") || !w.End()) return false;
+    out = std::move(e);
+    return true;
+  }
   return w.Fail("unknown expectation " + Quoted(kind) +
-                " (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, event)");
+                " (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, event, banner, "
+                "overlay)");
 }
 
 bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
@@ -332,6 +359,15 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = a;
     return true;
   }
+  if (verb == "rate") {
+    std::string word;
+    if (!w.Next(word, "N (1 to 5 stars)")) return false;
+    auto v = ReadNumber<int>(word);
+    if (!v || *v < 1 || *v > 5) return w.Fail("rate takes 1 to 5 stars, got " + Quoted(word));
+    if (!w.End()) return false;
+    out = cmd::Rate{*v};
+    return true;
+  }
   if (verb == "quit") {
     if (!w.End()) return false;
     out = cmd::Quit{};
@@ -381,7 +417,7 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
   }
   return w.Fail("unknown command " + Quoted(verb) +
                 " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, "
-                "remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)");
+                "remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)");
 }
 
 }  // namespace

@@ -108,12 +108,26 @@ struct Ad {
 };
 struct ExpectAd {
   enum class State { Shown, Loaded, None };
-  std::string format;  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL"
+  std::string format;  // "STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD"
   State state = State::None;
 };
 // An analytics event of that name went to a back-end during the run.
 struct ExpectEvent {
   std::string name;
+};
+// One of the ad controller's banner views: none held, held but hidden or loading, or on screen.
+struct ExpectBanner {
+  enum class State { Shown, Hidden, None };
+  std::string kind;  // "banner", "adaptive", "native"
+  State state = State::None;
+};
+// A label with this text was drawn in the overlay's last frame.
+struct ExpectOverlay {
+  std::string label;
+};
+// Presses star N (the object named N-1) and then the rate button in the open rate dialog.
+struct Rate {
+  int stars = 5;
 };
 }  // namespace cmd
 
@@ -122,7 +136,7 @@ using ScenarioCommand =
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
                  cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
-                 cmd::ExpectEvent>;
+                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

@@ -5,6 +5,7 @@
 #include <vector>
 #include <fmt/format.h>
 
+#include "app/ad_watch.h"
 #include "app/game_session.h"
 #include "app/play_options.h"
 #include "app/session_state.h"
@@ -40,6 +41,9 @@ std::string Describe(const StoreValue& value) {
 }
 
 std::string Seconds(double t) { return fmt::format("{:.2f} s", t); }
+
+// The rate dialog's two templates, by orientation.
+constexpr const char* kRateDialogs[] = {"NativeAndroidRateDialogMenu", "PotraitNativeAndroidRateDialogMenu"};
 
 }  // namespace
 
@@ -250,6 +254,49 @@ struct ScenarioRunner::Visitor {
   StepOutcome operator()(const cmd::ExpectEvent& c) {
     if (session.ads().EventSent(c.name)) return Pass();
     return Fail("expected an analytics event " + Quote(c.name) + ", got none");
+  }
+  StepOutcome operator()(const cmd::ExpectBanner& c) {
+    static constexpr const char* kStates[] = {"shown", "hidden", "none"};
+    const std::optional<BannerKind> kind = ParseBannerKind(c.kind);
+    if (!kind) return Fail("expected a banner kind banner, adaptive or native, got " + c.kind);
+    const BannerState got = BannerStateOf(engine, *kind);
+    const BannerState want = c.state == cmd::ExpectBanner::State::Shown    ? BannerState::Shown
+                             : c.state == cmd::ExpectBanner::State::Hidden ? BannerState::Hidden
+                                                                           : BannerState::None;
+    if (got == want) return Pass();
+    return Fail(fmt::format("expected banner {} {}, got {}", c.kind, kStates[static_cast<int>(c.state)],
+                            BannerStateName(got)));
+  }
+  StepOutcome operator()(const cmd::ExpectOverlay& c) {
+    std::string labels;
+    for (const OverlayDraw& draw : engine.overlay().Draws()) {
+      if (draw.kind != OverlayDrawKind::Label) continue;
+      if (draw.text == c.label) return Pass();
+      labels += (labels.empty() ? "" : ", ") + Quote(draw.text);
+    }
+    return Fail("expected an overlay label " + Quote(c.label) + ", got " +
+                (labels.empty() ? fmt::format("no labels in {} draws of the last frame", engine.overlay().Draws().size())
+                                : "only " + labels));
+  }
+  StepOutcome operator()(const cmd::Rate& c) {
+    if (auto fail = NeedsRunningGame()) return *fail;
+    GameObject* dialog = nullptr;
+    for (const char* name : kRateDialogs)
+      if (!dialog) dialog = engine.FindObject(name);
+    if (!dialog) return Fail("expected an open rate dialog, got none");
+    const std::string starName = std::to_string(c.stars - 1);
+    auto pressable = [&](const std::string& name) -> Button* {
+      GameObject* object = dialog->FindDescendant(name);
+      auto* button = object ? object->GetComponent<Button>() : nullptr;
+      return button && button->Pressable() ? button : nullptr;
+    };
+    Button* star = pressable(starName);
+    if (!star) return Fail("expected a pressable star " + starName + " in " + dialog->Name() + ", got none");
+    (void)star->Press();
+    Button* rate = pressable("rateButton");
+    if (!rate) return Fail("expected a pressable rateButton in " + dialog->Name() + " after star " + starName + ", got none");
+    (void)rate->Press();
+    return Pass();
   }
   StepOutcome operator()(const cmd::Quit&) {
     engine.Quit();

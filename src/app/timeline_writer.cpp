@@ -7,7 +7,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/ad_watch.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
 
 namespace zorv {
 
@@ -17,6 +20,9 @@ namespace {
 constexpr std::size_t kMaxPending = 64 * 1024;
 
 using Json = nlohmann::ordered_json;
+
+// The overlay changes every frame while something animates: a sample a second keeps it readable.
+constexpr double kOverlaySampleSeconds = 1.0;
 
 // Store floats and volumes are 32-bit: written as doubles they would read 0.30000001192092896.
 // A double that is exactly a float is written with the float's shortest digits instead.
@@ -77,7 +83,82 @@ void TimelineWriter::Write(const EngineEvent& event) {
 }
 
 void TimelineWriter::Tick() {
+  SampleBanners();
+  SampleOverlay();
   if (engine_.clock().RealTime() - lastFlush_ >= 1.0) Flush();
+}
+
+void TimelineWriter::SampleBanners() {
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_);
+  if (!sandbox) return;
+  // A view whose load failed may be destroyed by its callback in the same frame: the record
+  // of the failure says what happened before it went.
+  std::map<std::string, int, std::less<>> failedUnits;
+  const auto& records = sandbox->Records();
+  for (; adRecordsSeen_ < records.size(); ++adRecordsSeen_)
+    if (records[adRecordsSeen_].what == "failedToLoad") ++failedUnits[records[adRecordsSeen_].unitId];
+
+  const AdController* controller = AdController::instance.Get();
+  auto emit = [&](const std::string& kind, const char* what, const BannerViewInfo* view, const std::string& unit) {
+    EngineEvent event{"banner", {{"kind", kind}, {"what", std::string(what)}, {"unit", unit}}};
+    if (view) {
+      event.fields.emplace_back("size", std::string(AdSizeKindName(view->size.kind)));
+      if (std::string_view(what) == "loaded") {
+        event.fields.emplace_back("width", static_cast<std::int64_t>(view->width));
+        event.fields.emplace_back("height", static_cast<std::int64_t>(view->height));
+      }
+    }
+    engine_.events().Emit(event);
+  };
+  std::map<std::uint64_t, BannerSeen> now;
+  for (const BannerViewInfo& view : sandbox->BannerViews()) {
+    const std::optional<BannerKind> kind = BannerKindOf(view, controller);
+    if (!kind) continue;  // not one of the controller's views
+    BannerSeen seen{std::string(BannerKindName(*kind)), view.unitId, view.loading, view.loaded, view.visible};
+    auto known = banners_.find(view.id);
+    const BannerSeen before = known == banners_.end() ? BannerSeen{seen.kind, seen.unit} : known->second;
+    if (!before.loading && seen.loading) emit(seen.kind, "requested", &view, view.unitId);
+    if (before.loading && !seen.loading && !seen.loaded) emit(seen.kind, "failed", &view, view.unitId);
+    if (!before.loaded && seen.loaded) emit(seen.kind, "loaded", &view, view.unitId);
+    if (before.visible && !seen.visible) {
+      emit(seen.kind, "hidden", &view, view.unitId);
+    } else if (!(before.loaded && before.visible) && seen.loaded && seen.visible) {
+      emit(seen.kind, "shown", &view, view.unitId);
+    }
+    now.emplace(view.id, std::move(seen));
+    if (known != banners_.end()) banners_.erase(known);
+  }
+  for (const auto& [id, gone] : banners_) {
+    (void)id;
+    if (gone.loading && failedUnits.contains(gone.unit)) emit(gone.kind, "failed", nullptr, gone.unit);
+    emit(gone.kind, "destroyed", nullptr, gone.unit);
+  }
+  banners_ = std::move(now);
+}
+
+void TimelineWriter::SampleOverlay() {
+  const double t = engine_.clock().RealTime();
+  if (t < nextOverlaySample_) return;
+  nextOverlaySample_ = t + kOverlaySampleSeconds;
+  std::int64_t rects = 0, textures = 0;
+  Json labels = Json::array();
+  const auto& draws = engine_.overlay().Draws();
+  for (const OverlayDraw& draw : draws) {
+    switch (draw.kind) {
+      case OverlayDrawKind::Rect: ++rects; break;
+      case OverlayDrawKind::Texture: ++textures; break;
+      case OverlayDrawKind::Label: labels.push_back(draw.text); break;
+    }
+  }
+  const std::string labelText = labels.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string summary =
+      draws.empty() ? std::string() : std::to_string(rects) + " " + std::to_string(textures) + " " + labelText;
+  if (summary == overlayWritten_) return;
+  overlayWritten_ = summary;
+  engine_.events().Emit("overlay", {{"draws", static_cast<std::int64_t>(draws.size())},
+                                    {"rects", rects},
+                                    {"textures", textures},
+                                    {"labels", labelText}});
 }
 
 void TimelineWriter::Flush() {

@@ -1,10 +1,18 @@
 #pragma once
 // Writes every engine event as one JSON line: {"t", "frame", "type", then the event's fields}.
 // Event types are not listed here, so new ones show up without touching this file.
+// Two kinds of line it makes itself, from what the ads sandbox and the overlay hold (never
+// from log lines), in Tick:
+//   "banner" {kind, what, unit, size[, width, height]}: one of the ad controller's banner views
+//     ("banner", "adaptive", "native") was requested, loaded, failed, shown, hidden or destroyed;
+//   "overlay" {draws, rects, textures, labels}: the overlay's last frame, sampled once a
+//     simulated second and written when it differs from the last one written (labels: the
+//     label texts as a JSON array in text).
 // Lines are held back and written whole, at least once per simulated second and at every
 // scene change, so `tail -f` follows a run and a killed run loses at most its last second.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -25,7 +33,8 @@ class TimelineWriter {
   // `realTime` is rounded to milliseconds.
   [[nodiscard]] static std::string FormatLine(const EngineEvent& event, double realTime, std::uint64_t frame);
 
-  // Call after each frame: writes what a simulated second has gathered.
+  // Call after each frame: adds the frame's banner changes and the overlay's sample, and writes
+  // what a simulated second has gathered.
   void Tick();
   void Flush();
   // False once a write has failed (a full disk, a closed pipe).
@@ -33,12 +42,24 @@ class TimelineWriter {
 
  private:
   void Write(const EngineEvent& event);
+  void SampleBanners();
+  void SampleOverlay();
+
+  struct BannerSeen {
+    std::string kind;
+    std::string unit;
+    bool loading = false, loaded = false, visible = true;
+  };
 
   Engine& engine_;
   std::ostream& out_;
   std::size_t listener_ = 0;
   std::string pending_;  // whole lines not written yet
   double lastFlush_ = 0;
+  std::map<std::uint64_t, BannerSeen> banners_;  // live views by id, as last seen
+  std::size_t adRecordsSeen_ = 0;
+  double nextOverlaySample_ = 0;
+  std::string overlayWritten_;  // the summary of the last "overlay" line; empty: nothing drawn
 };
 
 }  // namespace zorv

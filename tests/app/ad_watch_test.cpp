@@ -10,6 +10,7 @@
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/world/ui.h"
 
 namespace zorv {
 namespace {
@@ -130,6 +131,153 @@ TEST_F(AdWatchTest, RewardOutcomesAreTalliedPerScreen) {
   EXPECT_EQ(watch.Rewards().at("menu").refused, 1);
   EXPECT_EQ(watch.Rewards().at("hud").granted, 1);
   EXPECT_NE(watch.Summary().find("menu: 1 granted, 1 without reward"), std::string::npos) << watch.Summary();
+}
+
+// Banner views and app-open ads are formats of their own, never counted as interstitials.
+TEST_F(AdWatchTest, BannerAndAppOpenRecordsHaveFormatsOfTheirOwn) {
+  auto banner = sdk->CreateBannerView("unit-banner", AdSize::Standard(), AdPosition::Bottom);
+  banner->Load(AdRequest{});
+  std::unique_ptr<AppOpenAd> open;
+  sdk->LoadAppOpen("unit-open", ScreenOrientation::Portrait, AdRequest{},
+                   [&](std::unique_ptr<AppOpenAd> ad, std::optional<AdError>) { open = std::move(ad); });
+  Run(1.1);
+  EXPECT_EQ(watch.StateOf("OPEN_AD"), AdWatch::AdState::Loaded);
+  EXPECT_EQ(watch.StateOf("INTERSTITIAL"), AdWatch::AdState::None);
+  ASSERT_TRUE(open);
+  open->Show();
+  Run(0.1);
+  EXPECT_EQ(watch.StateOf("open_ad"), AdWatch::AdState::Shown);
+  EXPECT_FALSE(watch.Formats().contains("INTERSTITIAL"));
+  EXPECT_EQ(watch.Formats().at("BANNER").loaded, 1);
+  EXPECT_EQ(watch.Formats().at("OPEN_AD").shown, 1);
+  EXPECT_NE(watch.Summary().find("OPEN_AD: 1 requested, 1 loaded, 1 shown, 0 failed"), std::string::npos)
+      << watch.Summary();
+}
+
+TEST_F(AdWatchTest, ABannerKindIsNoneHiddenOrShownAsItsLiveViewIs) {
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Banner), BannerState::None);
+  auto banner = sdk->CreateBannerView("unit-banner", AdSize::Smart(), AdPosition::Bottom);
+  auto native = sdk->CreateBannerView("unit-native", AdSize::MediumRectangle(), AdPosition::BottomLeft);
+  banner->Load(AdRequest{});
+  native->Load(AdRequest{});
+  native->Hide();
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Banner), BannerState::Hidden);  // still loading
+  Run(1.1);
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Banner), BannerState::Shown);
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Native), BannerState::Hidden);
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Adaptive), BannerState::None);
+  native->Show();
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Native), BannerState::Shown);
+  banner->Destroy();  // a destroyed view is gone, even while its owner still holds it
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Banner), BannerState::None);
+  native.reset();
+  EXPECT_EQ(BannerStateOf(engine, BannerKind::Native), BannerState::None);
+}
+
+TEST(BannerKind, TheSizeTellsTheViewsApartWithoutAController) {
+  struct Case {
+    AdSize size;
+    BannerKind want;
+  };
+  const Case cases[] = {{AdSize::Standard(), BannerKind::Banner},
+                        {AdSize::Smart(), BannerKind::Banner},
+                        {AdSize::AnchoredAdaptive(ScreenOrientation::LandscapeLeft), BannerKind::Adaptive},
+                        {AdSize::MediumRectangle(), BannerKind::Native}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(AdSizeKindName(c.size.kind)));
+    BannerViewInfo view;
+    view.size = c.size;
+    EXPECT_EQ(BannerKindOf(view, nullptr), c.want);
+  }
+}
+
+// The game's own dialogs, as their templates name things.
+struct DialogBotTest : ::testing::Test {
+  static Button& AddButton(GameObject& parent, const std::string& name, std::vector<std::string>& pressed) {
+    auto& button = parent.AddChild(name).AddComponent<Button>();
+    button.onClick.Add("press", name, [&pressed, name] { pressed.push_back(name); });
+    return button;
+  }
+  void Open(const std::function<void(Engine&)>& build) {
+    engine.AddScene("Dialogs", build);
+    engine.LoadScene("Dialogs");
+    engine.RunFrame();
+  }
+  // Runs the bot as the autoplay does, once before each frame.
+  void Run(double seconds) {
+    for (double t = 0; t < seconds; t += engine.settings().frameStep) {
+      (void)bot.Tick();
+      engine.RunFrame();
+    }
+  }
+  Engine engine;
+  AdDialogBot bot{engine};
+  std::vector<std::string> pressed;
+};
+
+TEST_F(DialogBotTest, ClosesAPromotionOnlyOnceItsCloseButtonCanBePressed) {
+  Button* close = nullptr;
+  Open([&](Engine& e) {
+    GameObject& dialog = e.CreateObject("ZorvCrossPromotions");
+    AddButton(dialog, "btn_Get", pressed);
+    close = &AddButton(dialog, "btn_Cross", pressed);
+    close->interactable = false;  // a rewarded dialog counting down
+    close->onClick.Add("CloseAd", "", [&e] { e.Destroy(*e.FindObject("ZorvCrossPromotions")); });
+  });
+  Run(6);
+  EXPECT_TRUE(pressed.empty());
+  EXPECT_TRUE(bot.Tick());  // still waiting behind it
+  close->interactable = true;
+  Run(3);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"btn_Cross"}));
+  EXPECT_EQ(bot.PromotionsClosed(), 1);
+  EXPECT_FALSE(bot.Tick());  // gone: the bot plays on
+}
+
+TEST_F(DialogBotTest, PressesNothingUnderAFullScreenAd) {
+  engine.services().GetOrCreate<MainThreadQueue>();
+  AdsNetworkConfig config;
+  config.defaultUnit.player = AdPlayerPolicy{AdPlayerAction::Stay, 0};
+  AdsSdkSandbox& sdk = AdsSdkSandbox::Install(engine, config);
+  Open([&](Engine& e) {
+    GameObject& dialog = e.CreateObject("ZorvCrossPromotions");
+    AddButton(dialog, "btn_Cross", pressed).onClick.Add("CloseAd", "", [&e, &dialog] { e.Destroy(dialog); });
+  });
+  std::unique_ptr<AppOpenAd> open;
+  sdk.LoadAppOpen("unit-open", ScreenOrientation::Portrait, AdRequest{},
+                  [&](std::unique_ptr<AppOpenAd> ad, std::optional<AdError>) { open = std::move(ad); });
+  Run(1.1);
+  ASSERT_TRUE(open);
+  open->Show();
+  Run(4);
+  EXPECT_TRUE(pressed.empty());
+  ASSERT_TRUE(sdk.CloseShownAd());
+  Run(3);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"btn_Cross"}));
+}
+
+TEST_F(DialogBotTest, RatesFiveStarsTheFirstTimeAndPutsOffLaterDialogs) {
+  auto build = [&](Engine& e) {
+    GameObject& dialog = e.CreateObject("PotraitNativeAndroidRateDialogMenu");
+    for (int i = 0; i < 5; ++i) AddButton(dialog, std::to_string(i), pressed);
+    Button& rate = AddButton(dialog, "rateButton", pressed);
+    rate.interactable = false;
+    for (int i = 0; i < 5; ++i)
+      dialog.FindChild(std::to_string(i))->GetComponent<Button>()->onClick.Add("starsClicked", "", [&rate] {
+        rate.interactable = true;
+      });
+    auto close = [&e] { e.Destroy(*e.FindObject("PotraitNativeAndroidRateDialogMenu")); };
+    rate.onClick.Add("rateInStoreClicked", "", close);
+    AddButton(dialog, "exitButton", pressed).onClick.Add("laterBtnClicked", "", close);
+  };
+  Open(build);
+  Run(4);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"4", "rateButton"}));
+  EXPECT_EQ(bot.RatingsGiven(), 1);
+  pressed.clear();
+  Open(build);
+  Run(4);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"exitButton"}));
 }
 
 }  // namespace

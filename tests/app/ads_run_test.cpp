@@ -106,9 +106,14 @@ TEST(AdsRun, TheEmbeddedWorldShowsLoadsInterstitialsRewardsAndRevenue) {
   EXPECT_EQ(closedInterstitials, interstitials);
 
   // Every rewarded ad the bot watched earned once and granted its reward exactly once, before
-  // the next rewarded ad opened.
-  int watched = 0, granted = 0, pending = 0;
+  // the next rewarded ad opened. A rewarded promotion dialog standing in for a missing ad
+  // grants like a watched one.
+  int watched = 0, granted = 0, pending = 0, promoted = 0;
   for (const auto& l : lines) {
+    if (Is(l, "analytics") && l.value("params", "").find("\"CP_REWARD\"") != std::string::npos) {
+      ++promoted;
+      ++pending;
+    }
     if (IsAd(l, "opening") && Rewarded(l)) {
       EXPECT_EQ(pending, 0) << "a rewarded ad opened at " << l["t"] << " before the last one's reward";
       pending = 0;
@@ -124,7 +129,7 @@ TEST(AdsRun, TheEmbeddedWorldShowsLoadsInterstitialsRewardsAndRevenue) {
     }
   }
   EXPECT_GT(watched, 0);
-  EXPECT_EQ(granted, watched);
+  EXPECT_EQ(granted, watched + promoted);
 
   // Revenue goes out per bucket once it reaches 0.01.
   int reports = 0;

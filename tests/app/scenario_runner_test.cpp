@@ -4,6 +4,7 @@
 
 #include "app/game_session.h"
 #include "gameplay/on_click_hold_button.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/ui.h"
 #include "test_scenes.h"
 
@@ -179,6 +180,67 @@ TEST(ScenarioRunner, WaitsAddUpWhateverTheFrameLength) {
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_NEAR(session.Now(), 1.3, 1e-9);
   EXPECT_EQ(session.engine().clock().FrameCount(), 14u);
+}
+
+// A screen with an "AD" label on the overlay and a rate dialog whose rate button opens up once a
+// star is chosen and stores the stars given.
+class AdLabel : public Component {
+  void OnOverlay() override { engine().overlay().DrawLabel(Rect{0, 0, 40, 20}, "AD"); }
+};
+
+void RegisterRateScene(Engine& engine) {
+  engine.AddScene("Rate", [](Engine& e) {
+    e.CreateObject("Label").AddComponent<AdLabel>();
+    GameObject& dialog = e.CreateObject("NativeAndroidRateDialogMenu");
+    auto index = std::make_shared<int>(1);
+    auto& rate = dialog.AddChild("rateButton").AddComponent<Button>();
+    rate.interactable = false;
+    for (int i = 0; i < 5; ++i)
+      dialog.AddChild(std::to_string(i)).AddComponent<Button>().onClick.Add("starsClicked", "", [index, i, &rate] {
+        *index = i;
+        rate.interactable = true;
+      });
+    rate.onClick.Add("rateInStoreClicked", "", [index, &e, &dialog] {
+      e.store().SetInt("Stars", *index + 1);
+      e.Destroy(dialog);
+    });
+  });
+}
+
+TEST(ScenarioRunner, ChecksBannersAndTheOverlayAndRates) {
+  const Case cases[] = {
+      {"expect overlay AD", ""},
+      {"expect overlay BG", "t.scn:1: expected an overlay label \"BG\", got only \"AD\""},
+      {"expect banner native none\nexpect banner adaptive none", ""},
+      {"expect banner banner shown", "t.scn:1: expected banner banner shown, got none"},
+      {"expect banner native hidden", "t.scn:1: expected banner native hidden, got none"},
+      {"rate 4\nframes 1\nexpect int Stars 4", ""},
+      {"rate 1\nframes 1\nexpect int Stars 1\nrate 5", "t.scn:4: expected an open rate dialog, got none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SessionSettings settings = TestSettings();
+    settings.content = RegisterRateScene;
+    GameSession session(std::move(settings));
+    ASSERT_FALSE(session.Start());
+    RunOutcome outcome = RunScript(session, c.script);
+    EXPECT_EQ(outcome.message, c.failure);
+    EXPECT_EQ(outcome.exitCode, *c.failure ? 1 : 0);
+  }
+}
+
+TEST(ScenarioRunner, ABannerViewIsShownOnceLoadedAndHiddenWhenHidden) {
+  GameSession session(TestSettings());
+  ASSERT_FALSE(session.Start());
+  AdsSdkSandbox* sdk = AdsSdkSandbox::Of(session.engine());
+  ASSERT_NE(sdk, nullptr);
+  auto view = sdk->CreateBannerView("unit-banner", AdSize::AnchoredAdaptive(ScreenOrientation::LandscapeLeft),
+                                    AdPosition::Bottom);
+  view->Load(AdRequest{});
+  EXPECT_EQ(RunScript(session, "expect banner adaptive hidden\nwait 5\nexpect banner adaptive shown").message, "");
+  view->Hide();
+  EXPECT_EQ(RunScript(session, "expect banner adaptive shown").message,
+            "t.scn:1: expected banner adaptive shown, got hidden");
 }
 
 }  // namespace

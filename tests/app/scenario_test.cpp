@@ -46,6 +46,11 @@ std::string Show(const ScenarioCommand& c) {
       return "expect ad [" + x.format + "] " + std::to_string(static_cast<int>(x.state));
     }
     std::string operator()(const cmd::ExpectEvent& x) { return "event [" + x.name + "]"; }
+    std::string operator()(const cmd::ExpectBanner& x) {
+      return "banner " + x.kind + " " + std::to_string(static_cast<int>(x.state));
+    }
+    std::string operator()(const cmd::ExpectOverlay& x) { return "overlay [" + x.label + "]"; }
+    std::string operator()(const cmd::Rate& x) { return "rate " + std::to_string(x.stars); }
   } show;
   return std::visit(show, c);
 }
@@ -107,6 +112,14 @@ TEST(ScenarioLine, ReadsEveryCommand) {
        cmd::ExpectAd{"REWARDED_INTERSTITIAL", cmd::ExpectAd::State::Loaded}},
       {"expect ad STATIC none", cmd::ExpectAd{"STATIC", cmd::ExpectAd::State::None}},
       {"expect event \"Ads_Analysis\"", cmd::ExpectEvent{"Ads_Analysis"}},
+      {"expect ad open_ad shown", cmd::ExpectAd{"OPEN_AD", cmd::ExpectAd::State::Shown}},
+      {"expect banner banner shown", cmd::ExpectBanner{"banner", cmd::ExpectBanner::State::Shown}},
+      {"expect banner adaptive hidden", cmd::ExpectBanner{"adaptive", cmd::ExpectBanner::State::Hidden}},
+      {"expect banner native none", cmd::ExpectBanner{"native", cmd::ExpectBanner::State::None}},
+      {"expect overlay \"AD\"", cmd::ExpectOverlay{"AD"}},
+      {"expect overlay \"two words\"", cmd::ExpectOverlay{"two words"}},
+      {"rate 1", cmd::Rate{1}},
+      {"rate 5", cmd::Rate{5}},
   };
   for (const GoodLine& c : cases) {
     SCOPED_TRACE(c.line);
@@ -137,7 +150,20 @@ TEST(ScenarioLine, NamesTheProblemWithABadLine) {
       {"ad skip", "ad needs close, earn or fail, got 'skip'"},
       {"ad fail twice", "ad fail takes load or show, got 'twice'"},
       {"ad close now", "unexpected 'now' after ad"},
-      {"expect ad BANNER shown", "expect ad needs STATIC, INTERSTITIAL, REWARDED or REWARDED_INTERSTITIAL, got 'BANNER'"},
+      {"expect ad BANNER shown",
+       "expect ad needs STATIC, INTERSTITIAL, REWARDED, REWARDED_INTERSTITIAL or OPEN_AD, got 'BANNER'"},
+      {"expect banner", "expect banner needs KIND shown|hidden|none"},
+      {"expect banner smart shown", "expect banner needs banner, adaptive or native, got 'smart'"},
+      {"expect banner native", "expect banner needs shown, hidden or none"},
+      {"expect banner native loaded", "expect banner needs shown, hidden or none, got 'loaded'"},
+      {"expect banner native shown now", "unexpected 'now' after expect banner"},
+      {"expect overlay", "expect overlay needs \"LABEL\""},
+      {"expect overlay AD BG", "unexpected 'BG' after expect overlay"},
+      {"rate", "rate needs N (1 to 5 stars)"},
+      {"rate 0", "rate takes 1 to 5 stars, got '0'"},
+      {"rate 6", "rate takes 1 to 5 stars, got '6'"},
+      {"rate five", "rate takes 1 to 5 stars, got 'five'"},
+      {"rate 5 4", "unexpected '4' after rate"},
       {"expect ad REWARDED", "expect ad needs shown, loaded or none"},
       {"expect ad REWARDED ready", "expect ad needs shown, loaded or none, got 'ready'"},
       {"expect event", "expect event needs \"NAME\""},
@@ -203,7 +229,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
-                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad)",
+                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/audio.h"
 #include "platform/world/ui.h"
 
@@ -126,6 +128,75 @@ TEST(TimelineWriter, KeepsTheEnvelopeAndSurvivesOddValues) {
   EXPECT_TRUE(json["ratio"].is_null());
   EXPECT_EQ(json["text"], "bad \xef\xbf\xbd byte");
   EXPECT_EQ(json["big"], 1e300);
+}
+
+// Draws a framed "AD" label while it is on.
+class LabelDrawer : public Component {
+ public:
+  bool on = true;
+
+ private:
+  void OnOverlay() override {
+    if (!on) return;
+    engine().overlay().DrawRect(Rect{0, 0, 100, 20}, Color::White());
+    engine().overlay().DrawLabel(Rect{0, 0, 100, 20}, "AD");
+  }
+};
+
+// Banner lines come from the sandbox's views (within a frame: the live views, then the gone
+// ones) and overlay lines are samples that change, never one per frame.
+TEST(TimelineWriter, WritesBannerChangesAndSampledOverlayFrames) {
+  std::ostringstream out;
+  Engine engine;
+  engine.services().GetOrCreate<MainThreadQueue>();
+  AdsNetworkConfig config;
+  config.units["unit-native"].fill = 0;
+  AdsSdkSandbox& sdk = AdsSdkSandbox::Install(engine, config);
+  TimelineWriter writer(engine, out);
+  LabelDrawer* drawer = nullptr;
+  engine.AddScene("Menu", [&](Engine& e) { drawer = &e.CreateObject("Drawer").AddComponent<LabelDrawer>(); });
+  engine.LoadScene("Menu");
+  auto run = [&](double seconds) {
+    for (double t = 0; t < seconds; t += engine.settings().frameStep) {
+      engine.RunFrame();
+      writer.Tick();
+    }
+  };
+  run(0.1);
+  auto banner = sdk.CreateBannerView("unit-banner", AdSize::Standard(), AdPosition::Bottom);
+  auto native = sdk.CreateBannerView("unit-native", AdSize::MediumRectangle(), AdPosition::BottomLeft);
+  banner->Load(AdRequest{});
+  native->Load(AdRequest{});
+  run(1.5);
+  native.reset();
+  banner->Hide();
+  run(0.5);
+  banner->Show();
+  run(0.5);
+  drawer->on = false;
+  banner.reset();
+  run(3);
+  writer.Flush();
+
+  std::vector<std::string> banners;
+  std::vector<nlohmann::json> overlays;
+  for (const auto& line : Lines(out.str())) {
+    if (line["type"] == "banner") banners.push_back(line["kind"].get<std::string>() + " " + line["what"].get<std::string>());
+    if (line["type"] == "banner" && line["what"] == "loaded") {
+      EXPECT_EQ(line["width"], 640);  // 320 x 50 points at the default 320 dpi
+      EXPECT_EQ(line["height"], 100);
+      EXPECT_EQ(line["size"], "Banner");
+    }
+    if (line["type"] == "overlay") overlays.push_back(line);
+  }
+  EXPECT_EQ(banners, (std::vector<std::string>{"banner requested", "native requested", "banner loaded", "banner shown",
+                                               "native failed", "banner hidden", "native destroyed", "banner shown",
+                                               "banner destroyed"}));
+  ASSERT_EQ(overlays.size(), 2u) << out.str();
+  EXPECT_EQ(overlays[0]["draws"], 2);
+  EXPECT_EQ(overlays[0]["rects"], 1);
+  EXPECT_EQ(overlays[0]["labels"], R"(["AD"])");
+  EXPECT_EQ(overlays[1]["draws"], 0);
 }
 
 }  // namespace

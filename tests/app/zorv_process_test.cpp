@@ -144,6 +144,20 @@ TEST_F(ZorvProcess, ASignalEndsTheGameThroughItsQuitAndKeepsTheWin) {
   }
 }
 
+// A run's timeline drawn by the command itself; a missing timeline is one line and exit code 2.
+TEST_F(ZorvProcess, ReportDrawsTheTimelineOfARun) {
+  const fs::path timeline = folder / "run.jsonl";
+  const fs::path svg = folder / "run.svg";
+  Zorv game(folder, "game", {"play", "--fresh", "--seconds", "20", "--timeline", timeline.string()});
+  ASSERT_EQ(game.Wait(), 0) << ReadText(game.err);
+  Zorv report(folder, "report", {"report", timeline.string(), "-o", svg.string()});
+  EXPECT_EQ(report.Wait(), 0) << ReadText(report.err);
+  EXPECT_NE(ReadText(svg).find("data-name=\"MainMenu\""), std::string::npos);
+  Zorv missing(folder, "missing", {"report", (folder / "none.jsonl").string(), "-o", svg.string()});
+  EXPECT_EQ(missing.Wait(), 2);
+  EXPECT_EQ(ReadText(missing.err), "zorv report: cannot read " + (folder / "none.jsonl").string() + "\n");
+}
+
 TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProcessAtOnce) {
   const pid_t child = fork();
   if (child == 0) {

@@ -45,6 +45,7 @@ struct SandboxAdCore {
   bool impressed = false;  // the loaded ad has reached the screen
   float widthPx = 0, heightPx = 0;
   std::uint64_t adNumber = 0;  // which loaded ad, so a delayed open meets the one it meant
+  std::uint64_t id = 0;        // the object's own, for those who read the views
 
   void Destroy() {
     std::lock_guard lock(raising);
@@ -300,6 +301,7 @@ std::shared_ptr<SandboxAdCore> AdsSdkSandbox::NewCore(std::string unitId, AdsSdk
   core->sandbox = this;
   core->unitId = std::move(unitId);
   core->format = format;
+  core->id = nextCoreId_++;
   std::erase_if(cores_, [](const std::weak_ptr<SandboxAdCore>& w) { return w.expired(); });
   cores_.push_back(core);
   return core;
@@ -669,6 +671,19 @@ std::vector<ShownBannerInfo> AdsSdkSandbox::ShownBanners() const {
   for (const auto& weak : cores_)
     if (auto core = weak.lock(); core && BannerOnScreen(*core))
       out.push_back(ShownBannerInfo{core->unitId, core->size, core->position, core->widthPx, core->heightPx});
+  return out;
+}
+
+std::vector<BannerViewInfo> AdsSdkSandbox::BannerViews() const {
+  std::vector<BannerViewInfo> out;
+  for (const auto& weak : cores_) {
+    auto core = weak.lock();
+    if (!core || core->format != AdsSdkFormat::Banner || core->destroyed) continue;
+    out.push_back(BannerViewInfo{core->id, core->unitId, core->size, core->position,
+                                 core->state == SandboxAdCore::State::Loading,
+                                 core->state == SandboxAdCore::State::Loaded, core->visible, core->widthPx,
+                                 core->heightPx});
+  }
   return out;
 }
 

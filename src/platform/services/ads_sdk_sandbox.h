@@ -67,6 +67,18 @@ struct ShownBannerInfo {
   float width = 0, height = 0;  // pixels
 };
 
+// A banner view as the sandbox holds it (the command's timeline and scenario checks read these).
+struct BannerViewInfo {
+  std::uint64_t id = 0;  // the view's own, in creation order; never reused in a run
+  std::string unitId;
+  AdSize size;
+  AdPosition position = AdPosition::Top;
+  bool loading = false;
+  bool loaded = false;
+  bool visible = true;          // not hidden; a loaded visible view is on screen
+  float width = 0, height = 0;  // pixels, 0 before load
+};
+
 class AdsSdkSandbox final : public AdsSdk, public FrameService {
  public:
   // Error codes the sandbox raises.
@@ -111,6 +123,8 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   bool OpenBanner(const std::string& unitId);
   // In the order the views were created.
   [[nodiscard]] std::vector<ShownBannerInfo> ShownBanners() const;
+  // Every banner view not destroyed, in the order they were created.
+  [[nodiscard]] std::vector<BannerViewInfo> BannerViews() const;
   // Replaces every unit's player policy (a bot, a scenario); nullopt goes back to the world's.
   void SetPlayerPolicy(std::optional<AdPlayerPolicy> policy) { playerOverride_ = policy; }
   // One-shot faults for scenarios: the next load, or the next show, of any unit fails.
@@ -163,6 +177,7 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   std::map<std::pair<double, std::uint64_t>, Step> timeline_;  // due real time, then order asked
   std::uint64_t order_ = 0;
   std::vector<std::weak_ptr<SandboxAdCore>> cores_;
+  std::uint64_t nextCoreId_ = 1;
   std::uint64_t nextResponse_ = 1;
   std::map<std::string, std::size_t> paidTurn_;
 
