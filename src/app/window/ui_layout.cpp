@@ -1,0 +1,220 @@
+#include "app/window/ui_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "app/session_state.h"
+#include "platform/engine/engine.h"
+#include "platform/world/rect_transform.h"
+#include "platform/world/ui.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr float kMargin = 16;  // canvas units
+constexpr float kGap = 12;
+
+struct Flow {
+  float x = 0, y = 0, rowHeight = 0;
+};
+
+std::vector<GameObject*> Kids(const GameObject& o) {
+  std::vector<GameObject*> out;
+  out.reserve(o.ChildCount());
+  for (std::size_t i = 0; i < o.ChildCount(); ++i) out.push_back(o.Child(i));
+  return out;
+}
+
+bool HasWidget(const GameObject& o) {
+  return o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<Text>() || o.GetComponent<Image>();
+}
+
+// A colour that tells images apart when the content left them white: from the sprite's name.
+Color SpriteColor(std::string_view name) {
+  const std::uint32_t h = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+  auto channel = [](std::uint32_t bits) { return 0.35f + 0.5f * static_cast<float>(bits & 0xFF) / 255.0f; };
+  return Color{channel(h), channel(h >> 8), channel(h >> 16), 1};
+}
+
+// The size a widget without a layout gets, in canvas units.
+Vec2 FlowSize(const GameObject& o) {
+  if (o.GetComponent<Button>()) return {220, 56};
+  if (o.GetComponent<Slider>()) return {300, 36};
+  if (const auto* t = o.GetComponent<Text>())
+    return {std::clamp(static_cast<float>(t->text.size()) * 13.0f + 16, 60.0f, 600.0f), 36};
+  return {96, 96};
+}
+
+class Builder {
+ public:
+  Builder(const LayoutSettings& settings, std::vector<WidgetBox>& out)
+      : settings_(settings), canvas_(RectTransform::CanvasFor(settings.screenWidth, settings.screenHeight)), out_(out) {}
+
+  void Root(const GameObject& root) {
+    if (!root.ActiveSelf() || root.DestroyRequested()) return;
+    if (!Holds(root)) return;
+    Visit(root, Rect{0, 0, canvas_.width, canvas_.height}, nullptr);
+  }
+
+ private:
+  // Whether anything under it draws: world objects are left to the 3D view.
+  bool Holds(const GameObject& o) const {
+    if (o.GetComponent<RectTransform>() || HasWidget(o)) return true;
+    for (const GameObject* child : Kids(o))
+      if (Holds(*child)) return true;
+    return false;
+  }
+
+  void Visit(const GameObject& o, const Rect& parent, WidgetBox* owner) {
+    (void)owner;
+    std::vector<const GameObject*> shown;
+    for (const GameObject* child : Kids(o))
+      if (child->ActiveSelf() && !child->DestroyRequested() && Holds(*child) &&
+          !(child->Name() == kDebugPanelName && !settings_.debug))
+        shown.push_back(child);
+    PlaceChildren(o, parent, shown);
+  }
+
+  void PlaceChildren(const GameObject& parentObject, const Rect& parent, const std::vector<const GameObject*>& children) {
+    const bool insideWidget = HasWidget(parentObject);
+    // Widgets without a layout flow left to right in rows; shrunk together when they overflow.
+    std::vector<const GameObject*> flowing;
+    for (const GameObject* c : children)
+      if (!c->GetComponent<RectTransform>() && HasWidget(*c) && !insideWidget) flowing.push_back(c);
+    const std::vector<Rect> slots = FlowSlots(parent, flowing);
+    std::size_t next = 0;
+    int badge = 0;
+    for (const GameObject* c : children) {
+      Rect r = parent;
+      bool laidOut = false;
+      if (const auto* rt = c->GetComponent<RectTransform>()) {
+        r = rt->RectIn(parent);
+        laidOut = true;
+      } else if (insideWidget && HasWidget(*c)) {
+        // Inside a button: its text is the button's face, an image a badge in the corner.
+        if (c->GetComponent<Text>() && !c->GetComponent<Image>()) {
+          r = parent;
+        } else {
+          const float side = std::min(parent.height * 0.45f, 28.0f);
+          r = Rect{parent.x + parent.width - side * static_cast<float>(badge + 1) - 4, parent.y + 4, side, side};
+          ++badge;
+        }
+      } else if (HasWidget(*c)) {
+        r = slots[next++];
+      }
+      Emit(*c, r, laidOut);
+      Visit(*c, r, nullptr);
+    }
+  }
+
+  std::vector<Rect> FlowSlots(const Rect& parent, const std::vector<const GameObject*>& items) const {
+    std::vector<Rect> slots;
+    if (items.empty()) return slots;
+    const float left = parent.x + kMargin, top = parent.y + kMargin;
+    const float width = std::max(1.0f, parent.width - 2 * kMargin), height = std::max(1.0f, parent.height - 2 * kMargin);
+    for (float shrink = 1.0f;; shrink *= 0.85f) {
+      slots.clear();
+      Flow f{left, top, 0};
+      for (const GameObject* o : items) {
+        Vec2 size = FlowSize(*o);
+        size = {std::min(size.x * shrink, width), size.y * shrink};
+        if (f.x > left && f.x + size.x > left + width) {
+          f.x = left;
+          f.y += f.rowHeight + kGap * shrink;
+          f.rowHeight = 0;
+        }
+        slots.push_back(Rect{f.x, f.y, size.x, size.y});
+        f.x += size.x + kGap * shrink;
+        f.rowHeight = std::max(f.rowHeight, size.y);
+      }
+      if (f.y + f.rowHeight <= top + height || shrink < 0.2f) break;
+    }
+    return slots;
+  }
+
+  void Emit(const GameObject& o, const Rect& canvasRect, bool laidOut) {
+    const float s = canvas_.scale;
+    WidgetBox box;
+    box.object = o.GetHandle();
+    box.rect = Rect{canvasRect.x * s, canvasRect.y * s, canvasRect.width * s, canvasRect.height * s};
+    box.laidOut = laidOut;
+    box.ink = palette::kLabel;
+    const auto* button = o.GetComponent<Button>();
+    const auto* slider = o.GetComponent<Slider>();
+    const auto* text = o.GetComponent<Text>();
+    const auto* image = o.GetComponent<Image>();
+    if (button) {
+      box.kind = WidgetKind::Button;
+      box.pressable = button->Pressable();
+      box.fill = box.pressable ? palette::kButton : palette::kButtonOff;
+      box.label = o.Name();
+      // The button's face reads its own text, else a text child's.
+      const Text* face = text;
+      if (!face)
+        for (const GameObject* child : Kids(o))
+          if (child->ActiveSelf() && !child->GetComponent<RectTransform>())
+            if (const auto* t = child->GetComponent<Text>(); t && !t->text.empty()) {
+              face = t;
+              break;
+            }
+      if (face && !face->text.empty()) box.label = face->text;
+      box.fontSize = std::min(box.rect.height * 0.42f, 24 * s);
+    } else if (slider) {
+      box.kind = WidgetKind::Slider;
+      box.pressable = slider->interactable && slider->IsActiveAndEnabled();
+      box.fill = palette::kSliderTrack;
+      const float span = slider->maxValue - slider->minValue;
+      box.fraction = span > 0 ? std::clamp((slider->Value() - slider->minValue) / span, 0.0f, 1.0f) : 0.0f;
+      box.label = o.Name();
+      box.fontSize = std::min(box.rect.height * 0.5f, 20 * s);
+    } else if (text) {
+      box.kind = WidgetKind::Text;
+      box.label = text->text;
+      box.ink = text->color;
+      box.fill = Color::Clear();
+      box.fontSize = std::min(box.rect.height * 0.7f, 26 * s);
+    } else if (image) {
+      box.kind = WidgetKind::Image;
+      box.fill = image->color;
+      if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);
+      box.fraction = std::clamp(image->fillAmount, 0.0f, 1.0f);
+    } else {
+      box.kind = WidgetKind::Panel;  // a laid-out container: the panel's backing
+      box.fill = palette::kPanel;
+    }
+    // A text child already shown on its button's face is not drawn twice.
+    if (box.kind == WidgetKind::Text && !laidOut && o.Parent() && o.Parent()->GetComponent<Button>()) return;
+    out_.push_back(std::move(box));
+  }
+
+  const LayoutSettings& settings_;
+  CanvasScale canvas_;
+  std::vector<WidgetBox>& out_;
+};
+
+}  // namespace
+
+std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings) {
+  std::vector<WidgetBox> out;
+  Builder builder(settings, out);
+  for (const auto& scene : engine.LoadedScenes())
+    for (const auto& root : scene->Roots()) builder.Root(*root);
+  for (const auto& root : engine.PersistentScene().Roots()) builder.Root(*root);
+  return out;
+}
+
+const WidgetBox* WidgetAt(const std::vector<WidgetBox>& boxes, float x, float y) {
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    const Rect& r = it->rect;
+    if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) continue;
+    if (it->pressable && (it->kind == WidgetKind::Button || it->kind == WidgetKind::Slider)) return &*it;
+    // A laid-out panel under the pointer takes the press: nothing behind it is reached.
+    if (it->kind == WidgetKind::Panel && it->laidOut) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace zorv
