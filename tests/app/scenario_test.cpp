@@ -46,6 +46,7 @@ std::string Show(const ScenarioCommand& c) {
       return "expect ad [" + x.format + "] " + std::to_string(static_cast<int>(x.state));
     }
     std::string operator()(const cmd::ExpectEvent& x) { return "event [" + x.name + "]"; }
+    std::string operator()(const cmd::Screenshot& x) { return "screenshot [" + x.file + "]"; }
   } show;
   return std::visit(show, c);
 }
@@ -53,6 +54,7 @@ std::string Show(const ScenarioCommand& c) {
 TEST(ScenarioLine, ReadsEveryCommand) {
   const GoodLine cases[] = {
       {"wait 7.1", cmd::Wait{7.1}},
+      {"screenshot \"docs/main menu.png\"", cmd::Screenshot{"docs/main menu.png"}},
       {"  wait 0   # settle", cmd::Wait{0}},
       {"frames 3", cmd::Frames{3}},
       {"press gotoLevelSelection 1", cmd::Press{"gotoLevelSelection", "1"}},

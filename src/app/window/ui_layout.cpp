@@ -55,6 +55,7 @@ class Builder {
 
   void Root(const GameObject& root) {
     if (!root.ActiveSelf() || root.DestroyRequested()) return;
+    if (root.Name() == kDebugPanelName && !settings_.debug) return;
     if (!Holds(root)) return;
     Visit(root, Rect{0, 0, canvas_.width, canvas_.height}, nullptr);
   }
@@ -181,9 +182,11 @@ class Builder {
       box.fill = image->color;
       if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);
       box.fraction = std::clamp(image->fillAmount, 0.0f, 1.0f);
-    } else {
+    } else if (laidOut) {
       box.kind = WidgetKind::Panel;  // a laid-out container: the panel's backing
       box.fill = palette::kPanel;
+    } else {
+      return;  // a grouping without a place of its own draws nothing
     }
     // A text child already shown on its button's face is not drawn twice.
     if (box.kind == WidgetKind::Text && !laidOut && o.Parent() && o.Parent()->GetComponent<Button>()) return;
