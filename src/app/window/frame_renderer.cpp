@@ -11,6 +11,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/device_info.h"
+#include "platform/world/screen.h"
 #include "platform/world/rect_transform.h"
 
 namespace zorv {
@@ -65,6 +67,19 @@ AdCardLayout AdCardFor(int width, int height) {
   l.close = Rect{l.card.x + l.card.width - side - 12 * unit, l.card.y + 12 * unit, side, side};
   l.finished = Rect{l.card.x + (l.card.width - 320 * unit) * 0.5f, l.card.y + l.card.height - 110 * unit, 320 * unit, 72 * unit};
   return l;
+}
+
+void FitGameScreen(Engine& engine, int width, int height) {
+  if (width < 1 || height < 1) return;
+  Screen::SetSize(width, height);
+  if (auto* device = engine.services().Find<DeviceInfo>()) {
+    ScreenProfile screen = device->Screen();
+    screen.width = width;
+    screen.height = height;
+    screen.safeArea = {};
+    screen.orientation = height > width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    device->SetScreen(screen);
+  }
 }
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : renderer_(renderer), window_(window) {

@@ -32,6 +32,9 @@ struct FrameSettings {
   const GameObject* hovered = nullptr;  // the widget under the pointer, drawn lit
 };
 
+// Makes the game's screen the picture's: the layout, the overlay and the banners read it.
+void FitGameScreen(Engine& engine, int width, int height);
+
 class FrameRenderer {
  public:
   // `window` may be null (a renderer on a surface): ImGui then gets no platform backend.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/session_state.h"
 #include "platform/engine/engine.h"
@@ -53,11 +54,38 @@ class Builder {
   Builder(const LayoutSettings& settings, std::vector<WidgetBox>& out)
       : settings_(settings), canvas_(RectTransform::CanvasFor(settings.screenWidth, settings.screenHeight)), out_(out) {}
 
-  void Root(const GameObject& root) {
-    if (!root.ActiveSelf() || root.DestroyRequested()) return;
-    if (root.Name() == kDebugPanelName && !settings_.debug) return;
-    if (!Holds(root)) return;
-    Visit(root, Rect{0, 0, canvas_.width, canvas_.height}, nullptr);
+  // Every root shares the canvas: widgets without a layout flow across all of them, so two
+  // canvases never stack their buttons on one spot.
+  void Roots(const std::vector<const GameObject*>& roots) {
+    const Rect canvas{0, 0, canvas_.width, canvas_.height};
+    std::vector<const GameObject*> flowing;
+    for (const GameObject* root : roots) {
+      if (root->GetComponent<RectTransform>()) continue;
+      if (HasWidget(*root)) {
+        flowing.push_back(root);
+      } else {
+        Collect(*root, flowing);
+      }
+    }
+    Assign(canvas, flowing);
+    for (const GameObject* root : roots) {
+      if (const auto* rt = root->GetComponent<RectTransform>()) {
+        const Rect r = rt->RectIn(canvas);
+        Emit(*root, r, true);
+        StartRegion(*root, r);
+        Visit(*root, r, false);
+      } else if (HasWidget(*root)) {
+        const Rect r = slot_[root];
+        Emit(*root, r, false);
+        Visit(*root, r, true);
+      } else {
+        Visit(*root, canvas, false);
+      }
+    }
+  }
+
+  [[nodiscard]] bool Shown(const GameObject& o) const {
+    return o.ActiveSelf() && !o.DestroyRequested() && Holds(o) && !(o.Name() == kDebugPanelName && !settings_.debug);
   }
 
  private:
@@ -69,45 +97,58 @@ class Builder {
     return false;
   }
 
-  void Visit(const GameObject& o, const Rect& parent, WidgetBox* owner) {
-    (void)owner;
-    std::vector<const GameObject*> shown;
-    for (const GameObject* child : Kids(o))
-      if (child->ActiveSelf() && !child->DestroyRequested() && Holds(*child) &&
-          !(child->Name() == kDebugPanelName && !settings_.debug))
-        shown.push_back(child);
-    PlaceChildren(o, parent, shown);
+  // The widgets without a layout that flow in the region `o` starts: down through groupings,
+  // not into laid-out objects (their own region) nor into widgets (their children sit on them).
+  void Collect(const GameObject& o, std::vector<const GameObject*>& out) const {
+    for (const GameObject* child : Kids(o)) {
+      if (!Shown(*child) || child->GetComponent<RectTransform>()) continue;
+      if (HasWidget(*child)) {
+        out.push_back(child);
+      } else {
+        Collect(*child, out);
+      }
+    }
   }
 
-  void PlaceChildren(const GameObject& parentObject, const Rect& parent, const std::vector<const GameObject*>& children) {
-    const bool insideWidget = HasWidget(parentObject);
-    // Widgets without a layout flow left to right in rows; shrunk together when they overflow.
+  void StartRegion(const GameObject& o, const Rect& r) {
     std::vector<const GameObject*> flowing;
-    for (const GameObject* c : children)
-      if (!c->GetComponent<RectTransform>() && HasWidget(*c) && !insideWidget) flowing.push_back(c);
-    const std::vector<Rect> slots = FlowSlots(parent, flowing);
-    std::size_t next = 0;
+    Collect(o, flowing);
+    Assign(r, flowing);
+  }
+
+  void Assign(const Rect& region, const std::vector<const GameObject*>& items) {
+    const std::vector<Rect> slots = FlowSlots(region, items);
+    for (std::size_t i = 0; i < items.size(); ++i) slot_[items[i]] = slots[i];
+  }
+
+  // `inWidget`: `o` is a widget or a grouping inside one, whose widgets sit on it.
+  void Visit(const GameObject& o, const Rect& parent, bool inWidget) {
     int badge = 0;
-    for (const GameObject* c : children) {
-      Rect r = parent;
-      bool laidOut = false;
+    for (const GameObject* c : Kids(o)) {
+      if (!Shown(*c)) continue;
       if (const auto* rt = c->GetComponent<RectTransform>()) {
-        r = rt->RectIn(parent);
-        laidOut = true;
-      } else if (insideWidget && HasWidget(*c)) {
-        // Inside a button: its text is the button's face, an image a badge in the corner.
-        if (c->GetComponent<Text>() && !c->GetComponent<Image>()) {
-          r = parent;
-        } else {
+        const Rect r = rt->RectIn(parent);
+        Emit(*c, r, true);
+        StartRegion(*c, r);
+        Visit(*c, r, HasWidget(*c));
+      } else if (HasWidget(*c) && inWidget) {
+        // On a button: its text is the button's face, an image a badge in the corner.
+        Rect r = parent;
+        if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
           const float side = std::min(parent.height * 0.45f, 28.0f);
           r = Rect{parent.x + parent.width - side * static_cast<float>(badge + 1) - 4, parent.y + 4, side, side};
           ++badge;
         }
+        Emit(*c, r, false);
+        Visit(*c, r, true);
       } else if (HasWidget(*c)) {
-        r = slots[next++];
+        const auto it = slot_.find(c);
+        const Rect r = it != slot_.end() ? it->second : parent;
+        Emit(*c, r, false);
+        Visit(*c, r, true);
+      } else {
+        Visit(*c, parent, inWidget);
       }
-      Emit(*c, r, laidOut);
-      Visit(*c, r, nullptr);
     }
   }
 
@@ -196,6 +237,7 @@ class Builder {
   const LayoutSettings& settings_;
   CanvasScale canvas_;
   std::vector<WidgetBox>& out_;
+  std::unordered_map<const GameObject*, Rect> slot_;
 };
 
 }  // namespace
@@ -203,9 +245,13 @@ class Builder {
 std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings) {
   std::vector<WidgetBox> out;
   Builder builder(settings, out);
+  std::vector<const GameObject*> roots;
   for (const auto& scene : engine.LoadedScenes())
-    for (const auto& root : scene->Roots()) builder.Root(*root);
-  for (const auto& root : engine.PersistentScene().Roots()) builder.Root(*root);
+    for (const auto& root : scene->Roots())
+      if (builder.Shown(*root)) roots.push_back(root.get());
+  for (const auto& root : engine.PersistentScene().Roots())
+    if (builder.Shown(*root)) roots.push_back(root.get());
+  builder.Roots(roots);
   return out;
 }
 

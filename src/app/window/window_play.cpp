@@ -15,8 +15,6 @@
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
 #include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/device_info.h"
-#include "platform/world/screen.h"
 
 namespace zorv {
 
@@ -133,19 +131,9 @@ class WindowHost final {
     return true;
   }
 
-  // The game's screen is the window's: the layout, the overlay and the banners read it.
   void FitScreen() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(sdl_.renderer, &w, &h) != 0 || w < 1 || h < 1) return;
-    Screen::SetSize(w, h);
-    if (auto* device = session_->engine().services().Find<DeviceInfo>()) {
-      ScreenProfile screen = device->Screen();
-      screen.width = w;
-      screen.height = h;
-      screen.safeArea = {};
-      screen.orientation = h > w ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
-      device->SetScreen(screen);
-    }
+    if (SDL_GetRendererOutputSize(sdl_.renderer, &w, &h) == 0) FitGameScreen(session_->engine(), w, h);
   }
 
   const PlayOptions& options_;

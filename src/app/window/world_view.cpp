@@ -171,6 +171,13 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
                        box->center.z + box->size.z * ((i & 4) ? 0.5f : -0.5f)};
       corners[i] = bt.TransformPoint(local);
     }
+    float top = corners[0].y, extent = 0;
+    for (const Vec3& c : corners) {
+      top = std::max(top, c.y);
+      extent = std::max(extent, Distance(c, corners[0]));
+    }
+    // Under the ground (the fall-off zone) nothing is seen; a trigger as big as a district is a zone, not a thing.
+    if (top < 0 || (box->isTrigger && extent > 40)) continue;
     AddBox(corners, ColorOf(*box));
   }
   for (const SphereCollider* sphere : engine.FindObjectsOfType<SphereCollider>()) {
