@@ -40,6 +40,26 @@ Color SpriteColor(std::string_view name) {
   return Color{channel(h), channel(h >> 8), channel(h >> 16), 1};
 }
 
+// A button with no text of its own reads its name as a player would: "WatchVideoForCoinsBtn"
+// is "Watch Video For Coins".
+std::string Readable(std::string_view name) {
+  for (std::string_view suffix : {"Btn", "Button", "btn"})
+    if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+      name.remove_suffix(suffix.size());
+      break;
+    }
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool afterLower = i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z';
+    if (upper && afterLower) out += ' ';
+    out += c;
+  }
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
 // The size a widget without a layout gets, in canvas units.
 Vec2 FlowSize(const GameObject& o) {
   if (o.GetComponent<Button>()) return {220, 56};
@@ -192,7 +212,7 @@ class Builder {
       box.kind = WidgetKind::Button;
       box.pressable = button->Pressable();
       box.fill = box.pressable ? palette::kButton : palette::kButtonOff;
-      box.label = o.Name();
+      box.label = Readable(o.Name());
       // The button's face reads its own text, else a text child's.
       const Text* face = text;
       if (!face)
