@@ -178,12 +178,20 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     }
     // Under the ground (the fall-off zone) nothing is seen; a trigger as big as a district is a zone, not a thing.
     if (top < 0 || (box->isTrigger && extent > 40)) continue;
+    if (box->isTrigger) {
+      // Pads and zones: their footprint on the ground, so walking into one does not fog the view.
+      Vec3 foot[4] = {corners[0], corners[1], corners[5], corners[4]};
+      for (Vec3& c : foot) c = ToView({c.x, std::max(0.0f, c.y) + 0.03f, c.z});
+      AddPolygon(foot, 4, ColorOf(*box), 1, true);
+      continue;
+    }
     AddBox(corners, ColorOf(*box));
   }
   for (const SphereCollider* sphere : engine.FindObjectsOfType<SphereCollider>()) {
     const Transform& st = sphere->transform();
     const Vec3 scale = st.LossyScale();
     const float r = sphere->radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) * 0.8f;
+    if (sphere->isTrigger && r > 1) continue;  // a reach or a blast radius, not a body
     const Vec3 c = st.TransformPoint(sphere->center);
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i) corners[i] = c + Vec3{(i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r};
