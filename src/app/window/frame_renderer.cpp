@@ -122,8 +122,25 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(back.r * 255), static_cast<Uint8>(back.g * 255),
                          static_cast<Uint8>(back.b * 255), 255);
   SDL_RenderClear(renderer_);
-  if (world && !world_.Vertices().empty())
-    SDL_RenderGeometry(renderer_, nullptr, world_.Vertices().data(), static_cast<int>(world_.Vertices().size()), nullptr, 0);
+  if (world && world_.Horizon() < static_cast<float>(height)) {
+    const Color g = WorldView::Ground();
+    const int top = static_cast<int>(world_.Horizon());
+    const SDL_Rect below{0, top, width, height - top};
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(g.r * 255), static_cast<Uint8>(g.g * 255),
+                           static_cast<Uint8>(g.b * 255), 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &below);
+  }
+  if (world && !world_.Vertices().empty()) {
+    // The ground is opaque and under everything: drawn without blending, the cheap fill.
+    const auto& v = world_.Vertices();
+    const int ground = static_cast<int>(world_.GroundVertices());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (ground > 0) SDL_RenderGeometry(renderer_, nullptr, v.data(), ground, nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (static_cast<int>(v.size()) > ground)
+      SDL_RenderGeometry(renderer_, nullptr, v.data() + ground, static_cast<int>(v.size()) - ground, nullptr, 0);
+  }
 
   ImGui_ImplSDLRenderer_NewFrame();
   if (window_) ImGui_ImplSDL2_NewFrame();

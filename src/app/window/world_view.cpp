@@ -150,16 +150,31 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   focal_ = centreY_ / std::tan(fov * 0.5f);
   sky_ = camera->backgroundColor == Color::Black() ? Color{0.53f, 0.72f, 0.9f, 1} : camera->backgroundColor;
 
-  // The ground: tiles about the camera, snapped so they do not swim as it moves.
+  // The horizon: where the ground's far edge lands. The camera keeps level (the follow camera
+  // looks at its target), so it is a row; a tilted camera gets the whole ground as tiles.
+  const Vec3 right = t.Rotation() * Vec3::Right();
+  Vec3 flat = t.Rotation() * Vec3::Forward();
+  flat.y = 0;
+  const bool level = std::fabs(right.y) < 0.02f && flat.SqrMagnitude() > 1e-6f;
+  horizon_ = 0;
+  if (level) {
+    const Vec3 far = toView_ * flat.Normalized();
+    horizon_ = far.z > 1e-4f ? std::clamp(centreY_ - far.y / far.z * focal_, 0.0f, static_cast<float>(height))
+                             : static_cast<float>(height);
+  }
+
+  // The ground: tiles about the camera, snapped so they do not swim as it moves; on a level
+  // camera only the darker half, over the filled ground.
   const float baseX = std::floor(cameraPosition_.x / kGroundTile) * kGroundTile;
   const float baseZ = std::floor(cameraPosition_.z / kGroundTile) * kGroundTile;
   for (int i = -kGroundTiles; i < kGroundTiles; ++i) {
     for (int k = -kGroundTiles; k < kGroundTiles; ++k) {
       const float x = baseX + static_cast<float>(i) * kGroundTile, z = baseZ + static_cast<float>(k) * kGroundTile;
       const bool dark = ((static_cast<int>(std::floor(x / kGroundTile)) + static_cast<int>(std::floor(z / kGroundTile))) & 1) != 0;
+      if (level && !dark) continue;
       const Vec3 quad[4] = {ToView({x, 0, z}), ToView({x, 0, z + kGroundTile}), ToView({x + kGroundTile, 0, z + kGroundTile}),
                             ToView({x + kGroundTile, 0, z})};
-      AddPolygon(quad, 4, dark ? Color{0.47f, 0.6f, 0.33f, 1} : Color{0.52f, 0.66f, 0.37f, 1}, 1, false);
+      AddPolygon(quad, 4, dark ? Color{0.47f, 0.6f, 0.33f, 1} : Ground(), 1, false);
     }
   }
 
@@ -207,6 +222,7 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
   stats_.faces = static_cast<int>(faces_.size());
   vertices_ = ground_;
+  groundCount_ = ground_.size();
   for (const Face& f : faces_)
     for (int i = 1; i + 1 < f.count; ++i)
       for (int k : {0, i, i + 1}) vertices_.push_back(SDL_Vertex{points_[f.first + static_cast<std::uint32_t>(k)], f.color, SDL_FPoint{0, 0}});

@@ -25,8 +25,14 @@ class WorldView {
   // Builds the triangles for a picture of that size; false (and nothing to draw) when no
   // perspective camera is live.
   bool Build(const Engine& engine, int width, int height);
+  // The ground's triangles first (opaque, under everything), then the rest far to near.
   [[nodiscard]] const std::vector<SDL_Vertex>& Vertices() const noexcept { return vertices_; }
+  [[nodiscard]] std::size_t GroundVertices() const noexcept { return groundCount_; }
   [[nodiscard]] Color Sky() const noexcept { return sky_; }
+  // Below this row the picture is ground (filled in one go, then the darker tiles drawn on it);
+  // the picture's height when the horizon is off the top, 0 when it is under the bottom.
+  [[nodiscard]] float Horizon() const noexcept { return horizon_; }
+  [[nodiscard]] static Color Ground() noexcept { return Color{0.52f, 0.66f, 0.37f, 1}; }
   [[nodiscard]] const WorldViewStats& Stats() const noexcept { return stats_; }
   // The camera the picture was taken with (for use at once), and where a world point lands.
   [[nodiscard]] bool Project(const Vec3& world, float& x, float& y) const;
@@ -51,6 +57,8 @@ class WorldView {
   std::vector<Face> faces_;
   std::vector<SDL_FPoint> points_;
   WorldViewStats stats_;
+  std::size_t groundCount_ = 0;
+  float horizon_ = 0;
   Color sky_{0.53f, 0.72f, 0.9f, 1};
   Vec3 cameraPosition_;
   Quat toView_;  // the camera's rotation, inverted
