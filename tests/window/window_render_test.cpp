@@ -200,6 +200,15 @@ TEST_F(WindowRenderTest, PausePanelShowsItsButtons) {
   Play("expect hidden PauseDialog\nexpect timescale 1\n");
 }
 
+TEST_F(WindowRenderTest, FailPanelShowsOverTheDamageFlash) {
+  ToLevel();
+  // Walking into the enemies and never shooting back: the flash is at its strongest.
+  Play("move forward\nwait 40\nexpect shown LevelFail\nexpect shown damageImage\n");
+  const Picture p = Draw();
+  for (const char* name : {"FailRestartBtn", "FailHomeBtn"}) ExpectButton(p, name);
+  ExpectTidy();
+}
+
 TEST_F(WindowRenderTest, FullScreenAdIsACardOverEverythingAndItsCloseControlEarnsNothing) {
   ToMenu();
   // The player at the window decides when the ad ends.

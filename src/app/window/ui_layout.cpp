@@ -272,6 +272,12 @@ std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSetting
   for (const auto& root : engine.PersistentScene().Roots())
     if (builder.Shown(*root)) roots.push_back(root.get());
   builder.Roots(roots);
+  // Screen-wide images (backdrops, the damage flash) go under every panel and control, whichever
+  // canvas they belong to: a flash must not hide the fail panel.
+  const float screen = static_cast<float>(settings.screenWidth) * static_cast<float>(settings.screenHeight);
+  (void)std::stable_partition(out.begin(), out.end(), [screen](const WidgetBox& b) {
+    return b.kind == WidgetKind::Image && b.rect.width * b.rect.height >= 0.8f * screen;
+  });
   return out;
 }
 
