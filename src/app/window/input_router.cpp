@@ -158,6 +158,15 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
     case SDLK_r:
       if (down) (void)player.FireRocket();
       break;
+    case SDLK_t:  // face the nearest enemy, as a scenario's `aim`
+      if (down)
+        if (GameObject* me = player.Player())
+          if (GameObject* enemy = player.NearestEnemy()) {
+            Vec3 target = enemy->transform().Position();
+            target.y = me->transform().Position().y;
+            me->transform().LookAt(target);
+          }
+      break;
     case SDLK_f:
       if (down && !player.SetVehicle(true)) (void)player.SetVehicle(false);
       break;

@@ -116,14 +116,15 @@ void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, floa
 }
 
 void WorldView::AddBox(const Vec3 corners[8], const Color& color) {
-  // Corner i has x from bit 0, y from bit 1, z from bit 2; faces wound outwards.
+  // Corner i has x from bit 0, y from bit 1, z from bit 2; each face listed so that
+  // (d - a) x (b - a), for its corners a b c d in order, points out of the box.
   static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   Vec3 view[8];
   for (int i = 0; i < 8; ++i) view[i] = ToView(corners[i]);
   ++stats_.boxes;
   for (const auto& face : kFaces) {
     const Vec3 quad[4] = {view[face[0]], view[face[1]], view[face[2]], view[face[3]]};
-    Vec3 normal = Cross(quad[1] - quad[0], quad[3] - quad[0]).Normalized();
+    const Vec3 normal = Cross(quad[3] - quad[0], quad[1] - quad[0]).Normalized();
     const Vec3 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
     if (Dot(normal, centre) >= 0) continue;  // turned away from the camera
     const float shade = 0.45f + 0.55f * std::max(0.0f, Dot(normal, light_));
