@@ -157,7 +157,7 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   Vec3 flat = t.Rotation() * Vec3::Forward();
   flat.y = 0;
   const bool level = std::fabs(right.y) < 0.02f && flat.SqrMagnitude() > 1e-6f;
-  horizon_ = 0;
+  horizon_ = static_cast<float>(height);  // tilted: no fill, every tile drawn
   if (level) {
     const Vec3 far = toView_ * flat.Normalized();
     horizon_ = far.z > 1e-4f ? std::clamp(centreY_ - far.y / far.z * focal_, 0.0f, static_cast<float>(height))
