@@ -52,24 +52,36 @@ bool Overlap(const Rect& a, const Rect& b) {
 class WindowRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface_, nullptr) << SDL_GetError();
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
     SessionSettings settings;
     settings.fresh = true;
     session_ = std::make_unique<GameSession>(std::move(settings));
     ASSERT_EQ(session_->Start(), std::nullopt);
-    FitGameScreen(session_->engine(), kWidth, kHeight);
-    frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr);
     runner_ = std::make_unique<ScenarioRunner>(*session_);
+    Resize(kWidth, kHeight);
   }
   void TearDown() override {
     runner_.reset();
-    frame_.reset();
+    FreePicture();
     session_.reset();
+  }
+  // A screen of another size: the picture, the game's screen and the layout follow.
+  void Resize(int width, int height) {
+    FreePicture();
+    width_ = width;
+    height_ = height;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface_, nullptr) << SDL_GetError();
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    FitGameScreen(session_->engine(), width, height);
+    frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr);
+  }
+  void FreePicture() {
+    frame_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    surface_ = nullptr;
   }
 
   void Play(std::string_view script) {
@@ -116,8 +128,8 @@ class WindowRenderTest : public ::testing::Test {
       SCOPED_TRACE(b.object ? b.object->Name() : std::string("?"));
       EXPECT_GE(b.rect.x, -0.5f);
       EXPECT_GE(b.rect.y, -0.5f);
-      EXPECT_LE(b.rect.x + b.rect.width, kWidth + 0.5f);
-      EXPECT_LE(b.rect.y + b.rect.height, kHeight + 0.5f);
+      EXPECT_LE(b.rect.x + b.rect.width, static_cast<float>(width_) + 0.5f);
+      EXPECT_LE(b.rect.y + b.rect.height, static_cast<float>(height_) + 0.5f);
     }
     for (std::size_t i = 0; i < boxes.size(); ++i)
       for (std::size_t k = i + 1; k < boxes.size(); ++k) {
@@ -141,6 +153,7 @@ class WindowRenderTest : public ::testing::Test {
   }
   void ClickOn(const Rect& r) { Click(r.x + r.width / 2, r.y + r.height / 2); }
 
+  int width_ = kWidth, height_ = kHeight;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<GameSession> session_;
@@ -158,6 +171,30 @@ TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
   EXPECT_EQ(coins->label, "1000");
   EXPECT_GT(CountIn(p, coins->rect, White).matching, 10);
   ExpectTidy();
+}
+
+TEST_F(WindowRenderTest, EveryMenuScreenFitsPhonesInBothOrientations) {
+  ToMenu();
+  struct Screen {
+    int width, height;
+  };
+  const Screen screens[] = {{1280, 720}, {2400, 1080}, {720, 1280}, {1080, 2400}};
+  const char* steps[] = {"", "press gotoVahicleSelection\nwait 4\nad close\nwait 1\n", "press gotoLevelSelection 1\n",
+                         "press exitBtnAction\npress exitBtnAction\npress settingBtn\n"};
+  for (const char* step : steps) {
+    Play(step);
+    for (const Screen& size : screens) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " after " << step);
+      Resize(size.width, size.height);
+      (void)Draw();
+      ExpectTidy();
+      // Buttons stay big enough to read and to hit with a thumb.
+      for (const WidgetBox& b : frame_->Widgets()) {
+        if (b.kind != WidgetKind::Button) continue;
+        EXPECT_GE(std::min(b.rect.width, b.rect.height), 30.0f) << b.label;
+      }
+    }
+  }
 }
 
 TEST_F(WindowRenderTest, MouseOnAButtonPressesItAsAScenarioWould) {

@@ -220,6 +220,22 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     AddPolygon(diamond, 4, MarkerColor(sprite->sprite), 1, true);
   }
 
+  // Blasts, sparks and muzzle flashes while they emit; bullets and rockets by their trails.
+  for (const ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
+    if (!particles->IsEmitting()) continue;
+    const Vec3 v = ToView(particles->transform().Position());
+    const float r = kMarkerSize * 1.6f;
+    const Vec3 burst[4] = {v + Vec3{0, r, 0}, v + Vec3{r, 0, 0}, v + Vec3{0, -r, 0}, v + Vec3{-r, 0, 0}};
+    AddPolygon(burst, 4, Color{1, 0.6f, 0.1f, 0.85f}, 1, true);
+  }
+  for (const TrailRenderer* trail : engine.FindObjectsOfType<TrailRenderer>()) {
+    if (!trail->emitting) continue;
+    const Vec3 v = ToView(trail->transform().Position());
+    const float w = std::max(0.05f, trail->startWidth * 0.15f);
+    const Vec3 streak[4] = {v + Vec3{0, w, 0}, v + Vec3{w * 4, 0, 0}, v + Vec3{0, -w, 0}, v + Vec3{-w * 4, 0, 0}};
+    AddPolygon(streak, 4, Color{1, 1, 0.85f, 0.9f}, 1, true);
+  }
+
   std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
   stats_.faces = static_cast<int>(faces_.size());
   vertices_ = ground_;
