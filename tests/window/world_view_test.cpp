@@ -61,10 +61,12 @@ TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
 
 TEST_F(WorldViewTest, NoCameraNoPictureAndABoxAcrossTheNearPlaneIsCut) {
   WorldView view;
-  Engine bare;
-  bare.RunFrame();
-  EXPECT_FALSE(view.Build(bare, 1280, 720));
+  GameObject* lens = engine.FindObject("MainCamera");
+  ASSERT_NE(lens, nullptr);
+  lens->SetActive(false);
+  EXPECT_FALSE(view.Build(engine, 1280, 720));
   EXPECT_TRUE(view.Vertices().empty());
+  lens->SetActive(true);
 
   BoxCollider& wall = Box("Wall", {0, 0, -6});  // the camera stands inside its footprint's front
   wall.size = {20, 1, 0.2f};
