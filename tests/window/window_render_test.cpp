@@ -246,6 +246,35 @@ TEST_F(WindowRenderTest, FailPanelShowsOverTheDamageFlash) {
   ExpectTidy();
 }
 
+// Draws what the banner background does: an opaque texture and a label on the overlay.
+class OverlayPainter final : public Component {
+ public:
+  OverlayTexture texture;
+
+ private:
+  void OnOverlay() override {
+    Overlay& overlay = engine().overlay();
+    if (!texture) {
+      texture = overlay.CreateTexture(8, 4);
+      texture.Fill(Color{0.1f, 0.8f, 0.3f, 1});
+      texture.Upload();
+    }
+    overlay.DrawTexture(Rect{100, 600, 400, 60}, texture, false);
+    overlay.DrawLabel(Rect{110, 610, 300, 40}, "Banner", LabelStyle{24, false, Color::White()});
+  }
+};
+
+TEST_F(WindowRenderTest, OverlayTexturesShowTheirUploadedPixelsAndLabelsTheirText) {
+  ToMenu();
+  session_->engine().CreateObject("Painter").AddComponent<OverlayPainter>();
+  Play("frames 2\n");
+  const Picture p = Draw();
+  const Rect band{100, 600, 400, 60};  // the overlay's screen is the picture's
+  auto green = [](SDL_Color c) { return c.g > 180 && c.r < 60; };
+  EXPECT_GT(CountIn(p, band, green).matching, 400 * 60 / 2);
+  EXPECT_GT(CountIn(p, Rect{110, 610, 300, 40}, White).matching, 20);
+}
+
 TEST_F(WindowRenderTest, FullScreenAdIsACardOverEverythingAndItsCloseControlEarnsNothing) {
   ToMenu();
   // The player at the window decides when the ad ends.

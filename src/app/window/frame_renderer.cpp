@@ -98,6 +98,8 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : rende
 }
 
 FrameRenderer::~FrameRenderer() {
+  for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
   ImGui::SetCurrentContext(imgui_);
   ImGui_ImplSDLRenderer_Shutdown();
   if (window_) ImGui_ImplSDL2_Shutdown();
@@ -163,6 +165,8 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
 
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  retired_.clear();
 }
 
 void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
@@ -202,7 +206,7 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
 
 void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
   const Overlay& overlay = engine.overlay();
-  if (overlay.Draws().empty()) return;
+  std::map<std::uint64_t, SDL_Texture*> kept;
   const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, overlay.ScreenWidth()));
   const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, overlay.ScreenHeight()));
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
@@ -210,11 +214,39 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
     const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
     switch (d.kind) {
       case OverlayDrawKind::Rect: draw->AddRectFilled(Min(r), Max(r), Col(d.color)); break;
-      // The texture's own pixels stay with the overlay: its place is shown.
-      case OverlayDrawKind::Texture: draw->AddRectFilled(Min(r), Max(r), IM_COL32(200, 200, 200, 160)); break;
+      case OverlayDrawKind::Texture: {
+        if (SDL_Texture* t = OverlayTextureFor(overlay, d.texture, d.alphaBlend, kept))
+          draw->AddImage(static_cast<ImTextureID>(t), Min(r), Max(r));
+        break;
+      }
       case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), false); break;
     }
   }
+  // Textures the overlay no longer draws are let go (after this frame's render used them).
+  for (auto& [id, t] : textures_) retired_.push_back(t);
+  textures_ = std::move(kept);
+}
+
+SDL_Texture* FrameRenderer::OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
+                                              std::map<std::uint64_t, SDL_Texture*>& kept) {
+  if (auto it = kept.find(id); it != kept.end()) return it->second;
+  const OverlayImage image = overlay.UploadedImage(id);
+  if (image.width < 1 || image.height < 1) return nullptr;
+  SDL_Texture* t = nullptr;
+  if (auto it = textures_.find(id); it != textures_.end()) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h) == 0 && w == image.width && h == image.height) {
+      t = it->second;
+      textures_.erase(it);
+    }
+  }
+  if (!t) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!t) return nullptr;
+  // Uploaded again each frame: the overlay may have changed it, and banners are small.
+  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  kept[id] = t;
+  return t;
 }
 
 void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {

@@ -5,6 +5,8 @@
 // The same code draws the window and the offscreen pictures the tests read.
 #include <SDL.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct ImGuiContext;
 namespace zorv {
 
 class Engine;
+class Overlay;
 
 // Where the full-screen ad card puts its controls.
 struct AdCardLayout {
@@ -56,6 +59,8 @@ class FrameRenderer {
  private:
   void DrawWidgets(const FrameSettings& settings);
   void DrawOverlay(Engine& engine, int width, int height);
+  SDL_Texture* OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
+                                 std::map<std::uint64_t, SDL_Texture*>& kept);
   void DrawBanners(Engine& engine, int width, int height);
   void DrawMinimap(Engine& engine, int width, int height);
   void DrawAd(Engine& engine, int width, int height);
@@ -63,6 +68,8 @@ class FrameRenderer {
   SDL_Renderer* renderer_;
   SDL_Window* window_;
   ImGuiContext* imgui_ = nullptr;
+  std::map<std::uint64_t, SDL_Texture*> textures_;  // the overlay's, by its ids: drawn last frame
+  std::vector<SDL_Texture*> retired_;               // freed once this frame has been rendered
   WorldView world_;
   std::vector<WidgetBox> widgets_;
   bool adShown_ = false;
