@@ -206,6 +206,34 @@ TEST_F(WindowRenderTest, MouseOnAButtonPressesItAsAScenarioWould) {
   Play("wait 0.1\nexpect shown EpisodeSelectionPanel\nexpect hidden mainPnl\n");
 }
 
+TEST_F(WindowRenderTest, DraggingASliderSetsItsValueAsASlideWould) {
+  ToMenu();
+  Play("press settingBtn\nexpect shown settingPnl\n");
+  (void)Draw();
+  const WidgetBox* volume = Box("volumeSlider");
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(volume->kind, WidgetKind::Slider);
+  InputRouter input(*session_, *frame_);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = static_cast<Sint32>(volume->rect.x + volume->rect.width * 0.2f);
+  e.button.y = static_cast<Sint32>(volume->rect.y + volume->rect.height / 2);
+  input.OnEvent(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = static_cast<Sint32>(volume->rect.x + volume->rect.width * 0.7f);
+  e.motion.y = static_cast<Sint32>(volume->rect.y + volume->rect.height / 2);
+  input.OnEvent(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  input.OnEvent(e);
+  const float value = session_->engine().FindObject("volumeSlider")->GetComponent<Slider>()->Value();
+  EXPECT_NEAR(value, 0.7f, 0.01f);
+  EXPECT_FLOAT_EQ(session_->engine().store().GetFloat("GameVolume"), value);  // the slider's own handler ran
+}
+
 TEST_F(WindowRenderTest, LevelGridShowsOpenAndLockedLevels) {
   ToMenu();
   Play("press gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\nexpect shown LevelSelectPnl\n");
