@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/session_state.h"
 #include "platform/engine/engine.h"
@@ -84,7 +85,7 @@ class Builder {
       if (HasWidget(*root)) {
         flowing.push_back(root);
       } else {
-        Collect(*root, flowing);
+        Collect(*root, flowing, true);
       }
     }
     Assign(canvas, flowing);
@@ -119,15 +120,25 @@ class Builder {
 
   // The widgets without a layout that flow in the region `o` starts: down through groupings,
   // not into laid-out objects (their own region) nor into widgets (their children sit on them).
-  void Collect(const GameObject& o, std::vector<const GameObject*>& out) const {
+  // On the canvas itself, a panel nobody laid out (an ad layer's question, say) becomes a card
+  // in the middle of the screen with its widgets flowing inside, over whatever is laid out.
+  void Collect(const GameObject& o, std::vector<const GameObject*>& out, bool canvasLevel = false) {
     for (const GameObject* child : Kids(o)) {
       if (!Shown(*child) || child->GetComponent<RectTransform>()) continue;
       if (HasWidget(*child)) {
         out.push_back(child);
+      } else if (canvasLevel && NamedLikePanel(*child)) {
+        cards_.insert(child);
       } else {
-        Collect(*child, out);
+        Collect(*child, out, canvasLevel);
       }
     }
+  }
+
+  static bool NamedLikePanel(const GameObject& o) {
+    for (const char* word : {"Pnl", "Panel", "panel", "Dialog", "Popup"})
+      if (o.Name().find(word) != std::string::npos) return true;
+    return false;
   }
 
   void StartRegion(const GameObject& o, const Rect& r) {
@@ -166,6 +177,11 @@ class Builder {
         const Rect r = it != slot_.end() ? it->second : parent;
         Emit(*c, r, false);
         Visit(*c, r, true);
+      } else if (cards_.count(c) != 0) {
+        const Rect card{canvas_.width * 0.5f - 380, canvas_.height * 0.5f - 190, 760, 380};
+        Emit(*c, card, true);
+        StartRegion(*c, card);
+        Visit(*c, card, false);
       } else {
         Visit(*c, parent, inWidget);
       }
@@ -258,6 +274,7 @@ class Builder {
   CanvasScale canvas_;
   std::vector<WidgetBox>& out_;
   std::unordered_map<const GameObject*, Rect> slot_;
+  std::unordered_set<const GameObject*> cards_;
 };
 
 }  // namespace
