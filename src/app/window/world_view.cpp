@@ -224,7 +224,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   for (const ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!particles->IsEmitting()) continue;
     const Vec3 v = ToView(particles->transform().Position());
-    const float r = kMarkerSize * 1.6f;
+    if (v.z < 2) continue;  // one on the camera itself would fill the view
+    const float r = kMarkerSize * 0.7f;
     const Vec3 burst[4] = {v + Vec3{0, r, 0}, v + Vec3{r, 0, 0}, v + Vec3{0, -r, 0}, v + Vec3{-r, 0, 0}};
     AddPolygon(burst, 4, Color{1, 0.6f, 0.1f, 0.85f}, 1, true);
   }
