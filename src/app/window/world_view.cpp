@@ -14,7 +14,7 @@ namespace zorv {
 namespace {
 
 constexpr float kGroundTile = 10;  // units
-constexpr int kGroundTiles = 14;   // each way from the camera
+constexpr int kGroundTiles = 10;   // each way from the camera; beyond, the plain fill
 constexpr float kMarkerSize = 0.35f;
 const Vec3 kLight = Vec3{0.35f, 0.85f, -0.4f}.Normalized();
 
