@@ -1,6 +1,8 @@
 # make play: build and run the game headless (ARGS="--seconds 60" to pass options).
 # make test: build and run every test. make test-asan: the same under ASan+UBSan.
 # make test-tsan: the tests labelled `threads` under ThreadSanitizer.
+# make window: the game in a window, played with mouse and keyboard (ARGS="--size 1920x1080").
+# make screenshots: the README's pictures under docs/ again, drawn offscreen.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -8,7 +10,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= ON
 ARGS ?=
 
-.PHONY: setup configure build play test test-asan test-tsan bench clean
+.PHONY: setup configure build play window screenshots test test-asan test-tsan bench clean
 
 setup:
 	@sh scripts/setup.sh
@@ -23,6 +25,14 @@ build: configure
 play: configure
 	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
 	@./$(BUILD)/src/zorv play $(ARGS)
+
+window: configure
+	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
+	@./$(BUILD)/src/zorv play --window $(ARGS)
+
+screenshots: configure
+	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
+	@SDL_VIDEODRIVER=offscreen ./$(BUILD)/src/zorv play --fresh --window --size 1280x720 --script docs/screenshots.scn
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -39,6 +49,7 @@ test-tsan: setup
 
 bench: build
 	@./$(BUILD)/bench/zorv_bench
+	@if [ -x ./$(BUILD)/bench/zorv_window_bench ]; then ./$(BUILD)/bench/zorv_window_bench; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -169,7 +169,7 @@ std::string SaveLine(GameSession& session, const PlayOptions& options) {
 }  // namespace
 
 int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std::ostream& err,
-            const std::function<void(Engine&)>& content) {
+            const std::function<void(Engine&)>& content, const PlayFrontEnd* frontEnd) {
   const bool scripted = !options.script.empty();
   Scenario scenario;
   if (scripted) {
@@ -204,7 +204,8 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
       return kUsageExitCode;
     }
   }
-  const bool plain = !scripted && !options.interactive;
+  const bool windowed = frontEnd && !scripted && !options.interactive;  // a person plays
+  const bool plain = !scripted && !options.interactive && !windowed;
   if (plain) {
     settings.timeLimit = options.seconds.value_or(kDefaultPlaySeconds);
   } else if (options.seconds) {
@@ -238,6 +239,13 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   // A damaged save or an unwritable folder must not go unnoticed.
   settings.onError = [&err](std::string_view text) { err << "zorv: " << text << "\n"; };
   settings.interrupted = [] { return StopSignal() != 0; };
+  if (frontEnd) {
+    settings.beforeFrame = [paced = std::move(settings.beforeFrame), frontEnd] {
+      if (paced) paced();
+      if (frontEnd->beforeFrame) frontEnd->beforeFrame();
+    };
+    settings.interrupted = [frontEnd] { return StopSignal() != 0 || (frontEnd->closed && frontEnd->closed()); };
+  }
   const auto wallStart = std::chrono::steady_clock::now();
   GameSession session(std::move(settings));
   running = &session;
@@ -247,8 +255,11 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   }
 
   session.autoplay().SetSkill(options.skill);
+  if (frontEnd && frontEnd->started) frontEnd->started(session);
   int exitCode = 0;
-  if (plain) {
+  if (windowed) {
+    while (!session.Stopped()) (void)session.RunFrames(1);
+  } else if (plain) {
     session.autoplay().SetEnabled(true);
     session.RunToLimit();
   } else if (options.interactive) {

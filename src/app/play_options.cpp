@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -70,6 +72,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
+  // The window's options.
+  std::string size, orientation;
+  std::vector<std::string> screenshots;
+  auto* windowFlag = play->add_flag("--window", options.window, "Draw the game in a window, played with mouse and keyboard");
+  play->add_option("--size", size, "The window's size in pixels (default 1280x720, 720x1280 in portrait)")
+      ->type_name("WxH")
+      ->needs(windowFlag);
+  play->add_option("--orientation", orientation, "portrait or landscape (default)")
+      ->type_name("ORIENTATION")
+      ->check(CLI::IsMember({"portrait", "landscape"}))
+      ->needs(windowFlag);
+  play->add_option("--screenshot-at", screenshots, "Write what the window shows at S simulated seconds to FILE.png (repeatable)")
+      ->type_name("S FILE")
+      ->expected(2)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->needs(windowFlag);
+
   // CLI11 would only say a subcommand is required; name the word it did not know.
   if (argc > 1 && argv[1][0] != '-' && std::string_view(argv[1]) != "play") {
     UsageError(app, "unknown command '" + std::string(argv[1]) + "'", err);
@@ -130,6 +149,33 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     options.remote.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
   }
+  if (options.window && options.interactive) {
+    UsageError(*play, "--window and --interactive do not mix: the window takes the commands", err);
+    return {std::nullopt, kUsageExitCode};
+  }
+  options.portrait = orientation == "portrait";
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+        w > 8192 || h > 8192) {
+      UsageError(*play, "--size must be WIDTHxHEIGHT in pixels, 64 to 8192 each, not " + size, err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    options.windowWidth = w;
+    options.windowHeight = h;
+  }
+  for (std::size_t i = 0; i + 1 < screenshots.size(); i += 2) {
+    char* end = nullptr;
+    const double at = std::strtod(screenshots[i].c_str(), &end);
+    if (end == screenshots[i].c_str() || *end != '\0' || !std::isfinite(at) || at < 0 || at > kMaxSimulatedSeconds) {
+      UsageError(*play, "--screenshot-at needs SECONDS (0 or more) then FILE.png, not " + screenshots[i], err);
+      return {std::nullopt, kUsageExitCode};
+    }
+    options.screenshots.emplace_back(at, screenshots[i + 1]);
+  }
+  std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   options.world = world;
   options.saveFolder = saveFolder;
   options.timeline = timeline;

@@ -25,6 +25,11 @@ struct PlayOptions {
   float skill = 0.5f;  // the player bot's: 0 careless .. 1 perfect
   std::filesystem::path world;                              // empty: the built-in world
   std::vector<std::pair<std::string, std::string>> remote;  // --remote KEY=VALUE, in order
+  // --window: the game drawn in a window and played with mouse and keyboard.
+  bool window = false;
+  int windowWidth = 0, windowHeight = 0;  // 0: from the orientation
+  bool portrait = false;
+  std::vector<std::pair<double, std::filesystem::path>> screenshots;  // --screenshot-at S FILE, by time
 };
 
 inline constexpr double kDefaultPlaySeconds = 600.0;
@@ -33,7 +38,8 @@ inline constexpr int kUsageExitCode = 2;
 inline constexpr double kMaxSimulatedSeconds = 10 * 365.25 * 24 * 3600;
 inline constexpr const char* kUsage =
     "Usage: zorv play [--fresh] [--save DIR] [--seconds S] [--fps N] [--seed N] [--timeline FILE]\n"
-    "                 [--script FILE|-] [--interactive] [--debug] [--realtime]\n";
+    "                 [--script FILE|-] [--interactive] [--debug] [--realtime]\n"
+    "                 [--window [--size WxH] [--orientation portrait|landscape] [--screenshot-at S FILE.png]...]\n";
 
 struct CommandLine {
   std::optional<PlayOptions> play;  // set when `zorv play` should run

@@ -368,6 +368,13 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     out = cmd::Rate{*v};
     return true;
   }
+  // The window's picture; a separate verb, so the rest of the language is untouched.
+  if (verb == "screenshot") {
+    cmd::Screenshot shot;
+    if (!w.Next(shot.file, "FILE.png") || !w.End()) return false;
+    out = std::move(shot);
+    return true;
+  }
   if (verb == "quit") {
     if (!w.End()) return false;
     out = cmd::Quit{};

@@ -129,6 +129,10 @@ struct ExpectOverlay {
 struct Rate {
   int stars = 5;
 };
+// What the window shows now, written to a PNG file (only with --window).
+struct Screenshot {
+  std::string file;
+};
 }  // namespace cmd
 
 using ScenarioCommand =
@@ -136,7 +140,7 @@ using ScenarioCommand =
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
                  cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
-                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate>;
+                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate, cmd::Screenshot>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

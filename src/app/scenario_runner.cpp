@@ -8,6 +8,7 @@
 #include "app/ad_watch.h"
 #include "app/game_session.h"
 #include "app/play_options.h"
+#include "app/screen_capture.h"
 #include "app/session_state.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/world/pointer.h"
@@ -362,6 +363,13 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Skill& c) {
     session.autoplay().SetSkill(c.value);
+    return Pass();
+  }
+  // The window's picture: a window puts its capture in the services; a headless run has none.
+  StepOutcome operator()(const cmd::Screenshot& c) {
+    auto* capture = engine.services().Find<ScreenCapture>();
+    if (!capture) return Fail("expected a window to take a screenshot (zorv play --window), got a headless run");
+    if (auto error = capture->Capture(c.file)) return Fail("expected screenshot " + c.file + " written, got " + *error);
     return Pass();
   }
 };

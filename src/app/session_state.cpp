@@ -8,6 +8,7 @@
 #include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -27,7 +28,10 @@ bool LooksLikePanel(const GameObject& object) {
   const std::string& name = object.Name();
   for (const char* word : {"Pnl", "Panel", "panel", "Dialog"})
     if (name.find(word) != std::string::npos) return true;
-  return object.Components().empty() && object.ChildCount() > 0;
+  // A layout is where a grouping sits, not something it does.
+  const bool bare = std::all_of(object.Components().begin(), object.Components().end(),
+                                [](const auto& c) { return dynamic_cast<const RectTransform*>(c.get()) != nullptr; });
+  return bare && object.ChildCount() > 0;
 }
 
 std::string PressCommandFor(const EventCall& call) {

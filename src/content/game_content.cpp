@@ -1,5 +1,6 @@
 #include "content/game_content.h"
 
+#include "content/layout.h"
 #include "content/levels.h"
 #include "content/promo_templates.h"
 #include "content/scenes.h"
@@ -45,26 +46,35 @@ void AddSoundManager(Engine& e) {
 namespace {
 
 void BuildSplashLogo(Engine& e) {
-  e.CreateObject("Logo").AddComponent<Image>().sprite = "zorv_logo";
+  GameObject& logo = e.CreateObject("Logo");
+  logo.AddComponent<Image>().sprite = "zorv_logo";
+  layout::CentredAt(logo, layout::kCentre, {0, 0}, {420, 240});
   e.CreateObject("SplashLogoScenee").AddComponent<SplashLogoScenee>();
   AddSoundManager(e);
 }
 
 void BuildLoading(Engine& e) {
   GameObject& canvas = e.CreateObject("LoadingCanvas");
-  e.CreateObject("LoadingArt", &canvas).AddComponent<Image>().sprite = "loading_art";
-  e.CreateObject("LoadingText", &canvas).AddComponent<Text>("Loading...");
+  GameObject& art = e.CreateObject("LoadingArt", &canvas);
+  art.AddComponent<Image>().sprite = "loading_art";
+  GameObject& text = e.CreateObject("LoadingText", &canvas);
+  text.AddComponent<Text>("Loading...");
+  layout::Fill(art, 40);
+  layout::CentredAt(text, layout::kBottom, {0, -80}, {300, 48});
   e.CreateObject("loadingHandler").AddComponent<loadingHandler>();
 }
 
 void BuildLoadingScreen(Engine& e) {
-  e.CreateObject("LoadingScreenArt").AddComponent<Image>().sprite = "loading_screen";
+  GameObject& art = e.CreateObject("LoadingScreenArt");
+  art.AddComponent<Image>().sprite = "loading_screen";
+  layout::Fill(art, 40);
   e.CreateObject("LoadingSce").AddComponent<LoadingSce>();
 }
 
 void BuildMain_Menu(Engine& e) {
   GameObject& canvas = e.CreateObject("Main_MenuCanvas");
   auto& bar = e.CreateObject("loadingSlider", &canvas).AddComponent<Slider>();
+  layout::CentredAt(bar.gameObject(), layout::kBottom, {0, -80}, {720, 40});
   auto& mgr = e.CreateObject("LoadingManager").AddComponent<LoadingManager>();
   mgr.LevelName = "StartMenu";  // the video splash leads into the alternative menu
   mgr.loadingSlider = bar.HandleAs<Slider>();

@@ -8,6 +8,7 @@
 #include "flow/level_loader.h"
 #include "flow/pause_panel_sound_handler.h"
 #include "gameplay/obj_set_active_false.h"
+#include "content/layout.h"
 #include "platform/engine/engine.h"
 #include "platform/world/collider.h"
 #include "platform/world/ui.h"
@@ -47,20 +48,34 @@ void BuildGamePlay(Engine& e) {
   auto& hud = canvas.AddComponent<GamePlayHud>();
   Handle<GamePlayHud> h = hud.HandleAs<GamePlayHud>();
 
-  AddHudButton(e, canvas, "PauseBtn", "OnPausePressed", &GamePlayHud::OnPausePressed, h);
+  using namespace layout;
+  Button& pauseBtn = AddHudButton(e, canvas, "PauseBtn", "OnPausePressed", &GamePlayHud::OnPausePressed, h);
+  At(pauseBtn.gameObject(), kTopRight, {-24, 20}, {140, 64});
 
+  // The end-of-level and pause panels: a column of buttons in a box at the centre.
+  auto column = [](std::initializer_list<Button*> buttons, float top) {
+    for (Button* b : buttons) {
+      CentredAt(b->gameObject(), kTop, {0, top}, {380, 72});
+      top += 92;
+    }
+  };
   GameObject& pause = AddPanel(e, canvas, "PauseDialog");
   pause.AddComponent<PausePanelSoundHandler>();
-  AddHudButton(e, pause, "ResumeBtn", "OnResumePressed", &GamePlayHud::OnResumePressed, h);
-  AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
-  AddHudButton(e, pause, "PauseHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  Button& resume = AddHudButton(e, pause, "ResumeBtn", "OnResumePressed", &GamePlayHud::OnResumePressed, h);
+  Button& pauseRestart = AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
+  Button& pauseHome = AddHudButton(e, pause, "PauseHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   hud.PauseDialog = pause.GetHandle();
+  CentredAt(pause, kCentre, {0, 0}, {520, 380});
+  column({&resume, &pauseRestart, &pauseHome}, 96);
 
   GameObject& complete = AddPanel(e, canvas, "LevelComplete");
-  AddHudButton(e, complete, "NextBtn", "OnNextPressed", &GamePlayHud::OnNextPressed, h);
-  AddHudButton(e, complete, "CompleteHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  Button& next = AddHudButton(e, complete, "NextBtn", "OnNextPressed", &GamePlayHud::OnNextPressed, h);
+  Button& completeHome = AddHudButton(e, complete, "CompleteHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   Button& twoX = AddHudButton(e, complete, "TwoXRewardButton", "TwoXreward", &GamePlayHud::TwoXreward, h);
   auto& reward = e.CreateObject("LevelWinReward", &complete).AddComponent<Text>("1000");
+  CentredAt(complete, kCentre, {0, 0}, {560, 460});
+  CentredAt(reward.gameObject(), kTop, {0, 60}, {300, 56});
+  column({&next, &twoX, &completeHome}, 160);
   hud.TwoXRewardButton = twoX.gameObject().GetHandle();
   hud.LevelWinReward = reward.HandleAs<Text>();
   hud.LevelComplete = complete.GetHandle();
@@ -74,13 +89,20 @@ void BuildGamePlay(Engine& e) {
   });
 
   GameObject& fail = AddPanel(e, canvas, "LevelFail");
-  AddHudButton(e, fail, "FailRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
-  AddHudButton(e, fail, "FailHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
+  Button& failRestart = AddHudButton(e, fail, "FailRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
+  Button& failHome = AddHudButton(e, fail, "FailHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   hud.LevelFail = fail.GetHandle();
+  CentredAt(fail, kCentre, {0, 0}, {520, 300});
+  column({&failRestart, &failHome}, 96);
 
   GameObject& timer = AddPanel(e, canvas, "FreeplayTimereAd");
   auto& minutes = e.CreateObject("AdMinuteText", &timer).AddComponent<Text>("1");
   auto& seconds = e.CreateObject("AdSecondText", &timer).AddComponent<Text>("0");
+  CentredAt(timer, kTop, {0, 52}, {200, 64});
+  At(minutes.gameObject(), {0.5f, 0.5f}, {0, 0}, {90, 56});
+  At(seconds.gameObject(), {0.5f, 0.5f}, {10, 0}, {90, 56});
+  minutes.gameObject().GetComponent<RectTransform>()->pivot = {1, 0.5f};
+  seconds.gameObject().GetComponent<RectTransform>()->pivot = {0, 0.5f};
   hud.FreeplayTimereAd = timer.GetHandle();
   hud.AdMinuteText = minutes.HandleAs<Text>();
   hud.AdSecondText = seconds.HandleAs<Text>();

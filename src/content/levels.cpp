@@ -1,5 +1,7 @@
 #include "content/levels.h"
 
+#include "content/layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -546,6 +548,13 @@ class LevelBuilder {
     AddImage(*fireButton_, "fire_button");
     rocketButton_ = &Make(*canvas_, "RocketBtn");
     AddImage(*rocketButton_, "rocket_button");
+
+    // Thumbs' reach on a landscape phone: fire bottom right, the rocket above it.
+    using namespace layout;
+    Fill(*damageImage_);
+    CentredAt(banner, kTop, {0, 150}, {420, 52});
+    CentredAt(*fireButton_, kBottomRight, {-120, -110}, {170, 170});
+    CentredAt(*rocketButton_, kBottomRight, {-300, -90}, {130, 130});
   }
 
   void BuildPlayer() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/character_catalogue.h"
+#include "content/layout.h"
 #include "content/scenes.h"
 #include "content/promo_templates.h"
 #include "flow/menu_controller.h"
@@ -81,14 +82,27 @@ void BuildMainMenu(Engine& e) {
   GameObject& main = b.Object("mainPnl", canvas);
   menu.mainPnl = main.GetHandle();
   menu.mainCoinTxt = b.AddText("mainCoinTxt", main, "0").HandleAs<Text>();
-  b.AddButton("PlayBtn", main, "gotoVahicleSelection", "", [](MenuController& m) { m.gotoVahicleSelection(); });
-  b.AddButton("SettingBtn", main, "settingBtn", "", [](MenuController& m) { m.settingBtn(); });
-  b.AddButton("ExitBtn", main, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
-  b.AddButton("RateUsBtn", main, "rateUsBtn", "", [](MenuController& m) { m.rateUsBtn(); });
-  b.AddButton("MoreAppsBtn", main, "moreAppsBtn", "", [](MenuController& m) { m.moreAppsBtn(); });
-  b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& play = b.AddButton("PlayBtn", main, "gotoVahicleSelection", "", [](MenuController& m) { m.gotoVahicleSelection(); });
+  Button& setting = b.AddButton("SettingBtn", main, "settingBtn", "", [](MenuController& m) { m.settingBtn(); });
+  Button& exitBtn = b.AddButton("ExitBtn", main, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& rate = b.AddButton("RateUsBtn", main, "rateUsBtn", "", [](MenuController& m) { m.rateUsBtn(); });
+  Button& more = b.AddButton("MoreAppsBtn", main, "moreAppsBtn", "", [](MenuController& m) { m.moreAppsBtn(); });
+  Button& mainCoins =
+      b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
   // Cross-promotion: an image widget rotating through the promoted apps.
   AddCrossPromoWidget(e, &main);
+  {
+    using namespace layout;
+    Fill(main);
+    At(menu.mainCoinTxt->gameObject(), kTopRight, {-24, 20}, {200, 44});
+    CentredAt(play.gameObject(), kCentre, {0, -50}, {340, 96});
+    At(mainCoins.gameObject(), kTopLeft, {24, 20}, {320, 56});
+    float x = -465;
+    for (Button* bottom : {&setting, &rate, &more, &exitBtn}) {
+      CentredAt(bottom->gameObject(), kBottom, {x, -170}, {280, 68});  // above the bottom banner
+      x += 310;
+    }
+  }
 
   // Mode selection.
   GameObject& modes = b.Object("EpisodeSelectionPanel", canvas, false);
@@ -103,11 +117,24 @@ void BuildMainMenu(Engine& e) {
   lockImage.AddComponent<Image>().sprite = "lock";
   menu.Mode02LockImage = lockImage.GetHandle();
   menu.Mode02ButtonStatus = b.AddText("Mode02ButtonStatus", mode2.gameObject(), "Free Play").gameObject().GetHandle();
-  b.AddButton("BackBtn", modes, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& modesBack = b.AddButton("BackBtn", modes, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
   GameObject& warning = b.Object("Mode02Warning", modes, false);
   menu.Mode02Warning = warning.GetHandle();
-  b.AddText("Mode02WarningText", warning, "Clear four levels of Mode 1 to unlock Free Play");
-  b.AddSwitchButton("Mode02WarningOkBtn", warning, {{&warning, false}});
+  Text& warningText = b.AddText("Mode02WarningText", warning, "Clear four levels of Mode 1 to unlock Free Play");
+  Button& warningOk = b.AddSwitchButton("Mode02WarningOkBtn", warning, {{&warning, false}});
+  {
+    using namespace layout;
+    Fill(modes);
+    float x = -380;
+    for (Button* mode : {&mode1, &mode2, &mode3}) {
+      CentredAt(mode->gameObject(), kCentre, {x, -30}, {340, 200});
+      x += 380;
+    }
+    At(modesBack.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+    CentredAt(warning, kCentre, {0, 0}, {760, 300});
+    CentredAt(warningText.gameObject(), kTop, {0, 80}, {720, 60});
+    CentredAt(warningOk.gameObject(), kBottom, {0, -70}, {220, 68});
+  }
 
   // Level grid, shared by every mode.
   GameObject& levels = b.Object("LevelSelectPnl", canvas, false);
@@ -125,11 +152,22 @@ void BuildMainMenu(Engine& e) {
     b.Object("RewardUnlock", o, false);
     b.AddText("Number", o, std::to_string(i + 1));
     menu.levels.push_back(o.GetHandle());
+    // Two rows of five.
+    layout::CentredAt(o, layout::kCentre, {static_cast<float>(i % 5 - 2) * 230.0f, i < 5 ? -90.0f : 90.0f}, {200, 140});
   }
-  b.AddButton("BackBtn", levels, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
-  b.AddButton("WatchVideoForCoinsBtn", levels, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& levelsBack = b.AddButton("BackBtn", levels, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& levelsCoins =
+      b.AddButton("WatchVideoForCoinsBtn", levels, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
   GameObject& levelAdPanel = b.Object("WatchVideoToUnlockLevelPanel", levels, false);
   menu.WatchVideoToUnlockLevelPanel = levelAdPanel.GetHandle();
+  {
+    using namespace layout;
+    Fill(levels);
+    At(menu.lvlCoinTxt->gameObject(), kTopRight, {-24, 20}, {200, 44});
+    At(levelsBack.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+    At(levelsCoins.gameObject(), kTopLeft, {24, 20}, {320, 56});
+    CentredAt(levelAdPanel, kCentre, {0, 0}, {760, 340});
+  }
 
   // Character carousel.
   GameObject& garagePnl = b.Object("VahicleSelectPnl", canvas, false);
@@ -161,12 +199,33 @@ void BuildMainMenu(Engine& e) {
   GameObject& price = b.Object("VahiclePrice", garagePnl, false);
   menu.VahiclePrice = price.GetHandle();
   menu.VahiclePriceText = b.AddText("VahiclePriceText", price, "0").HandleAs<Text>();
-  b.AddButton("BackBtn", garagePnl, "CharSectionBackButton", "", [](MenuController& m) { m.CharSectionBackButton(); });
-  b.AddButton("WatchVideoForCoinsBtn", garagePnl, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& garageBack =
+      b.AddButton("BackBtn", garagePnl, "CharSectionBackButton", "", [](MenuController& m) { m.CharSectionBackButton(); });
+  Button& garageCoins =
+      b.AddButton("WatchVideoForCoinsBtn", garagePnl, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  {
+    using namespace layout;
+    Fill(garagePnl);
+    At(menu.vahicleCoinTxt->gameObject(), kTopRight, {-24, 20}, {200, 44});
+    CentredAt(message.gameObject(), kTop, {0, 110}, {760, 44});
+    CentredAt(preview, kCentre, {0, -40}, {380, 300});
+    for (const auto& character : menu.vahicles) Fill(*character.Get());
+    CentredAt(*garagePnl.FindChild("NextBtn"), kCentre, {330, -40}, {160, 96});
+    CentredAt(*garagePnl.FindChild("PreviousBtn"), kCentre, {-330, -40}, {160, 96});
+    CentredAt(buy.gameObject(), kBottom, {0, -70}, {320, 72});
+    CentredAt(select.gameObject(), kBottom, {0, -70}, {320, 72});
+    CentredAt(watch.gameObject(), kBottom, {360, -70}, {360, 72});
+    CentredAt(price, kBottom, {0, -150}, {320, 50});
+    Fill(menu.VahiclePriceText->gameObject());
+    At(garageBack.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+    At(garageCoins.gameObject(), kTopLeft, {24, 20}, {320, 56});
+  }
 
   // The garage opens from the main panel and from mode selection.
-  b.AddSwitchButton("GarageBtn", main, {{&garagePnl, true}, {&main, false}});
-  b.AddSwitchButton("CharactersBtn", modes, {{&garagePnl, true}, {&modes, false}});
+  Button& garage = b.AddSwitchButton("GarageBtn", main, {{&garagePnl, true}, {&main, false}});
+  Button& characters = b.AddSwitchButton("CharactersBtn", modes, {{&garagePnl, true}, {&modes, false}});
+  layout::CentredAt(garage.gameObject(), layout::kCentre, {0, 70}, {340, 68});
+  layout::At(characters.gameObject(), layout::kBottomRight, {-24, -24}, {260, 68});
 
   // Settings.
   GameObject& settings = b.Object("settingPnl", canvas, false);
@@ -181,14 +240,28 @@ void BuildMainMenu(Engine& e) {
   music.AddListener([h = b.Menu()](float) {
     if (h) h->OnMusicVolumeChange();
   });
-  b.AddButton("BackBtn", settings, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& settingsBack = b.AddButton("BackBtn", settings, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  {
+    using namespace layout;
+    Fill(settings);
+    CentredAt(volume.gameObject(), kCentre, {0, -60}, {520, 48});
+    CentredAt(music.gameObject(), kCentre, {0, 40}, {520, 48});
+    At(settingsBack.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+  }
 
   // Exit confirmation.
   GameObject& exit = b.Object("ExitPanel", canvas, false);
   menu.ExitPanel = exit.GetHandle();
-  b.AddText("ExitQuestion", exit, "Do you really want to quit?");
-  b.AddButton("YesBtn", exit, "QuitApp", "", [](MenuController& m) { m.QuitApp(); });
-  b.AddButton("NoBtn", exit, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Text& question = b.AddText("ExitQuestion", exit, "Do you really want to quit?");
+  Button& yes = b.AddButton("YesBtn", exit, "QuitApp", "", [](MenuController& m) { m.QuitApp(); });
+  Button& no = b.AddButton("NoBtn", exit, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  {
+    using namespace layout;
+    CentredAt(exit, kCentre, {0, 0}, {640, 300});
+    CentredAt(question.gameObject(), kTop, {0, 80}, {600, 50});
+    CentredAt(yes.gameObject(), kBottom, {-130, -70}, {220, 68});
+    CentredAt(no.gameObject(), kBottom, {130, -70}, {220, 68});
+  }
 
   AddMenuShowcase(e);
   // A copy of the audio manager, as an editor scene would carry: it removes itself.

@@ -2,6 +2,8 @@
 // image widget.
 #include "content/promo_templates.h"
 
+#include "content/layout.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,6 +107,15 @@ GameObject& AddCrossPromoWidget(Engine& e, GameObject* parent) {
     if (w) w->DownloadButtonClicked();
   });
   widget.downloadButton = download.HandleAs<Button>();
+  {
+    // A card at the right edge, clear of the menu's buttons and the bottom banner.
+    using namespace layout;
+    CentredAt(root, Vec2{1, 0.5f}, {-150, -60}, {240, 250});
+    Fill(click.gameObject());
+    At(picture.gameObject(), kTop, {0, 8}, {224, 170});
+    At(logo, kTopRight, {-12, 14}, {44, 26});
+    At(download.gameObject(), kBottom, {0, -8}, {224, 56});
+  }
   widget.EnableDisbaleBanner(false);
   return root;
 }

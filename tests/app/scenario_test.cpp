@@ -51,6 +51,7 @@ std::string Show(const ScenarioCommand& c) {
     }
     std::string operator()(const cmd::ExpectOverlay& x) { return "overlay [" + x.label + "]"; }
     std::string operator()(const cmd::Rate& x) { return "rate " + std::to_string(x.stars); }
+    std::string operator()(const cmd::Screenshot& x) { return "screenshot [" + x.file + "]"; }
   } show;
   return std::visit(show, c);
 }
@@ -58,6 +59,7 @@ std::string Show(const ScenarioCommand& c) {
 TEST(ScenarioLine, ReadsEveryCommand) {
   const GoodLine cases[] = {
       {"wait 7.1", cmd::Wait{7.1}},
+      {"screenshot \"docs/main menu.png\"", cmd::Screenshot{"docs/main menu.png"}},
       {"  wait 0   # settle", cmd::Wait{0}},
       {"frames 3", cmd::Frames{3}},
       {"press gotoLevelSelection 1", cmd::Press{"gotoLevelSelection", "1"}},

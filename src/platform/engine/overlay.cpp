@@ -194,6 +194,12 @@ void Overlay::DrawLabel(const Rect& rect, std::string text, const LabelStyle& st
 const std::vector<OverlayTextureEvent>& Overlay::TextureEvents() const noexcept { return pool_->events; }
 std::size_t Overlay::LiveTextures() const noexcept { return pool_->live.size(); }
 
+OverlayImage Overlay::UploadedImage(std::uint64_t texture) const {
+  const auto* t = pool_->Find(texture);
+  if (!t || t->uploaded.empty()) return {};
+  return OverlayImage{t->width, t->height, t->uploaded};
+}
+
 ScreenProfile Overlay::Screen() const noexcept {
   if (services_)
     if (const auto* device = services_->Find<DeviceInfo>()) return device->Screen();

@@ -106,6 +106,9 @@ class Overlay {
   [[nodiscard]] const std::vector<OverlayDraw>& Draws() const noexcept { return draws_; }
   [[nodiscard]] const std::vector<OverlayTextureEvent>& TextureEvents() const noexcept;
   [[nodiscard]] std::size_t LiveTextures() const noexcept;
+  // The pixels drawing a texture uses (its last upload), for a renderer that shows them;
+  // empty when the texture was never uploaded or is gone.
+  [[nodiscard]] OverlayImage UploadedImage(std::uint64_t texture) const;
 
   [[nodiscard]] int ScreenWidth() const noexcept;
   [[nodiscard]] int ScreenHeight() const noexcept;

@@ -1,0 +1,333 @@
+#include "app/window/frame_renderer.h"
+
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/device_info.h"
+#include "platform/world/screen.h"
+#include "platform/world/rect_transform.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr float kFontPixels = 26;  // the font is rasterised once at this size and scaled
+
+ImU32 Col(const Color& c, float alpha = 1) {
+  auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha));
+}
+
+ImVec2 Min(const Rect& r) { return ImVec2(r.x, r.y); }
+ImVec2 Max(const Rect& r) { return ImVec2(r.x + r.width, r.y + r.height); }
+
+// Text in a box, clipped to it: centred, or from the left and centred across.
+void Label(ImDrawList* draw, const Rect& box, const std::string& text, float size, ImU32 color, bool centre) {
+  if (text.empty() || size < 4 || box.width < 1 || box.height < 1) return;
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  const float x = centre ? box.x + (box.width - extent.x) * 0.5f : box.x + 4;
+  const float y = box.y + (box.height - extent.y) * 0.5f;
+  draw->PushClipRect(Min(box), Max(box), true);
+  draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
+  draw->PopClipRect();
+}
+
+const char* FormatName(AdsSdkFormat format) {
+  switch (format) {
+    case AdsSdkFormat::Interstitial: return "Interstitial";
+    case AdsSdkFormat::Rewarded: return "Rewarded";
+    case AdsSdkFormat::RewardedInterstitial: return "Rewarded interstitial";
+    case AdsSdkFormat::AppOpen: return "App open";
+    case AdsSdkFormat::Banner: return "Banner";
+  }
+  return "Ad";
+}
+
+bool Earns(AdsSdkFormat format) {
+  return format == AdsSdkFormat::Rewarded || format == AdsSdkFormat::RewardedInterstitial;
+}
+
+}  // namespace
+
+AdCardLayout AdCardFor(int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float unit = std::min(w / RectTransform::kReferenceWidth, h / RectTransform::kReferenceHeight);
+  AdCardLayout l;
+  l.card = Rect{w * 0.06f, h * 0.06f, w * 0.88f, h * 0.88f};
+  const float side = 56 * unit;
+  l.close = Rect{l.card.x + l.card.width - side - 12 * unit, l.card.y + 12 * unit, side, side};
+  l.finished = Rect{l.card.x + (l.card.width - 320 * unit) * 0.5f, l.card.y + l.card.height - 110 * unit, 320 * unit, 72 * unit};
+  return l;
+}
+
+void FitGameScreen(Engine& engine, int width, int height) {
+  if (width < 1 || height < 1) return;
+  Screen::SetSize(width, height);
+  if (auto* device = engine.services().Find<DeviceInfo>()) {
+    ScreenProfile screen = device->Screen();
+    screen.width = width;
+    screen.height = height;
+    screen.safeArea = {};
+    screen.orientation = height > width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    device->SetScreen(screen);
+  }
+}
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : renderer_(renderer), window_(window) {
+  IMGUI_CHECKVERSION();
+  imgui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini next to the player's files
+  io.LogFilename = nullptr;
+  ImFontConfig font;
+  font.SizePixels = kFontPixels;
+  io.Fonts->AddFontDefault(&font);
+  if (window_) ImGui_ImplSDL2_InitForSDLRenderer(window_);
+  ImGui_ImplSDLRenderer_Init(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+FrameRenderer::~FrameRenderer() {
+  for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  ImGui::SetCurrentContext(imgui_);
+  ImGui_ImplSDLRenderer_Shutdown();
+  if (window_) ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(imgui_);
+}
+
+void FrameRenderer::ProcessEvent(const SDL_Event& event) {
+  if (!window_) return;
+  ImGui::SetCurrentContext(imgui_);
+  (void)ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
+  ImGui::SetCurrentContext(imgui_);
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width < 1 || height < 1) return;
+
+  // The level under everything, else the menus' dark backdrop.
+  const bool world = world_.Build(engine, width, height);
+  const Color back = world ? world_.Sky() : Color{0.06f, 0.07f, 0.11f, 1};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(back.r * 255), static_cast<Uint8>(back.g * 255),
+                         static_cast<Uint8>(back.b * 255), 255);
+  SDL_RenderClear(renderer_);
+  if (world && world_.Horizon() < static_cast<float>(height)) {
+    const Color g = WorldView::Ground();
+    const int top = static_cast<int>(world_.Horizon());
+    const SDL_Rect below{0, top, width, height - top};
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(g.r * 255), static_cast<Uint8>(g.g * 255),
+                           static_cast<Uint8>(g.b * 255), 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &below);
+  }
+  if (world && !world_.Vertices().empty()) {
+    // The ground is opaque and under everything: drawn without blending, the cheap fill.
+    const auto& v = world_.Vertices();
+    const int ground = static_cast<int>(world_.GroundVertices());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (ground > 0) SDL_RenderGeometry(renderer_, nullptr, v.data(), ground, nullptr, 0);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (static_cast<int>(v.size()) > ground)
+      SDL_RenderGeometry(renderer_, nullptr, v.data() + ground, static_cast<int>(v.size()) - ground, nullptr, 0);
+  }
+
+  ImGui_ImplSDLRenderer_NewFrame();
+  if (window_) ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.DeltaTime = static_cast<float>(std::max(1e-4, engine.settings().frameStep));  // simulated, so pictures repeat
+  ImGui::NewFrame();
+
+  LayoutSettings layout;
+  layout.screenWidth = width;
+  layout.screenHeight = height;
+  layout.debug = settings.debug;
+  widgets_ = LayOutInterface(engine, layout);
+  DrawWidgets(settings);
+  DrawOverlay(engine, width, height);
+  DrawBanners(engine, width, height);
+  if (world) DrawMinimap(engine, width, height);
+  DrawAd(engine, width, height);
+
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
+  retired_.clear();
+}
+
+void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  for (const WidgetBox& w : widgets_) {
+    const ImVec2 a = Min(w.rect), b = Max(w.rect);
+    const float rounding = std::min(8.0f, w.rect.height * 0.2f);
+    switch (w.kind) {
+      case WidgetKind::Panel: draw->AddRectFilled(a, b, Col(w.fill), rounding); break;
+      case WidgetKind::Image: {
+        const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
+        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill));
+        break;
+      }
+      case WidgetKind::Text: Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), false); break;
+      case WidgetKind::Button: {
+        const bool lit = settings.hovered && w.object.Get() == settings.hovered && w.pressable;
+        Color fill = w.fill;
+        if (lit) fill = Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
+        draw->AddRectFilled(a, b, Col(fill), rounding);
+        Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), true);
+        break;
+      }
+      case WidgetKind::Slider: {
+        const float bar = w.rect.height * 0.3f;
+        const Rect track{w.rect.x, w.rect.y + (w.rect.height - bar) * 0.5f, w.rect.width, bar};
+        draw->AddRectFilled(Min(track), Max(track), Col(w.fill), bar * 0.5f);
+        const Rect done{track.x, track.y, track.width * w.fraction, track.height};
+        if (done.width > 0) draw->AddRectFilled(Min(done), Max(done), Col(palette::kSliderFill), bar * 0.5f);
+        draw->AddCircleFilled(ImVec2(track.x + track.width * w.fraction, track.y + bar * 0.5f), w.rect.height * 0.4f,
+                              Col(Color::White()));
+        break;
+      }
+    }
+  }
+}
+
+void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
+  const Overlay& overlay = engine.overlay();
+  std::map<std::uint64_t, SDL_Texture*> kept;
+  const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, overlay.ScreenWidth()));
+  const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, overlay.ScreenHeight()));
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  for (const OverlayDraw& d : overlay.Draws()) {
+    const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
+    switch (d.kind) {
+      case OverlayDrawKind::Rect: draw->AddRectFilled(Min(r), Max(r), Col(d.color)); break;
+      case OverlayDrawKind::Texture: {
+        if (SDL_Texture* t = OverlayTextureFor(overlay, d.texture, d.alphaBlend, kept))
+          draw->AddImage(static_cast<ImTextureID>(t), Min(r), Max(r));
+        break;
+      }
+      case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), false); break;
+    }
+  }
+  // Textures the overlay no longer draws are let go (after this frame's render used them).
+  for (auto& [id, t] : textures_) retired_.push_back(t);
+  textures_ = std::move(kept);
+}
+
+SDL_Texture* FrameRenderer::OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
+                                              std::map<std::uint64_t, SDL_Texture*>& kept) {
+  if (auto it = kept.find(id); it != kept.end()) return it->second;
+  const OverlayImage image = overlay.UploadedImage(id);
+  if (image.width < 1 || image.height < 1) return nullptr;
+  SDL_Texture* t = nullptr;
+  if (auto it = textures_.find(id); it != textures_.end()) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(it->second, nullptr, nullptr, &w, &h) == 0 && w == image.width && h == image.height) {
+      t = it->second;
+      textures_.erase(it);
+    }
+  }
+  if (!t) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!t) return nullptr;
+  // Uploaded again each frame: the overlay may have changed it, and banners are small.
+  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  kept[id] = t;
+  return t;
+}
+
+void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
+  if (!sandbox) return;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  for (const ShownBannerInfo& b : sandbox->ShownBanners()) {
+    const float bw = std::min(w, b.width), bh = std::min(h, b.height);
+    float x = (w - bw) * 0.5f, y = 0;
+    switch (b.position) {
+      case AdPosition::Top: break;
+      case AdPosition::Bottom: y = h - bh; break;
+      case AdPosition::TopLeft: x = 0; break;
+      case AdPosition::TopRight: x = w - bw; break;
+      case AdPosition::BottomLeft: x = 0, y = h - bh; break;
+      case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
+      case AdPosition::Center: y = (h - bh) * 0.5f; break;
+    }
+    const Rect r{x, y, bw, bh};
+    draw->AddRectFilled(Min(r), Max(r), IM_COL32(245, 245, 240, 255));
+    draw->AddRect(Min(r), Max(r), IM_COL32(40, 40, 40, 255));
+    Label(draw, r, "Ad  " + b.unitId, std::min(bh * 0.5f, 22.0f), IM_COL32(30, 30, 30, 255), true);
+  }
+}
+
+void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
+  const GameObject* player = engine.FindWithTag("Player");
+  if (!player || !player->ActiveInHierarchy()) return;
+  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
+                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  const float side = 150 * unit, range = 60;
+  const Rect map{12 * unit, static_cast<float>(height) - side - 12 * unit, side, side};
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(Min(map), Max(map), IM_COL32(10, 20, 10, 170), 6);
+  draw->AddRect(Min(map), Max(map), IM_COL32(220, 230, 220, 200), 6);
+  const Vec3 centre = player->transform().Position();
+  auto dot = [&](const Vec3& at, ImU32 color, float radius) {
+    const float dx = (at.x - centre.x) / range, dz = (at.z - centre.z) / range;
+    if (std::fabs(dx) > 1 || std::fabs(dz) > 1) return;
+    draw->AddCircleFilled(ImVec2(map.x + side * 0.5f * (1 + dx), map.y + side * 0.5f * (1 - dz)), radius, color);
+  };
+  for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
+    if (enemy->ActiveInHierarchy()) dot(enemy->transform().Position(), IM_COL32(240, 60, 50, 255), 3 * unit + 1);
+  dot(centre, IM_COL32(80, 150, 255, 255), 4 * unit + 1);
+}
+
+void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
+  adShown_ = false;
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
+  if (!sandbox) return;
+  const std::optional<ShownAdInfo> ad = sandbox->OnScreen();
+  if (!ad) return;
+  adShown_ = true;
+  const AdCardLayout l = AdCardFor(width, height);
+  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
+                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(5, 5, 12, 235));
+  draw->AddRectFilled(Min(l.card), Max(l.card), IM_COL32(250, 246, 235, 255), 14 * unit);
+  const Rect title{l.card.x, l.card.y + 60 * unit, l.card.width, 60 * unit};
+  Label(draw, title, fmt::format("{} ad", FormatName(ad->format)), 48 * unit, IM_COL32(25, 30, 60, 255), true);
+  const Rect unitLine{l.card.x, title.y + 70 * unit, l.card.width, 36 * unit};
+  Label(draw, unitLine, ad->unitId, 26 * unit, IM_COL32(80, 80, 90, 255), true);
+  const double elapsed = engine.clock().RealTime() - ad->since;
+  const Rect status{l.card.x, l.card.y + l.card.height * 0.5f, l.card.width, 40 * unit};
+  if (elapsed < kAdLength) {
+    const int left = static_cast<int>(std::ceil(kAdLength - elapsed));
+    Label(draw, status, Earns(ad->format) ? fmt::format("Reward in {} s", left) : fmt::format("Ad ends in {} s", left),
+          32 * unit, IM_COL32(40, 40, 40, 255), true);
+  } else {
+    draw->AddRectFilled(Min(l.finished), Max(l.finished), IM_COL32(40, 170, 80, 255), 10 * unit);
+    Label(draw, l.finished, Earns(ad->format) ? "Collect reward" : "Continue", 30 * unit, IM_COL32(255, 255, 255, 255), true);
+  }
+  // The close control, always there: closing early earns nothing.
+  draw->AddRectFilled(Min(l.close), Max(l.close), IM_COL32(60, 60, 70, 255), l.close.width * 0.5f);
+  const float inset = l.close.width * 0.3f;
+  draw->AddLine(ImVec2(l.close.x + inset, l.close.y + inset), ImVec2(l.close.x + l.close.width - inset, l.close.y + l.close.height - inset),
+                IM_COL32(255, 255, 255, 255), 4 * unit);
+  draw->AddLine(ImVec2(l.close.x + l.close.width - inset, l.close.y + inset), ImVec2(l.close.x + inset, l.close.y + l.close.height - inset),
+                IM_COL32(255, 255, 255, 255), 4 * unit);
+}
+
+}  // namespace zorv

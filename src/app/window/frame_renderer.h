@@ -1,0 +1,78 @@
+#pragma once
+// Draws one frame of the game into an SDL renderer: the level from its camera (world_view),
+// then, with Dear ImGui, the interface's widgets where the layout puts them, the overlay's
+// recorded draws, the ad network's banners and full-screen ad, and a minimap in a level.
+// The same code draws the window and the offscreen pictures the tests read.
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/window/ui_layout.h"
+#include "app/window/world_view.h"
+
+struct ImGuiContext;
+
+namespace zorv {
+
+class Engine;
+class Overlay;
+
+// Where the full-screen ad card puts its controls.
+struct AdCardLayout {
+  Rect card;
+  Rect close;     // closes the ad early: nothing is earned
+  Rect finished;  // once it has run its length: watched to the end
+};
+[[nodiscard]] AdCardLayout AdCardFor(int width, int height);
+// Seconds an ad on screen runs before it counts as watched to the end.
+inline constexpr double kAdLength = 5.0;
+
+struct FrameSettings {
+  bool debug = false;              // the test panel's buttons are drawn
+  const GameObject* hovered = nullptr;  // the widget under the pointer, drawn lit
+};
+
+// Makes the game's screen the picture's: the layout, the overlay and the banners read it.
+void FitGameScreen(Engine& engine, int width, int height);
+
+class FrameRenderer {
+ public:
+  // `window` may be null (a renderer on a surface): ImGui then gets no platform backend.
+  FrameRenderer(SDL_Renderer* renderer, SDL_Window* window);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // Hands an event to ImGui's platform backend (only with a window).
+  void ProcessEvent(const SDL_Event& event);
+  // Draws the engine's frame as it stands; the caller presents it.
+  void Draw(Engine& engine, const FrameSettings& settings);
+
+  [[nodiscard]] const std::vector<WidgetBox>& Widgets() const noexcept { return widgets_; }
+  [[nodiscard]] const WorldView& World() const noexcept { return world_; }
+  [[nodiscard]] bool AdShown() const noexcept { return adShown_; }
+  [[nodiscard]] SDL_Renderer* Renderer() const noexcept { return renderer_; }
+
+ private:
+  void DrawWidgets(const FrameSettings& settings);
+  void DrawOverlay(Engine& engine, int width, int height);
+  SDL_Texture* OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
+                                 std::map<std::uint64_t, SDL_Texture*>& kept);
+  void DrawBanners(Engine& engine, int width, int height);
+  void DrawMinimap(Engine& engine, int width, int height);
+  void DrawAd(Engine& engine, int width, int height);
+
+  SDL_Renderer* renderer_;
+  SDL_Window* window_;
+  ImGuiContext* imgui_ = nullptr;
+  std::map<std::uint64_t, SDL_Texture*> textures_;  // the overlay's, by its ids: drawn last frame
+  std::vector<SDL_Texture*> retired_;               // freed once this frame has been rendered
+  WorldView world_;
+  std::vector<WidgetBox> widgets_;
+  bool adShown_ = false;
+};
+
+}  // namespace zorv

@@ -1,0 +1,54 @@
+#pragma once
+// Where each widget of the loaded scenes lands on a screen, in drawing order (parents before
+// children, later on top). An object with a RectTransform sits where it says; one without
+// (content not laid out yet) is placed in a simple flow inside its parent, so every screen
+// shows its buttons and texts even before it has a layout of its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/handle.h"
+#include "platform/world/math.h"
+
+namespace zorv {
+
+class Engine;
+
+enum class WidgetKind : std::uint8_t { Panel, Image, Text, Button, Slider };
+
+struct WidgetBox {
+  Handle<GameObject> object;
+  WidgetKind kind = WidgetKind::Panel;
+  Rect rect;    // screen pixels
+  Color fill;   // background: buttons, panels, images, a slider's track
+  Color ink;    // text
+  std::string label;
+  float fontSize = 0;     // pixels; 0: no text
+  float fraction = 1;     // an image's fill amount, a slider's value within its range
+  bool pressable = false;  // a button a press reaches, a slider that moves
+  bool laidOut = false;    // placed by its own RectTransform
+};
+
+struct LayoutSettings {
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  bool debug = false;  // the test panel's buttons are shown
+};
+
+[[nodiscard]] std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings);
+
+// The topmost box at a point that a pointer can act on (a pressable button or slider), else null.
+[[nodiscard]] const WidgetBox* WidgetAt(const std::vector<WidgetBox>& boxes, float x, float y);
+
+// Colours the window draws widgets in, shared with the tests that look for them.
+namespace palette {
+inline constexpr Color kButton{0.13f, 0.45f, 0.86f, 1};
+inline constexpr Color kButtonOff{0.36f, 0.38f, 0.44f, 1};
+inline constexpr Color kPanel{0.07f, 0.09f, 0.15f, 0.82f};
+inline constexpr Color kSliderTrack{0.18f, 0.2f, 0.26f, 1};
+inline constexpr Color kSliderFill{0.2f, 0.75f, 0.35f, 1};
+inline constexpr Color kLabel{1, 1, 1, 1};
+}  // namespace palette
+
+}  // namespace zorv

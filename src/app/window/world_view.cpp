@@ -1,0 +1,250 @@
+#include "app/window/world_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "platform/engine/engine.h"
+#include "platform/world/camera.h"
+#include "platform/world/collider.h"
+#include "platform/world/effects.h"
+
+namespace zorv {
+
+namespace {
+
+constexpr float kGroundTile = 10;  // units
+constexpr int kGroundTiles = 10;   // each way from the camera; beyond, the plain fill
+constexpr float kMarkerSize = 0.35f;
+const Vec3 kLight = Vec3{0.35f, 0.85f, -0.4f}.Normalized();
+
+SDL_Color ToSdl(const Color& c, float shade = 1) {
+  auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return SDL_Color{channel(c.r * shade), channel(c.g * shade), channel(c.b * shade), channel(c.a)};
+}
+
+const std::string& TagOf(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->Parent())
+    if (!p->Tag().empty() && p->Tag() != "Untagged") return p->Tag();
+  return o.Tag();
+}
+
+// What a box is painted in: the player, enemies and the car by their tags, else the
+// material's colour, else stone.
+Color ColorOf(const Collider& collider) {
+  const GameObject& o = collider.gameObject();
+  const std::string& tag = TagOf(o);
+  Color c{0.68f, 0.64f, 0.56f, 1};
+  if (tag == "Player") {
+    c = {0.22f, 0.5f, 1.0f, 1};
+  } else if (tag == "Enemy") {
+    c = {0.88f, 0.2f, 0.18f, 1};
+  } else if (tag == "PlayerCar") {
+    c = {0.98f, 0.8f, 0.15f, 1};
+  } else if (const auto* r = o.GetComponent<Renderer>(); r && !(r->color == Color::White())) {
+    c = r->color;
+  } else if (collider.Shape() == ColliderShape::Sphere) {
+    c = {1.0f, 0.55f, 0.1f, 1};  // rockets and blasts
+  }
+  if (collider.isTrigger) c.a = 0.35f;  // zones and pads: seen through
+  return c;
+}
+
+Color MarkerColor(std::string_view sprite) {
+  if (sprite.find("target") != std::string_view::npos) return {1, 0.15f, 0.15f, 1};
+  if (sprite.find("destination") != std::string_view::npos || sprite.find("finish") != std::string_view::npos)
+    return {0.2f, 1, 0.3f, 1};
+  return {1, 0.95f, 0.3f, 1};
+}
+
+}  // namespace
+
+Camera* WorldView::ViewCamera(const Engine& engine) {
+  Camera* best = nullptr;
+  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
+    if (c->orthographic) continue;
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (!best || c->depth > best->depth) best = c;
+  }
+  return best;
+}
+
+Vec3 WorldView::ToView(const Vec3& world) const { return toView_ * (world - cameraPosition_); }
+
+bool WorldView::Project(const Vec3& world, float& x, float& y) const {
+  const Vec3 v = ToView(world);
+  if (v.z < near_) return false;
+  x = centreX_ + v.x / v.z * focal_;
+  y = centreY_ - v.y / v.z * focal_;
+  return true;
+}
+
+void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted) {
+  // Clip at the near plane (Sutherland-Hodgman, one plane).
+  Vec3 clipped[8];
+  int n = 0;
+  for (int i = 0; i < count && n < 8; ++i) {
+    const Vec3& a = view[i];
+    const Vec3& b = view[(i + 1) % count];
+    const bool aIn = a.z >= near_, bIn = b.z >= near_;
+    if (aIn) clipped[n++] = a;
+    if (aIn != bIn && n < 8) {
+      const float t = (near_ - a.z) / (b.z - a.z);
+      clipped[n++] = a + (b - a) * t;
+    }
+  }
+  if (n < 3) return;
+  const SDL_Color c = ToSdl(color, shade);
+  float depth = 0;
+  SDL_FPoint projected[8];
+  for (int i = 0; i < n; ++i) {
+    projected[i] = SDL_FPoint{centreX_ + clipped[i].x / clipped[i].z * focal_, centreY_ - clipped[i].y / clipped[i].z * focal_};
+    depth += clipped[i].z;
+  }
+  if (!sorted) {
+    for (int i = 1; i + 1 < n; ++i)
+      for (int k : {0, i, i + 1}) ground_.push_back(SDL_Vertex{projected[k], c, SDL_FPoint{0, 0}});
+    return;
+  }
+  Face f;
+  f.depth = depth / static_cast<float>(n);
+  f.first = static_cast<std::uint32_t>(points_.size());
+  f.count = static_cast<std::uint8_t>(n);
+  f.color = c;
+  points_.insert(points_.end(), projected, projected + n);
+  faces_.push_back(f);
+}
+
+void WorldView::AddBox(const Vec3 corners[8], const Color& color) {
+  // Corner i has x from bit 0, y from bit 1, z from bit 2; each face listed so that
+  // (d - a) x (b - a), for its corners a b c d in order, points out of the box.
+  static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  Vec3 view[8];
+  for (int i = 0; i < 8; ++i) view[i] = ToView(corners[i]);
+  ++stats_.boxes;
+  for (const auto& face : kFaces) {
+    const Vec3 quad[4] = {view[face[0]], view[face[1]], view[face[2]], view[face[3]]};
+    const Vec3 normal = Cross(quad[3] - quad[0], quad[1] - quad[0]).Normalized();
+    const Vec3 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+    if (Dot(normal, centre) >= 0) continue;  // turned away from the camera
+    const float shade = 0.45f + 0.55f * std::max(0.0f, Dot(normal, light_));
+    AddPolygon(quad, 4, color, shade, true);
+  }
+}
+
+bool WorldView::Build(const Engine& engine, int width, int height) {
+  vertices_.clear();
+  ground_.clear();
+  faces_.clear();
+  points_.clear();
+  stats_ = {};
+  const Camera* camera = ViewCamera(engine);
+  if (!camera || width < 1 || height < 1) return false;
+  const Transform& t = camera->transform();
+  cameraPosition_ = t.Position();
+  toView_ = t.Rotation().Inverse();
+  light_ = toView_ * kLight;
+  near_ = std::max(0.05f, camera->nearClipPlane);
+  centreX_ = static_cast<float>(width) * 0.5f;
+  centreY_ = static_cast<float>(height) * 0.5f;
+  const float fov = std::clamp(camera->fieldOfView, 5.0f, 170.0f) * 3.14159265f / 180.0f;
+  focal_ = centreY_ / std::tan(fov * 0.5f);
+  sky_ = camera->backgroundColor == Color::Black() ? Color{0.53f, 0.72f, 0.9f, 1} : camera->backgroundColor;
+
+  // The horizon: where the ground's far edge lands. The camera keeps level (the follow camera
+  // looks at its target), so it is a row; a tilted camera gets the whole ground as tiles.
+  const Vec3 right = t.Rotation() * Vec3::Right();
+  Vec3 flat = t.Rotation() * Vec3::Forward();
+  flat.y = 0;
+  const bool level = std::fabs(right.y) < 0.02f && flat.SqrMagnitude() > 1e-6f;
+  horizon_ = static_cast<float>(height);  // tilted: no fill, every tile drawn
+  if (level) {
+    const Vec3 far = toView_ * flat.Normalized();
+    horizon_ = far.z > 1e-4f ? std::clamp(centreY_ - far.y / far.z * focal_, 0.0f, static_cast<float>(height))
+                             : static_cast<float>(height);
+  }
+
+  // The ground: tiles about the camera, snapped so they do not swim as it moves; on a level
+  // camera only the darker half, over the filled ground.
+  const float baseX = std::floor(cameraPosition_.x / kGroundTile) * kGroundTile;
+  const float baseZ = std::floor(cameraPosition_.z / kGroundTile) * kGroundTile;
+  for (int i = -kGroundTiles; i < kGroundTiles; ++i) {
+    for (int k = -kGroundTiles; k < kGroundTiles; ++k) {
+      const float x = baseX + static_cast<float>(i) * kGroundTile, z = baseZ + static_cast<float>(k) * kGroundTile;
+      const bool dark = ((static_cast<int>(std::floor(x / kGroundTile)) + static_cast<int>(std::floor(z / kGroundTile))) & 1) != 0;
+      if (level && !dark) continue;
+      const Vec3 quad[4] = {ToView({x, 0, z}), ToView({x, 0, z + kGroundTile}), ToView({x + kGroundTile, 0, z + kGroundTile}),
+                            ToView({x + kGroundTile, 0, z})};
+      AddPolygon(quad, 4, dark ? Color{0.47f, 0.6f, 0.33f, 1} : Ground(), 1, false);
+    }
+  }
+
+  for (const BoxCollider* box : engine.FindObjectsOfType<BoxCollider>()) {
+    const Transform& bt = box->transform();
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 local{box->center.x + box->size.x * ((i & 1) ? 0.5f : -0.5f), box->center.y + box->size.y * ((i & 2) ? 0.5f : -0.5f),
+                       box->center.z + box->size.z * ((i & 4) ? 0.5f : -0.5f)};
+      corners[i] = bt.TransformPoint(local);
+    }
+    float top = corners[0].y, extent = 0;
+    for (const Vec3& c : corners) {
+      top = std::max(top, c.y);
+      extent = std::max(extent, Distance(c, corners[0]));
+    }
+    // Under the ground (the fall-off zone) nothing is seen; a trigger as big as a district is a zone, not a thing.
+    if (top < 0 || (box->isTrigger && extent > 40)) continue;
+    if (box->isTrigger) {
+      // Pads and zones: their footprint on the ground, so walking into one does not fog the view.
+      Vec3 foot[4] = {corners[0], corners[1], corners[5], corners[4]};
+      for (Vec3& c : foot) c = ToView({c.x, std::max(0.0f, c.y) + 0.03f, c.z});
+      AddPolygon(foot, 4, ColorOf(*box), 1, true);
+      continue;
+    }
+    AddBox(corners, ColorOf(*box));
+  }
+  for (const SphereCollider* sphere : engine.FindObjectsOfType<SphereCollider>()) {
+    const Transform& st = sphere->transform();
+    const Vec3 scale = st.LossyScale();
+    const float r = sphere->radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) * 0.8f;
+    if (sphere->isTrigger && r > 1) continue;  // a reach or a blast radius, not a body
+    const Vec3 c = st.TransformPoint(sphere->center);
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i) corners[i] = c + Vec3{(i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r};
+    AddBox(corners, ColorOf(*sphere));
+  }
+  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
+    const Vec3 v = ToView(sprite->transform().Position());
+    const Vec3 diamond[4] = {v + Vec3{0, kMarkerSize, 0}, v + Vec3{kMarkerSize, 0, 0}, v + Vec3{0, -kMarkerSize, 0},
+                             v + Vec3{-kMarkerSize, 0, 0}};
+    AddPolygon(diamond, 4, MarkerColor(sprite->sprite), 1, true);
+  }
+
+  // Blasts, sparks and muzzle flashes while they emit; bullets and rockets by their trails.
+  for (const ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
+    if (!particles->IsEmitting()) continue;
+    const Vec3 v = ToView(particles->transform().Position());
+    if (v.z < 2) continue;  // one on the camera itself would fill the view
+    const float r = kMarkerSize * 0.7f;
+    const Vec3 burst[4] = {v + Vec3{0, r, 0}, v + Vec3{r, 0, 0}, v + Vec3{0, -r, 0}, v + Vec3{-r, 0, 0}};
+    AddPolygon(burst, 4, Color{1, 0.6f, 0.1f, 0.85f}, 1, true);
+  }
+  for (const TrailRenderer* trail : engine.FindObjectsOfType<TrailRenderer>()) {
+    if (!trail->emitting) continue;
+    const Vec3 v = ToView(trail->transform().Position());
+    const float w = std::max(0.05f, trail->startWidth * 0.15f);
+    const Vec3 streak[4] = {v + Vec3{0, w, 0}, v + Vec3{w * 4, 0, 0}, v + Vec3{0, -w, 0}, v + Vec3{-w * 4, 0, 0}};
+    AddPolygon(streak, 4, Color{1, 1, 0.85f, 0.9f}, 1, true);
+  }
+
+  std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
+  stats_.faces = static_cast<int>(faces_.size());
+  vertices_ = ground_;
+  groundCount_ = ground_.size();
+  for (const Face& f : faces_)
+    for (int i = 1; i + 1 < f.count; ++i)
+      for (int k : {0, i, i + 1}) vertices_.push_back(SDL_Vertex{points_[f.first + static_cast<std::uint32_t>(k)], f.color, SDL_FPoint{0, 0}});
+  return true;
+}
+
+}  // namespace zorv

@@ -1,0 +1,69 @@
+#pragma once
+// The level as the follow camera sees it, for SDL's geometry rendering: every live box and
+// sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
+// clipped at the near plane and sorted far to near so the nearest face is painted last.
+// No GPU: SDL's software renderer fills the triangles.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/world/math.h"
+
+namespace zorv {
+
+class Engine;
+class Camera;
+
+struct WorldViewStats {
+  int boxes = 0;
+  int faces = 0;  // after culling and clipping
+};
+
+class WorldView {
+ public:
+  // Builds the triangles for a picture of that size; false (and nothing to draw) when no
+  // perspective camera is live.
+  bool Build(const Engine& engine, int width, int height);
+  // The ground's triangles first (opaque, under everything), then the rest far to near.
+  [[nodiscard]] const std::vector<SDL_Vertex>& Vertices() const noexcept { return vertices_; }
+  [[nodiscard]] std::size_t GroundVertices() const noexcept { return groundCount_; }
+  [[nodiscard]] Color Sky() const noexcept { return sky_; }
+  // Below this row the picture is ground (filled in one go, then the darker tiles drawn on it);
+  // the picture's height when the horizon is off the top, 0 when it is under the bottom.
+  [[nodiscard]] float Horizon() const noexcept { return horizon_; }
+  [[nodiscard]] static Color Ground() noexcept { return Color{0.52f, 0.66f, 0.37f, 1}; }
+  [[nodiscard]] const WorldViewStats& Stats() const noexcept { return stats_; }
+  // The camera the picture was taken with (for use at once), and where a world point lands.
+  [[nodiscard]] bool Project(const Vec3& world, float& x, float& y) const;
+
+  // The 3D camera a player would be looking through: the main one, else the deepest live
+  // perspective camera. Null when none.
+  [[nodiscard]] static Camera* ViewCamera(const Engine& engine);
+
+ private:
+  struct Face {
+    float depth = 0;
+    std::uint32_t first = 0;  // in points_
+    std::uint8_t count = 0;
+    SDL_Color color{};
+  };
+  void AddBox(const Vec3 corners[8], const Color& color);
+  void AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted);
+  [[nodiscard]] Vec3 ToView(const Vec3& world) const;
+
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<SDL_Vertex> ground_;
+  std::vector<Face> faces_;
+  std::vector<SDL_FPoint> points_;
+  WorldViewStats stats_;
+  std::size_t groundCount_ = 0;
+  float horizon_ = 0;
+  Color sky_{0.53f, 0.72f, 0.9f, 1};
+  Vec3 cameraPosition_;
+  Quat toView_;  // the camera's rotation, inverted
+  Vec3 light_;   // in view space
+  float focal_ = 1, centreX_ = 0, centreY_ = 0, near_ = 0.3f;
+};
+
+}  // namespace zorv

@@ -1,0 +1,83 @@
+// The level's picture as triangles: what faces the camera is kept, far before near, clipped at the
+// near plane, behind the camera nothing.
+#include <gtest/gtest.h>
+
+#include "app/window/world_view.h"
+#include "platform/engine/engine.h"
+#include "platform/world/camera.h"
+#include "platform/world/collider.h"
+
+namespace zorv {
+namespace {
+
+class WorldViewTest : public ::testing::Test {
+ protected:
+  WorldViewTest() {
+    engine.RunFrame();
+    GameObject& cam = engine.CreateObject("MainCamera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 3, -6});
+    cam.AddComponent<Camera>();
+  }
+  BoxCollider& Box(const char* name, const Vec3& at, const char* tag = "") {
+    GameObject& o = engine.CreateObject(name);
+    if (*tag) o.SetTag(tag);
+    o.transform().SetPosition(at);
+    auto& box = o.AddComponent<BoxCollider>();
+    box.center = {0, 0.5f, 0};
+    return box;
+  }
+  // The colour of the sorted faces' triangles, in drawing order.
+  std::vector<SDL_Color> FaceColours(const WorldView& view) const {
+    std::vector<SDL_Color> out;
+    const auto& v = view.Vertices();
+    for (std::size_t i = view.GroundVertices(); i < v.size(); i += 3) out.push_back(v[i].color);
+    return out;
+  }
+  Engine engine;
+};
+
+TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
+  Box("Far", {0, 0, 10});
+  Box("Near", {0, 0, 2}, "Enemy");
+  Box("Behind", {0, 0, -12});
+  engine.RunFrame();
+  WorldView view;
+  ASSERT_TRUE(view.Build(engine, 1280, 720));
+  EXPECT_EQ(view.Stats().boxes, 3);
+  // Seen from in front and above: the front and the top of each box in view; none of the one behind.
+  EXPECT_EQ(view.Stats().faces, 4);
+  const std::vector<SDL_Color> colours = FaceColours(view);
+  ASSERT_EQ(colours.size(), 8u);  // two triangles a face
+  auto red = [](SDL_Color c) { return c.r > 2 * c.g && c.r > 2 * c.b; };  // shaded, still red
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(red(colours[i])) << i;  // the far stone box first
+  for (std::size_t i = 4; i < 8; ++i) EXPECT_TRUE(red(colours[i])) << i;   // the near enemy over it
+  float x = 0, y = 0;
+  ASSERT_TRUE(view.Project({0, 0.5f, 2}, x, y));
+  EXPECT_NEAR(x, 640, 1);
+  EXPECT_GT(y, 360);  // below the middle: the camera looks level from above it
+  EXPECT_FALSE(view.Project({0, 0, -12}, x, y));
+}
+
+TEST_F(WorldViewTest, NoCameraNoPictureAndABoxAcrossTheNearPlaneIsCut) {
+  WorldView view;
+  GameObject* lens = engine.FindObject("MainCamera");
+  ASSERT_NE(lens, nullptr);
+  lens->SetActive(false);
+  EXPECT_FALSE(view.Build(engine, 1280, 720));
+  EXPECT_TRUE(view.Vertices().empty());
+  lens->SetActive(true);
+
+  BoxCollider& wall = Box("Wall", {0, 0, -6});  // the camera stands inside its footprint's front
+  wall.size = {20, 1, 0.2f};
+  wall.center = {0, 3, 0.25f};
+  engine.RunFrame();
+  ASSERT_TRUE(view.Build(engine, 1280, 720));
+  for (const SDL_Vertex& v : view.Vertices()) {
+    EXPECT_TRUE(std::isfinite(v.position.x));
+    EXPECT_TRUE(std::isfinite(v.position.y));
+  }
+}
+
+}  // namespace
+}  // namespace zorv
