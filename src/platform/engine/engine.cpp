@@ -301,6 +301,7 @@ void Engine::Destroy(GameObject& object, double delay) {
 void Engine::Destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
+  component.object_->ComponentsChanged();
   destroyComponents_.push_back(component.GetHandle());
 }
 
@@ -336,6 +337,7 @@ void Engine::DestroyNow(GameObject& root) {
   for (GameObject* o : all) {
     o->destroyRequested_ = true;
     for (auto& c : o->components_) c->destroyRequested_ = true;
+    o->ComponentsChanged();
   }
   for (GameObject* o : all)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -401,6 +403,7 @@ void Engine::DestroyComponentNow(Component& c) {
   if (it != list.end()) {
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
+    c.object_->ComponentsChanged();
   }
 }
 
