@@ -786,33 +786,34 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   const bool hitTriggers =
       triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
   const Vec3 inv{SafeInverse(d.x), SafeInverse(d.y), SafeInverse(d.z)};
-  const Vec3 end = origin + d * len;
   float best = len;
   const Body* found = nullptr;
   Vec3 bestNormal;
-  const Vec3 mid = (origin + end) * 0.5f, half = end - mid;
-  const Vec3 halfAbs = Abs(half);
-  auto test = [&](const QueryBox& q) {
-    const Vec3 e = (q.hi - q.lo) * 0.5f, m = mid - (q.lo + q.hi) * 0.5f;
-    // Bounds against the segment on the box axes first (most boxes fail there), then on the
-    // segment's own separating axes, those without branching.
-    if (std::fabs(m.x) > e.x + halfAbs.x || std::fabs(m.z) > e.z + halfAbs.z || std::fabs(m.y) > e.y + halfAbs.y)
-      return;
-    const bool apart = (std::fabs(m.y * half.z - m.z * half.y) > e.y * halfAbs.z + e.z * halfAbs.y + kParallel) |
-                       (std::fabs(m.z * half.x - m.x * half.z) > e.x * halfAbs.z + e.z * halfAbs.x + kParallel) |
-                       (std::fabs(m.x * half.y - m.y * half.x) > e.x * halfAbs.y + e.y * halfAbs.x + kParallel) |
-                       ((q.layerBit & layerMask) == 0) | ((q.slot & kTriggerBit) != 0 && !hitTriggers);
-    if (apart) return;
-    const Body& b = bodies_[q.slot & ~kTriggerBit];
+  // Bounds are grown by a little more than rounding can move them, so the slab test below
+  // only lets through more than the exact test takes, never less.
+  const float pad = 1e-3f + 1e-5f * (std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)}) + len);
+  const Vec3 below = origin + Vec3{pad, pad, pad}, above = origin - Vec3{pad, pad, pad};
+  // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
+  // there), then the exact shape. Inlined: it runs for every box the walk meets.
+  auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
+    if ((q.layerBit & layerMask) == 0 || ((q.slot & kTriggerBit) != 0 && !hitTriggers)) return;
+    if (bounded) {
+      const Vec3 a = Mul(q.lo - below, inv), b = Mul(q.hi - above, inv);
+      const float enter = std::max(std::max(std::min(a.x, b.x), std::min(a.y, b.y)), std::min(a.z, b.z));
+      const float leave = std::min(std::min(std::max(a.x, b.x), std::max(a.y, b.y)), std::max(a.z, b.z));
+      if (!(enter <= best && leave >= 0 && enter <= leave)) return;
+    }
+    const Body& body = bodies_[q.slot & ~kTriggerBit];
     Vec3 normal;
-    const float t = RayEnter(b, origin, d, best, normal);
-    if (t >= 0 && (t < best || !found || (t == best && b.id < found->id))) {
+    const float t = RayEnter(body, origin, d, best, normal);
+    if (t >= 0 && (t < best || !found || (t == best && body.id < found->id))) {
       best = t;
-      found = &b;
+      found = &body;
       bestNormal = normal;
     }
   };
-  for (const QueryBox& q : wideBoxes_) test(q);
+  // Bounds beyond reason (a broken transform) leave it to the exact test.
+  for (const QueryBox& q : wideBoxes_) test(q, Finite(q.lo) && Finite(q.hi));
   if (cellsX_ > 0) {
     // Each box once per query, however many cells it lies in.
     if (++stamp_ == 0) {
@@ -855,7 +856,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
         for (const std::uint32_t item : cells_[c]) {
           if (stamps_[item] == stamp_) continue;
           stamps_[item] = stamp_;
-          test(queryBoxes_[item]);
+          test(queryBoxes_[item], true);
         }
         if (nextX <= nextZ) {
           if (stepX == 0) break;  // straight up or down: one cell
