@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "ads/ad_controller.h"
 #include "app/session_state.h"
@@ -62,6 +65,16 @@ constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "Vahicle
                                        "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
                                        "PauseDialog",   "LevelEnd",
                                        "AdsCounterPanel", "RewardAdsCounter"};
+constexpr std::uint64_t kNameLengths = [] {
+  std::uint64_t bits = 0;
+  for (std::string_view n : kNames) bits |= std::uint64_t{1} << n.size();
+  return bits;
+}();
+static_assert(std::size(kNames) > 0 && [] {
+  for (std::string_view n : kNames)
+    if (n.size() >= 64) return false;
+  return true;
+}());
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine) : engine_(engine) {
@@ -178,7 +191,9 @@ GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o->DestroyRequested()) continue;
-        if (auto found = named_.find(o->Name()); found != named_.end()) found->second.push_back(o);
+        // Most names are of a length none of the looked-up ones has: no hashing for those.
+        if (const std::size_t length = o->Name().size(); length < 64 && (kNameLengths >> length) & 1u)
+          if (auto found = named_.find(o->Name()); found != named_.end()) found->second.push_back(o);
         for (std::size_t i = o->ChildCount(); i > 0; --i) stack.push_back(o->Child(i - 1));
       }
     };
