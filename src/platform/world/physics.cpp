@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/world/rigidbody.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorv {
 
@@ -793,15 +798,36 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   // only lets through more than the exact test takes, never less.
   const float pad = 1e-3f + 1e-5f * (std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)}) + len);
   const Vec3 below = origin + Vec3{pad, pad, pad}, above = origin - Vec3{pad, pad, pad};
+#if defined(__SSE2__)
+  // The same slabs four lanes at a time; the fourth lane holds the line's own span [0, best],
+  // so one comparison of the farthest entry with the nearest exit decides.
+  const __m128 lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 inv4 = _mm_set_ps(1.0f, inv.z, inv.y, inv.x);
+  const __m128 below4 = _mm_set_ps(0.0f, below.z, below.y, below.x);
+  __m128 above4 = _mm_set_ps(-best, above.z, above.y, above.x);
+#endif
   // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
   // there), then the exact shape. Inlined: it runs for every box the walk meets.
   auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
     if ((q.layerBit & layerMask) == 0 || ((q.slot & kTriggerBit) != 0 && !hitTriggers)) return;
     if (bounded) {
+#if defined(__SSE2__)
+      static_assert(offsetof(QueryBox, lo) == 0 && offsetof(QueryBox, hi) == 16 && sizeof(QueryBox) == 32);
+      const auto* raw = reinterpret_cast<const float*>(&q);
+      const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw), lanes), below4), inv4);
+      const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw + 4), lanes), above4), inv4);
+      __m128 enter = _mm_min_ps(a, b), leave = _mm_max_ps(a, b);
+      enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+      enter = _mm_max_ss(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+      leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
+      leave = _mm_min_ss(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
+      if (!_mm_comile_ss(enter, leave)) return;
+#else
       const Vec3 a = Mul(q.lo - below, inv), b = Mul(q.hi - above, inv);
       const float enter = std::max(std::max(std::min(a.x, b.x), std::min(a.y, b.y)), std::min(a.z, b.z));
       const float leave = std::min(std::min(std::max(a.x, b.x), std::max(a.y, b.y)), std::max(a.z, b.z));
       if (!(enter <= best && leave >= 0 && enter <= leave)) return;
+#endif
     }
     const Body& body = bodies_[q.slot & ~kTriggerBit];
     Vec3 normal;
@@ -810,6 +836,9 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
       best = t;
       found = &body;
       bestNormal = normal;
+#if defined(__SSE2__)
+      above4 = _mm_set_ps(-best, above.z, above.y, above.x);
+#endif
     }
   };
   // Bounds beyond reason (a broken transform) leave it to the exact test.
