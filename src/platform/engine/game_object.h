@@ -97,8 +97,10 @@ class GameObject {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    // The kept first answer says at once that an object has none (most objects of a subtree).
+    if (GetComponent<T>())
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     for (const auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
   }
   template <class T>
