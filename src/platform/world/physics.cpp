@@ -394,9 +394,7 @@ bool Physics::Unchanged(const Body& b, const GameObject& object, const float (&f
     if (depth >= b.seenDepth) return false;
     const Body::SeenPose& seen = b.seen[depth];
     const Transform& t = o->transform();
-    if (seen.object != o || !SameBits(seen.position, t.LocalPosition()) || !SameBits(seen.rotation, t.LocalRotation()) ||
-        !SameBits(seen.scale, t.LocalScale()))
-      return false;
+    if (seen.object != o || seen.version != t.Version()) return false;
   }
   return depth == b.seenDepth;
 }
@@ -410,7 +408,7 @@ void Physics::Remember(Body& b, const GameObject& object, const float (&fields)[
       return;
     }
     const Transform& t = o->transform();
-    b.seen[depth] = {o, t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+    b.seen[depth] = {o, t.Version()};
   }
   b.seenDepth = depth;
 }
