@@ -503,7 +503,9 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   if (tag != kUntagged) {
-    for (GameObject* o : Tagged(tag))
+    const auto& tagged = Tagged(tag);
+    out.reserve(tagged.size());  // one allocation, not one per doubling
+    for (GameObject* o : tagged)
       if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
     return out;
   }
