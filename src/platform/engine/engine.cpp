@@ -517,7 +517,7 @@ std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
 
 // ---- indexes --------------------------------------------------------------
 
-const Engine::TypeEntries& Engine::OfType(std::type_index type, bool (*matches)(const Component&)) const {
+const Engine::TypeEntries& Engine::OfType(const void* type, bool (*matches)(const Component&)) const {
   auto [it, added] = types_.try_emplace(type);
   TypeList& list = it->second;
   if (added) {
@@ -559,9 +559,19 @@ std::vector<std::uint32_t> TreePath(const GameObject& o, std::uint32_t sceneRank
 
 const std::vector<GameObject*>& Engine::Tagged(std::string_view tag) const {
   static const std::vector<GameObject*> kNone;
-  auto it = tags_.find(tag);
-  if (it == tags_.end()) return kNone;
-  TagList& list = it->second;
+  TagList* kept = nullptr;
+  for (const KeptTag& k : keptTags_)
+    if (k.list && k.tag == tag) {
+      kept = k.list;
+      break;
+    }
+  if (!kept) {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return kNone;
+    kept = &it->second;
+    keptTags_[nextKeptTag_++ % keptTags_.size()] = {it->first, kept};
+  }
+  TagList& list = *kept;
   if (!list.sorted) {
     std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
     keyed.reserve(list.objects.size());
