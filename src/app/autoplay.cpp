@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "ads/ad_controller.h"
 #include "app/session_state.h"
@@ -62,6 +65,16 @@ constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "Vahicle
                                        "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
                                        "PauseDialog",   "LevelEnd",
                                        "AdsCounterPanel", "RewardAdsCounter"};
+constexpr std::uint64_t kNameLengths = [] {
+  std::uint64_t bits = 0;
+  for (std::string_view n : kNames) bits |= std::uint64_t{1} << n.size();
+  return bits;
+}();
+static_assert(std::size(kNames) > 0 && [] {
+  for (std::string_view n : kNames)
+    if (n.size() >= 64) return false;
+  return true;
+}());
 }  // namespace
 
 Autoplay::Autoplay(Engine& engine) : engine_(engine) {
@@ -164,13 +177,20 @@ void Autoplay::Release() {
 }
 
 GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
+  // The looked-up names by their place in kNames: compared by length first, never hashed.
+  auto indexOf = [](std::string_view n) {
+    std::size_t i = 0;
+    if (n.empty()) return std::size(kNames);
+    while (i < std::size(kNames) && !(kNames[i].size() == n.size() && kNames[i][0] == n[0] && kNames[i] == n)) ++i;
+    return i;
+  };
   if (namesSerial_ != engine_.TreeSerial()) {
     // One walk in the order of the engine's own name search, which skips whatever is being
     // destroyed together with everything under it.
     namesSerial_ = engine_.TreeSerial();
-    for (auto& [key, list] : named_) list.clear();
-    for (std::string_view n : kNames) (void)named_[n];
-    std::vector<GameObject*> stack;
+    named_.resize(std::size(kNames));
+    for (auto& list : named_) list.clear();
+    std::vector<GameObject*>& stack = walk_;
     auto visitScene = [&](const Scene& scene) {
       const auto& roots = scene.Roots();
       for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
@@ -178,16 +198,18 @@ GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o->DestroyRequested()) continue;
-        if (auto found = named_.find(o->Name()); found != named_.end()) found->second.push_back(o);
+        // Most names are of a length none of the looked-up ones has.
+        if (const std::size_t length = o->Name().size(); length < 64 && (kNameLengths >> length) & 1u)
+          if (const std::size_t at = indexOf(o->Name()); at < named_.size()) named_[at].push_back(o);
         for (std::size_t i = o->ChildCount(); i > 0; --i) stack.push_back(o->Child(i - 1));
       }
     };
     for (const auto& scene : engine_.LoadedScenes()) visitScene(*scene);
     visitScene(engine_.PersistentScene());
   }
-  auto it = named_.find(name);
-  if (it == named_.end()) return includeInactive ? engine_.FindObject(name, true) : engine_.FindObject(name);
-  for (GameObject* o : it->second)
+  const std::size_t at = indexOf(name);
+  if (at >= named_.size()) return includeInactive ? engine_.FindObject(name, true) : engine_.FindObject(name);
+  for (GameObject* o : named_[at])
     if (includeInactive || o->ActiveInHierarchy()) return o;
   return nullptr;
 }

@@ -128,7 +128,8 @@ class Autoplay {
   // for by name, found again only when the tree changed, and each enemy's health.
   // (Caches only: kept in const lookups.)
   mutable std::uint64_t namesSerial_ = UINT64_MAX;
-  mutable std::unordered_map<std::string_view, std::vector<GameObject*>> named_;
+  mutable std::vector<std::vector<GameObject*>> named_;  // per looked-up name, in walk order
+  mutable std::vector<GameObject*> walk_;                 // the walk's own stack, kept for its room
   struct KnownHealth {
     Handle<GameObject> enemy;
     Handle<HealthManager> health;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -21,6 +22,8 @@ class Special : public Named {
  public:
   using Named::Named;
 };
+template <int N>
+class Kind : public Component {};
 
 // Calls in the order the frame makes them.
 class Ticker : public Component {
@@ -136,6 +139,37 @@ TEST(EngineLookupTest, TypeLookupsListLiveComponentsOfTheTypeInCreationOrder) {
   EXPECT_EQ(e.FindObjectOfType<Special>(true)->name, "s36");
   objects[39]->GetComponent<Special>()->SetEnabled(false);
   EXPECT_EQ(e.FindObjectOfType<Special>()->name, "s-late");
+}
+
+// An object keeps its answer per asked-for type; every change to its components must show.
+TEST(EngineLookupTest, KeptComponentAnswersFollowComponentsAddedAskedToGoAndRemoved) {
+  Engine e;
+  GameObject& o = e.CreateObject("o");
+  const GameObject& seen = o;
+  EXPECT_EQ(seen.GetComponent<Named>(), nullptr);  // a kept "none"
+  EXPECT_EQ(seen.GetComponent<const Special>(), nullptr);
+  auto& first = o.AddComponent<Named>("first");
+  auto& special = o.AddComponent<Special>("special");
+  EXPECT_EQ(seen.GetComponent<Named>(), &first);  // the first that is one, in order
+  EXPECT_EQ(seen.GetComponent<const Special>(), &special);
+  e.Destroy(first);  // asked to go: no longer found, in this very frame
+  EXPECT_EQ(seen.GetComponent<Named>(), &special);
+  e.RunFrame();  // removed
+  EXPECT_EQ(seen.GetComponent<Named>(), &special);
+  e.Destroy(special);
+  e.RunFrame();
+  EXPECT_EQ(seen.GetComponent<Named>(), nullptr);
+  EXPECT_EQ(seen.GetComponent<Special>(), nullptr);
+  auto& late = o.AddComponent<Special>("late");
+  EXPECT_EQ(seen.GetComponent<Named>(), &late);
+  // More types asked than an object keeps answers for: still right.
+  auto& k3 = o.AddComponent<Kind<3>>();
+  const auto asked = [&]<int... N>(std::integer_sequence<int, N...>) {
+    return std::vector<const Component*>{seen.GetComponent<Kind<N>>()...};
+  }(std::make_integer_sequence<int, 24>{});
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i], i == 3 ? &k3 : nullptr) << i;
+  EXPECT_EQ(seen.GetComponent<Kind<3>>(), &k3);
+  EXPECT_EQ(seen.GetComponent<Named>(), &late);
 }
 
 TEST(EngineLookupTest, PerFrameCallsKeepCreationOrderAsComponentsComeAndGo) {

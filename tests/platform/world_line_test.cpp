@@ -144,6 +144,19 @@ TEST_F(LineTest, MovedObjectsAreSeenWhereTheyAre) {
   engine.RunFrame();
   EXPECT_EQ(FirstOn({0, 0, 0}, {0, 0, 10}), "nothing");
   EXPECT_EQ(FirstOn({0, 0, 20}, {0, 0, 40}), "target");
+
+  // To another parent with its local pose as it was, then that parent's parent moves.
+  GameObject& far = engine.CreateObject("far");
+  far.transform().SetPosition({0, 0, 60});
+  GameObject& holder = engine.CreateObject("holder", &far);
+  target.SetParent(&holder);
+  engine.RunFrame();
+  EXPECT_EQ(FirstOn({0, 0, 20}, {0, 0, 40}), "nothing");
+  EXPECT_EQ(FirstOn({0, 0, 50}, {0, 0, 70}), "target");
+  far.transform().SetPosition({0, 0, 90});
+  engine.RunFrame();
+  EXPECT_EQ(FirstOn({0, 0, 50}, {0, 0, 70}), "nothing");
+  EXPECT_EQ(FirstOn({0, 0, 80}, {0, 0, 100}), "target");
 }
 
 TEST_F(LineTest, OverlapSphereListsWhatItTouchesInEnablingOrder) {

@@ -301,6 +301,7 @@ void Engine::Destroy(GameObject& object, double delay) {
 void Engine::Destroy(Component& component) {
   if (component.destroyRequested_) return;
   component.destroyRequested_ = true;
+  component.object_->ComponentsChanged();
   destroyComponents_.push_back(component.GetHandle());
 }
 
@@ -336,6 +337,7 @@ void Engine::DestroyNow(GameObject& root) {
   for (GameObject* o : all) {
     o->destroyRequested_ = true;
     for (auto& c : o->components_) c->destroyRequested_ = true;
+    o->ComponentsChanged();
   }
   for (GameObject* o : all)
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -401,6 +403,7 @@ void Engine::DestroyComponentNow(Component& c) {
   if (it != list.end()) {
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
+    c.object_->ComponentsChanged();
   }
 }
 
@@ -500,7 +503,9 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
   if (tag != kUntagged) {
-    for (GameObject* o : Tagged(tag))
+    const auto& tagged = Tagged(tag);
+    out.reserve(tagged.size());  // one allocation, not one per doubling
+    for (GameObject* o : tagged)
       if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
     return out;
   }
@@ -512,7 +517,7 @@ std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
 
 // ---- indexes --------------------------------------------------------------
 
-const Engine::TypeEntries& Engine::OfType(std::type_index type, bool (*matches)(const Component&)) const {
+const Engine::TypeEntries& Engine::OfType(const void* type, bool (*matches)(const Component&)) const {
   auto [it, added] = types_.try_emplace(type);
   TypeList& list = it->second;
   if (added) {
@@ -554,9 +559,19 @@ std::vector<std::uint32_t> TreePath(const GameObject& o, std::uint32_t sceneRank
 
 const std::vector<GameObject*>& Engine::Tagged(std::string_view tag) const {
   static const std::vector<GameObject*> kNone;
-  auto it = tags_.find(tag);
-  if (it == tags_.end()) return kNone;
-  TagList& list = it->second;
+  TagList* kept = nullptr;
+  for (const KeptTag& k : keptTags_)
+    if (k.list && k.tag == tag) {
+      kept = k.list;
+      break;
+    }
+  if (!kept) {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return kNone;
+    kept = &it->second;
+    keptTags_[nextKeptTag_++ % keptTags_.size()] = {it->first, kept};
+  }
+  TagList& list = *kept;
   if (!list.sorted) {
     std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
     keyed.reserve(list.objects.size());

@@ -5,13 +5,14 @@
 //   scene load (requested last frame) -> start hooks -> service phase -> fixed steps -> per-frame hooks ->
 //   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
 //   end-of-frame sequences -> deferred destruction.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -87,15 +88,15 @@ class Engine {
   // Served from an index of the components of each asked-for type, in creation order.
   template <class T>
   [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
-    for (const auto& [c, index] : OfType(typeid(T), &IsA<T>))
-      if (!c->destroyRequested_ && (includeInactive || c->live_)) return dynamic_cast<T*>(c);
+    for (const auto& [c, index] : OfType(&TypeKey<T>::kKey, &IsA<T>))
+      if (!c->destroyRequested_ && (includeInactive || c->live_)) return As<T>(c);
     return nullptr;
   }
   template <class T>
   [[nodiscard]] std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (const auto& [c, index] : OfType(typeid(T), &IsA<T>))
-      if (!c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(dynamic_cast<T*>(c));
+    for (const auto& [c, index] : OfType(&TypeKey<T>::kKey, &IsA<T>))
+      if (!c->destroyRequested_ && (includeInactive || c->live_)) out.push_back(As<T>(c));
     return out;
   }
   // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
@@ -158,7 +159,21 @@ class Engine {
   static bool IsA(const Component& c) noexcept {
     return dynamic_cast<const T*>(&c) != nullptr;
   }
-  const TypeEntries& OfType(std::type_index type, bool (*matches)(const Component&)) const;
+  // An entry of a type's list is a T: a derived type needs no second dynamic cast.
+  template <class T>
+  static T* As(Component* c) noexcept {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return static_cast<T*>(c);
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  }
+  // A key per type: the address of a per-type constant, hashed and compared as a pointer.
+  template <class T>
+  struct TypeKey {
+    static constexpr char kKey = 0;
+  };
+  const TypeEntries& OfType(const void* type, bool (*matches)(const Component&)) const;
   const std::vector<GameObject*>& Tagged(std::string_view tag) const;
   [[nodiscard]] bool InLoadedScene(const GameObject& o) const noexcept;
   void Retag(GameObject& o, const std::string& to);
@@ -288,7 +303,15 @@ class Engine {
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
   mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
-  mutable std::unordered_map<std::type_index, TypeList> types_;
+  // The last tags asked for, so the lookups made every frame skip the hashing (the views are
+  // of the keys above, which stay for the engine's life).
+  struct KeptTag {
+    std::string_view tag;
+    TagList* list = nullptr;
+  };
+  mutable std::array<KeptTag, 4> keptTags_{};
+  mutable std::size_t nextKeptTag_ = 0;
+  mutable std::unordered_map<const void*, TypeList> types_;
   std::uint64_t treeSerial_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.

@@ -14,6 +14,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ComponentsChanged();
   engine_.Register(ref);
   if (engine_.deferDepth_ == 0 && activeInHierarchy_) {
     ref.created_ = true;

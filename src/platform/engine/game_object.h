@@ -61,11 +61,23 @@ class GameObject {
     Attach(std::move(c));
     return ref;
   }
+  // The answer per asked-for type is kept until the object's components change (one added,
+  // one asked to be destroyed or removed): the game asks the same few every frame.
   template <class T>
   [[nodiscard]] T* GetComponent() const {
+    using U = std::remove_cv_t<T>;
+    const void* key = &TypeKey<U>::kKey;
+    for (const Found& f : found_)
+      if (f.type == key) return static_cast<U*>(f.component);
+    U* t = nullptr;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
-    return nullptr;
+      if (auto* u = dynamic_cast<U*>(c.get()); u && !c->destroyRequested_) {
+        t = u;
+        break;
+      }
+    if (found_.size() >= kFoundLimit) found_.clear();
+    found_.push_back({key, t});
+    return t;
   }
   template <class T>
   [[nodiscard]] std::vector<T*> GetComponents() const {
@@ -85,8 +97,10 @@ class GameObject {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    // The kept first answer says at once that an object has none (most objects of a subtree).
+    if (GetComponent<T>())
+      for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     for (const auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
   }
   template <class T>
@@ -106,6 +120,7 @@ class GameObject {
   friend class Engine;
   friend class Scene;
   void Attach(std::unique_ptr<Component> c);
+  void ComponentsChanged() const noexcept { found_.clear(); }
   void RefreshActive(bool parentActive);
   void SetSceneRecursive(Scene* scene);
 
@@ -118,6 +133,17 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  // A key per type: the address of a per-type constant, compared as a pointer.
+  template <class T>
+  struct TypeKey {
+    static constexpr char kKey = 0;
+  };
+  struct Found {
+    const void* type;
+    void* component;  // the T* asked for, or nullptr
+  };
+  static constexpr std::size_t kFoundLimit = 16;
+  mutable std::vector<Found> found_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;

@@ -21,7 +21,7 @@ Vec3 Div(const Vec3& a, const Vec3& b) {
 
 void Transform::MarkStale() noexcept {
   stale_ = true;
-  for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().Moved();
+  for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().ParentMoved();
 }
 
 void Transform::Recompute() const {

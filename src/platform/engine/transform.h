@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent. The world pose is kept
 // once worked out and worked out again only after this transform or one above it moved.
+#include <cstdint>
+
 #include "platform/world/math.h"
 
 namespace zorv {
@@ -74,11 +76,18 @@ class Transform {
   [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& world) const;
 
   [[nodiscard]] GameObject& gameObject() const noexcept { return owner_; }
+  // Changes whenever the local pose is set (to any value) or the object moves to another
+  // parent, so equal counts mean the same local pose under the same parent.
+  [[nodiscard]] std::uint32_t Version() const noexcept { return version_; }
 
  private:
   friend class GameObject;
   // A stale transform has only stale ones below it, so marking stops where it finds one.
   void Moved() noexcept {
+    ++version_;
+    if (!stale_) MarkStale();
+  }
+  void ParentMoved() noexcept {
     if (!stale_) MarkStale();
   }
   void MarkStale() noexcept;
@@ -94,6 +103,7 @@ class Transform {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
+  std::uint32_t version_ = 0;
   mutable bool stale_ = true;
 };
 

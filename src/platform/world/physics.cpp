@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/world/rigidbody.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorv {
 
@@ -389,9 +394,7 @@ bool Physics::Unchanged(const Body& b, const GameObject& object, const float (&f
     if (depth >= b.seenDepth) return false;
     const Body::SeenPose& seen = b.seen[depth];
     const Transform& t = o->transform();
-    if (seen.object != o || !SameBits(seen.position, t.LocalPosition()) || !SameBits(seen.rotation, t.LocalRotation()) ||
-        !SameBits(seen.scale, t.LocalScale()))
-      return false;
+    if (seen.object != o || seen.version != t.Version()) return false;
   }
   return depth == b.seenDepth;
 }
@@ -405,7 +408,7 @@ void Physics::Remember(Body& b, const GameObject& object, const float (&fields)[
       return;
     }
     const Transform& t = o->transform();
-    b.seen[depth] = {o, t.LocalPosition(), t.LocalRotation(), t.LocalScale()};
+    b.seen[depth] = {o, t.Version()};
   }
   b.seenDepth = depth;
 }
@@ -786,33 +789,58 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   const bool hitTriggers =
       triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
   const Vec3 inv{SafeInverse(d.x), SafeInverse(d.y), SafeInverse(d.z)};
-  const Vec3 end = origin + d * len;
   float best = len;
   const Body* found = nullptr;
   Vec3 bestNormal;
-  const Vec3 mid = (origin + end) * 0.5f, half = end - mid;
-  const Vec3 halfAbs = Abs(half);
-  auto test = [&](const QueryBox& q) {
-    const Vec3 e = (q.hi - q.lo) * 0.5f, m = mid - (q.lo + q.hi) * 0.5f;
-    // Bounds against the segment on the box axes first (most boxes fail there), then on the
-    // segment's own separating axes, those without branching.
-    if (std::fabs(m.x) > e.x + halfAbs.x || std::fabs(m.z) > e.z + halfAbs.z || std::fabs(m.y) > e.y + halfAbs.y)
-      return;
-    const bool apart = (std::fabs(m.y * half.z - m.z * half.y) > e.y * halfAbs.z + e.z * halfAbs.y + kParallel) |
-                       (std::fabs(m.z * half.x - m.x * half.z) > e.x * halfAbs.z + e.z * halfAbs.x + kParallel) |
-                       (std::fabs(m.x * half.y - m.y * half.x) > e.x * halfAbs.y + e.y * halfAbs.x + kParallel) |
-                       ((q.layerBit & layerMask) == 0) | ((q.slot & kTriggerBit) != 0 && !hitTriggers);
-    if (apart) return;
-    const Body& b = bodies_[q.slot & ~kTriggerBit];
+  // Bounds are grown by a little more than rounding can move them, so the slab test below
+  // only lets through more than the exact test takes, never less.
+  const float pad = 1e-3f + 1e-5f * (std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)}) + len);
+  const Vec3 below = origin + Vec3{pad, pad, pad}, above = origin - Vec3{pad, pad, pad};
+#if defined(__SSE2__)
+  // The same slabs four lanes at a time; the fourth lane holds the line's own span [0, best],
+  // so one comparison of the farthest entry with the nearest exit decides.
+  const __m128 lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 inv4 = _mm_set_ps(1.0f, inv.z, inv.y, inv.x);
+  const __m128 below4 = _mm_set_ps(0.0f, below.z, below.y, below.x);
+  __m128 above4 = _mm_set_ps(-best, above.z, above.y, above.x);
+#endif
+  // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
+  // there), then the exact shape. Inlined: it runs for every box the walk meets.
+  auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
+    if ((q.layerBit & layerMask) == 0 || ((q.slot & kTriggerBit) != 0 && !hitTriggers)) return;
+    if (bounded) {
+#if defined(__SSE2__)
+      static_assert(offsetof(QueryBox, lo) == 0 && offsetof(QueryBox, hi) == 16 && sizeof(QueryBox) == 32);
+      const auto* raw = reinterpret_cast<const float*>(&q);
+      const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw), lanes), below4), inv4);
+      const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw + 4), lanes), above4), inv4);
+      __m128 enter = _mm_min_ps(a, b), leave = _mm_max_ps(a, b);
+      enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+      enter = _mm_max_ss(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+      leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
+      leave = _mm_min_ss(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
+      if (!_mm_comile_ss(enter, leave)) return;
+#else
+      const Vec3 a = Mul(q.lo - below, inv), b = Mul(q.hi - above, inv);
+      const float enter = std::max(std::max(std::min(a.x, b.x), std::min(a.y, b.y)), std::min(a.z, b.z));
+      const float leave = std::min(std::min(std::max(a.x, b.x), std::max(a.y, b.y)), std::max(a.z, b.z));
+      if (!(enter <= best && leave >= 0 && enter <= leave)) return;
+#endif
+    }
+    const Body& body = bodies_[q.slot & ~kTriggerBit];
     Vec3 normal;
-    const float t = RayEnter(b, origin, d, best, normal);
-    if (t >= 0 && (t < best || !found || (t == best && b.id < found->id))) {
+    const float t = RayEnter(body, origin, d, best, normal);
+    if (t >= 0 && (t < best || !found || (t == best && body.id < found->id))) {
       best = t;
-      found = &b;
+      found = &body;
       bestNormal = normal;
+#if defined(__SSE2__)
+      above4 = _mm_set_ps(-best, above.z, above.y, above.x);
+#endif
     }
   };
-  for (const QueryBox& q : wideBoxes_) test(q);
+  // Bounds beyond reason (a broken transform) leave it to the exact test.
+  for (const QueryBox& q : wideBoxes_) test(q, Finite(q.lo) && Finite(q.hi));
   if (cellsX_ > 0) {
     // Each box once per query, however many cells it lies in.
     if (++stamp_ == 0) {
@@ -855,7 +883,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
         for (const std::uint32_t item : cells_[c]) {
           if (stamps_[item] == stamp_) continue;
           stamps_[item] = stamp_;
-          test(queryBoxes_[item]);
+          test(queryBoxes_[item], true);
         }
         if (nextX <= nextZ) {
           if (stepX == 0) break;  // straight up or down: one cell

@@ -111,14 +111,13 @@ class Physics {
     Vec3 half;
     float radius = 0;
     Vec3 lo, hi;
-    // What the world shape was made from: the local poses up the object's tree and the
-    // shape's own fields. The same inputs give the same shape, so it is not made again.
+    // What the world shape was made from: the local poses up the object's tree (as the
+    // transforms' change counts) and the shape's own fields. The same inputs give the same
+    // shape, so it is not made again.
     static constexpr int kSeenDepth = 4;
     struct SeenPose {
       const GameObject* object = nullptr;
-      Vec3 position;
-      Quat rotation;
-      Vec3 scale;
+      std::uint32_t version = 0;
     };
     SeenPose seen[kSeenDepth];
     float seenFields[6] = {};
