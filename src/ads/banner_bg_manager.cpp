@@ -1,5 +1,6 @@
 #include "ads/banner_bg_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -200,14 +201,16 @@ BannerPositionValues BannerBgManager::GetBannerPosition(AdPosition pos, const Ov
 
 void BannerBgManager::PaintPanel(OverlayTexture& texture, const Color& fill, const Color& border, bool thinEnds) const {
   const int tw = texture.Width(), th = texture.Height();
+  // The fill, then the border: rows below borderWidth or from th - borderWidth, columns likewise
+  // (one pixel at each end for the adaptive panel). Whole runs at a time: a native panel is
+  // over 300,000 pixels and is rebuilt on every size report.
   texture.Fill(fill);
-  for (int y = 0; y < th; ++y) {
-    const bool borderRow = y < borderWidth || y >= th - borderWidth;
-    for (int x = 0; x < tw; ++x) {
-      const bool borderColumn = thinEnds ? (x == 0 || x == tw - 1) : (x < borderWidth || x >= tw - borderWidth);
-      if (borderRow || borderColumn) texture.SetPixel(x, y, border);
-    }
-  }
+  const int b = std::max(borderWidth, 0);
+  const int columns = thinEnds ? 1 : b;
+  texture.FillRect(0, 0, tw, b, border);
+  texture.FillRect(0, std::max(th - b, 0), tw, b, border);
+  texture.FillRect(0, 0, columns, th, border);
+  texture.FillRect(std::max(tw - columns, 0), 0, columns, th, border);
 }
 
 void BannerBgManager::DrawPanel(const OverlayTexture& texture, const Rect& rect, const BannerPositionValues& pos,

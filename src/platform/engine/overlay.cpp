@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/engine/service_registry.h"
@@ -106,9 +107,24 @@ int OverlayTexture::Height() const noexcept {
   return t ? t->height : 0;
 }
 
+namespace {
+// One pixel value over a run by doubling copies: a 4-byte struct fill is not vectorised and panel
+// images run to hundreds of thousands of pixels.
+void FillPixels(Rgba8* first, std::size_t count, Rgba8 value) noexcept {
+  if (count == 0) return;
+  first[0] = value;
+  std::size_t filled = 1;
+  while (filled < count) {
+    const std::size_t n = std::min(filled, count - filled);
+    std::memcpy(first + filled, first, n * sizeof(Rgba8));
+    filled += n;
+  }
+}
+}  // namespace
+
 void OverlayTexture::Fill(const Color& color) {
   auto pool = pool_.lock();
-  if (auto* t = pool ? pool->Find(id_) : nullptr) std::fill(t->pixels.begin(), t->pixels.end(), Rgba8::From(color));
+  if (auto* t = pool ? pool->Find(id_) : nullptr) FillPixels(t->pixels.data(), t->pixels.size(), Rgba8::From(color));
 }
 
 void OverlayTexture::SetPixel(int x, int y, const Color& color) {
@@ -116,6 +132,20 @@ void OverlayTexture::SetPixel(int x, int y, const Color& color) {
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return;
   t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] = Rgba8::From(color);
+}
+
+void OverlayTexture::FillRect(int x, int y, int width, int height, const Color& color) {
+  auto pool = pool_.lock();
+  auto* t = pool ? pool->Find(id_) : nullptr;
+  if (!t) return;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + width, t->width), y1 = std::min(y + height, t->height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const Rgba8 value = Rgba8::From(color);
+  const auto stride = static_cast<std::size_t>(t->width);
+  for (int row = y0; row < y1; ++row)
+    FillPixels(t->pixels.data() + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x0),
+               static_cast<std::size_t>(x1 - x0), value);
 }
 
 Rgba8 OverlayTexture::GetPixel(int x, int y) const noexcept {
@@ -155,7 +185,7 @@ OverlayTexture Overlay::CreateTexture(int width, int height, bool mipmaps) {
   t.width = width;
   t.height = height;
   t.mipmaps = mipmaps;
-  t.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Rgba8{});
+  t.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));  // all zero
   pool_->live.emplace(id, std::move(t));
   pool_->events.push_back({OverlayTextureEvent::Kind::Create, id, width, height});
   return OverlayTexture(pool_, id);

@@ -61,6 +61,8 @@ class OverlayTexture {
   // The CPU-side buffer; out-of-range pixels are ignored.
   void Fill(const Color& color);
   void SetPixel(int x, int y, const Color& color);
+  // Every pixel of the rectangle, clipped to the buffer.
+  void FillRect(int x, int y, int width, int height, const Color& color);
   [[nodiscard]] Rgba8 GetPixel(int x, int y) const noexcept;
   void Upload();
   void Reset();  // frees the texture
