@@ -159,7 +159,8 @@ void OverlayTexture::Upload() {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t) return;
-  t->uploaded = t->pixels;
+  t->uploaded.resize(t->pixels.size());
+  if (!t->pixels.empty()) std::memcpy(t->uploaded.data(), t->pixels.data(), t->pixels.size() * sizeof(Rgba8));
   pool->events.push_back({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
 }
 
