@@ -59,7 +59,7 @@ void BuildRewardedPanels(AdController& ad, GameObject& parent) {
   countdown.counterText = AddText(engine, counter, "CounterText").HandleAs<Text>();
   Text& caption = AddText(engine, counter, "CounterCaption", "Your video starts in");
   // High on the screen, as the interstitial's countdown: the panel it came from stays readable.
-  PlaceAt(counter, kTop, {0, 90}, {480, 110});
+  PlaceAt(counter, kTop, {0, 80}, {480, 110});
   PlaceAt(caption.gameObject(), kCentre, {-50, 0}, {340, 48});
   PlaceAt(countdown.counterText->gameObject(), kCentre, {170, 0}, {100, 72});
   counter.SetActive(false);

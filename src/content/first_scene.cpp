@@ -78,7 +78,7 @@ void BuildAdsStartUp(Engine& e) {
   {
     using namespace layout;
     // High on the screen: the pause or level panel under it stays readable.
-    CentredAt(counter, kTop, {0, 90}, {400, 110});
+    CentredAt(counter, kTop, {0, 80}, {400, 110});
     CentredAt(caption, kCentre, {-60, 0}, {240, 48});
     CentredAt(seconds, kCentre, {120, 0}, {100, 72});
   }
