@@ -58,7 +58,6 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
   dialog.title = title.AddComponent<Text>("Enjoying").HandleAs<Text>();
 
   GameObject& row = root.AddChild("Stars");
-  layout::Fill(row);
   for (int i = 0; i < kStars; ++i) {
     GameObject& star = row.AddChild(std::to_string(i));
     Put(star, layout.firstStarAt + layout.starStep * static_cast<float>(i), {layout.star, layout.star});
