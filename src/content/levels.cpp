@@ -944,9 +944,9 @@ class LevelBuilder {
     punch.AddComponent<Animator>().SetEnabled(false);
     tutorial.kick = kick.GetHandle();
     tutorial.puch = punch.GetHandle();
-    // Beside the rocket, where the thumb is, above the bottom banner.
-    layout::CentredAt(kick, layout::kBottomRight, {-300, -300}, {120, 120});
-    layout::CentredAt(punch, layout::kBottomRight, {-440, -300}, {120, 120});
+    // At the left, above the minimap: clear of the controls, the panels and the bottom banner.
+    layout::CentredAt(kick, layout::kBottomLeft, {100, -270}, {120, 120});
+    layout::CentredAt(punch, layout::kBottomLeft, {240, -270}, {120, 120});
 
     // A dummy on the line of fire: the minigun opens up on it by itself. A second later the
     // tutorial fires one rocket to show how they home in.
