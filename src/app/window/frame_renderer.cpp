@@ -176,9 +176,9 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   layout.debug = settings.debug;
   widgets_ = LayOutInterface(engine, layout);
   DrawWidgets(settings);
+  if (world) DrawMinimap(engine, width, height);  // the game's own, under the ads
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
-  if (world) DrawMinimap(engine, width, height);
   DrawAd(engine, width, height);
 
   ImGui::Render();
