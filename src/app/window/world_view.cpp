@@ -164,7 +164,10 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   if (!camera || width < 1 || height < 1) return false;
   const Transform& t = camera->transform();
   cameraPosition_ = t.Position();
-  toView_ = t.Rotation().Inverse();
+  // A shake adds to the rotation's four numbers: drawn through the unit rotation it means, not
+  // stretched by the sum.
+  const Quat rotation = t.Rotation().Normalized();
+  toView_ = rotation.Inverse();
   light_ = toView_ * kLight;
   near_ = std::max(0.05f, camera->nearClipPlane);
   centreX_ = static_cast<float>(width) * 0.5f;
@@ -175,8 +178,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
 
   // The horizon: where the ground's far edge lands. The camera keeps level (the follow camera
   // looks at its target), so it is a row; a tilted camera gets the whole ground as tiles.
-  const Vec3 right = t.Rotation() * Vec3::Right();
-  Vec3 flat = t.Rotation() * Vec3::Forward();
+  const Vec3 right = rotation * Vec3::Right();
+  Vec3 flat = rotation * Vec3::Forward();
   flat.y = 0;
   const bool level = std::fabs(right.y) < 0.02f && flat.SqrMagnitude() > 1e-6f;
   horizon_ = static_cast<float>(height);  // tilted: no fill, every tile drawn
