@@ -305,6 +305,15 @@ TEST_F(WindowRenderTest, PausePanelShowsItsButtons) {
   const Picture p = Draw();
   for (const char* name : {"ResumeBtn", "PauseRestartBtn", "PauseHomeBtn"}) ExpectButton(p, name);
   ExpectTidy();
+  // The pause brings up the native banner: every button stays clear of every banner shown.
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  ASSERT_FALSE(sandbox->ShownBanners().empty());
+  for (const ShownBannerInfo& banner : sandbox->ShownBanners())
+    for (const WidgetBox& b : frame_->Widgets()) {
+      if (b.kind != WidgetKind::Button || !b.pressable) continue;
+      EXPECT_FALSE(Overlap(b.rect, BannerRectFor(banner, kWidth, kHeight))) << b.object->Name() << " under " << banner.unitId;
+    }
   ClickOn(Box("ResumeBtn")->rect);
   Play("expect hidden PauseDialog\nexpect timescale 1\n");
 }

@@ -87,6 +87,22 @@ AdCardLayout AdCardFor(int width, int height) {
   return l;
 }
 
+Rect BannerRectFor(const ShownBannerInfo& b, int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float bw = std::min(w, b.width), bh = std::min(h, b.height);
+  float x = (w - bw) * 0.5f, y = 0;
+  switch (b.position) {
+    case AdPosition::Top: break;
+    case AdPosition::Bottom: y = h - bh; break;
+    case AdPosition::TopLeft: x = 0; break;
+    case AdPosition::TopRight: x = w - bw; break;
+    case AdPosition::BottomLeft: x = 0, y = h - bh; break;
+    case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
+    case AdPosition::Center: y = (h - bh) * 0.5f; break;
+  }
+  return Rect{x, y, bw, bh};
+}
+
 void FitGameScreen(Engine& engine, int width, int height) {
   if (width < 1 || height < 1) return;
   Screen::SetSize(width, height);
@@ -274,21 +290,10 @@ SDL_Texture* FrameRenderer::OverlayTextureFor(const Overlay& overlay, std::uint6
 void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {
   const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
   if (!sandbox) return;
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   for (const ShownBannerInfo& b : sandbox->ShownBanners()) {
-    const float bw = std::min(w, b.width), bh = std::min(h, b.height);
-    float x = (w - bw) * 0.5f, y = 0;
-    switch (b.position) {
-      case AdPosition::Top: break;
-      case AdPosition::Bottom: y = h - bh; break;
-      case AdPosition::TopLeft: x = 0; break;
-      case AdPosition::TopRight: x = w - bw; break;
-      case AdPosition::BottomLeft: x = 0, y = h - bh; break;
-      case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
-      case AdPosition::Center: y = (h - bh) * 0.5f; break;
-    }
-    const Rect r{x, y, bw, bh};
+    const Rect r = BannerRectFor(b, width, height);
+    const float bh = r.height;
     draw->AddRectFilled(Min(r), Max(r), IM_COL32(245, 245, 240, 255));
     draw->AddRect(Min(r), Max(r), IM_COL32(40, 40, 40, 255));
     Label(draw, r, "Ad  " + b.unitId, std::min(bh * 0.5f, 22.0f), IM_COL32(30, 30, 30, 255), 0.5f);
