@@ -18,7 +18,9 @@ namespace {
 
 using namespace zorv;
 
-// The first story level, reached as a player would, with 50 more enemies spread ahead.
+// The first story level, reached as a player would, with 50 more enemies spread ahead. (While
+// the level fades in from black, its first 1.7 s, a frame costs about 6 ms more: a translucent
+// fill of the whole screen in software.)
 struct LevelScene {
   explicit LevelScene(int width, int height) {
     surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -31,7 +33,7 @@ struct LevelScene {
     ScenarioRunner runner(*session);
     const ScenarioParse script = ParseScenario(
         "wait 16.1\npress gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\n"
-        "press selectLevelBtn 0\nwait 9.2\nwait 1\n",
+        "press selectLevelBtn 0\nwait 9.2\nwait 2\n",  // in play: past the level's 1.7 s fade from black
         "bench");
     (void)runner.Run(script.scenario);
     Engine& engine = session->engine();

@@ -7,6 +7,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
+#include "platform/world/rect_transform.h"
+#include "platform/world/ui.h"
 
 namespace zorv {
 
@@ -37,7 +39,14 @@ Sequence AdsLoadingOverlay::Hold() {
 }
 
 void RegisterAdsLoadingUITemplate(Resources& resources) {
-  resources.Register("AdsLoadingUI", [](GameObject& object) { object.AddComponent<AdsLoadingOverlay>(); });
+  resources.Register("AdsLoadingUI", [](GameObject& object) {
+    object.AddComponent<AdsLoadingOverlay>();
+    // A small card at the top left while the ad is fetched, clear of the panels in the middle.
+    object.AddComponent<RectTransform>().Place({0, 0}, {24, 100}, {340, 90}, {0, 0});
+    GameObject& label = object.AddChild("LoadingText");
+    label.AddComponent<Text>("Loading ad...");
+    label.AddComponent<RectTransform>().Stretch(16, 16, 16, 16);
+  });
 }
 
 }  // namespace zorv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/character_catalogue.h"
+#include "content/layout.h"
 #include "content/scenes.h"
 #include "flow/button_animation.h"
 #include "flow/clip_sound_manager.h"
@@ -99,6 +100,21 @@ void AddJetSelection(Engine& e, GameObject& canvas, GameObject& mainScreen) {
   auto& open = AddButton(e, mainScreen, "JetButton", "SetActive", "JetSelection", [p = panel.GetHandle()] {
     if (p) p->SetActive(true);
   });
+  {
+    // One jet on show at a time: its picture, its select button under it, its text below.
+    using namespace layout;
+    Fill(panel);
+    for (std::size_t i = 0; i < sel.jets.size(); ++i) {
+      GameObject& jet = *sel.jets[i].Get();
+      CentredAt(jet, kCentre, {0, -80}, {420, 260});
+      At(*jet.FindChild("SelectButton"), kBottom, {0, 90}, {280, 68});
+      CentredAt(*sel.descriptions[i].Get(), kCentre, {0, 190}, {760, 44});
+    }
+    CentredAt(*panel.FindChild("moveLeft"), kCentre, {-340, -80}, {160, 96});
+    CentredAt(*panel.FindChild("moveRight"), kCentre, {340, -80}, {160, 96});
+    At(*panel.FindChild("backToMain"), kBottomLeft, {24, -24}, {220, 68});
+    At(open.gameObject(), kBottom, {0, -60}, {300, 68});
+  }
   open.onClick.Add("SetActive", "main_menu_screen", [m = mainScreen.GetHandle()] {
     if (m) m->SetActive(false);
   });
@@ -164,6 +180,19 @@ void BuildStartMenu(Engine& e) {
   MenuButton(e, mainScreen, "PrivacyButton", menu, "PrivacyPolicy", [](Menus_Script_Handler& m) { m.PrivacyPolicy(); });
   MenuButton(e, mainScreen, "TermsButton", menu, "TermsOFUse", [](Menus_Script_Handler& m) { m.TermsOFUse(); });
   MenuButton(e, mainScreen, "ExitButton", menu, "ExitGame", [](Menus_Script_Handler& m) { m.ExitGame(); });
+  {
+    // Play in the middle, two rows of smaller buttons under it, the coins at the top right.
+    using namespace layout;
+    At(coins.gameObject(), kTopRight, {-24, 20}, {200, 44});
+    Fill(mainScreen);
+    CentredAt(play.gameObject(), kCentre, {0, -150}, {340, 96});
+    const char* rows[2][4] = {{"SettingButton", "RateUsButton", "MarketButton", "MoreAppsButton"},
+                              {"PrivacyButton", "TermsButton", "ExitButton", nullptr}};
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 4 && rows[row][col]; ++col)
+        CentredAt(*mainScreen.FindChild(rows[row][col]), kCentre,
+                  {static_cast<float>(col) * 290.0f - 435.0f, row == 0 ? -20.0f : 70.0f}, {270, 64});
+  }
 
   // Character carousel: the selected character (always owned) is on show when the panel opens.
   GameObject& charPanel = Panel(e, "CharacterSelectPanel", canvas, false);
@@ -194,6 +223,17 @@ void BuildStartMenu(Engine& e) {
   MenuButton(e, charPanel, "NextCharacter", menu, "NextCharacter", [](Menus_Script_Handler& m) { m.NextCharacter(); });
   MenuButton(e, charPanel, "PreviousCharacter", menu, "PreviousCharacter",
              [](Menus_Script_Handler& m) { m.PreviousCharacter(); });
+  {
+    using namespace layout;
+    Fill(charPanel);
+    for (const auto& c : menu.characters) CentredAt(*c.Get(), kCentre, {0, -60}, {380, 300});
+    CentredAt(selectBtn.gameObject(), kBottom, {0, -70}, {320, 72});
+    CentredAt(buyBtn.gameObject(), kBottom, {0, -70}, {320, 72});
+    CentredAt(price, kBottom, {0, -150}, {320, 50});
+    CentredAt(notice, kTop, {0, 60}, {600, 44});
+    CentredAt(*charPanel.FindChild("NextCharacter"), kCentre, {330, -60}, {160, 96});
+    CentredAt(*charPanel.FindChild("PreviousCharacter"), kCentre, {-330, -60}, {160, 96});
+  }
 
   // Level list: every level starts locked; levelCheck() opens the unlocked ones.
   GameObject& levels = Panel(e, "level_selection", canvas, false);
@@ -219,6 +259,18 @@ void BuildStartMenu(Engine& e) {
                                [](Menus_Script_Handler& m) { m.SelectLevelButton(); });
   menu.SelectLvlButton = selectLvl.gameObject().GetHandle();
   MenuButton(e, levels, "BackButton", menu, "backButton", [](Menus_Script_Handler& m) { m.backButton(); });
+  {
+    using namespace layout;
+    Fill(levels);
+    for (int i = 0; i < kLevels; ++i) {
+      GameObject& o = *menu.level[static_cast<std::size_t>(i)].Get();
+      CentredAt(o, kCentre, {static_cast<float>(i % 5 - 2) * 210.0f, i < 5 ? -130.0f : 30.0f}, {180, 130});
+    }
+    CentredAt(*levels.FindChild("PreviousLevel"), kBottom, {-330, -150}, {200, 68});
+    CentredAt(*levels.FindChild("NextLevel"), kBottom, {330, -150}, {200, 68});
+    CentredAt(selectLvl.gameObject(), kBottom, {0, -150}, {300, 68});
+    At(*levels.FindChild("BackButton"), kBottomLeft, {24, -24}, {220, 68});
+  }
 
   // Settings dialog; the pictures show what the toggles last left.
   GameObject& settings = Panel(e, "SettingDialog", canvas, false);
@@ -239,6 +291,16 @@ void BuildStartMenu(Engine& e) {
   MenuButton(e, settings, "SoundButton", menu, "OnSoundPressed", [](Menus_Script_Handler& m) { m.OnSoundPressed(); });
   MenuButton(e, settings, "MusicButton", menu, "OnMusicPressed", [](Menus_Script_Handler& m) { m.OnMusicPressed(); });
   MenuButton(e, settings, "CloseButton", menu, "CloseSetting", [](Menus_Script_Handler& m) { m.CloseSetting(); });
+  {
+    // Each toggle's picture beside its button; the pictures of one toggle share a place.
+    using namespace layout;
+    CentredAt(settings, kCentre, {0, 0}, {640, 380});
+    for (const Handle<GameObject>& o : {menu.SoundON, menu.SoundOff}) CentredAt(*o.Get(), kTop, {-170, 110}, {72, 72});
+    for (const Handle<GameObject>& o : {menu.MusicON, menu.MusicOFF}) CentredAt(*o.Get(), kTop, {-170, 210}, {72, 72});
+    CentredAt(*settings.FindChild("SoundButton"), kTop, {60, 110}, {300, 68});
+    CentredAt(*settings.FindChild("MusicButton"), kTop, {60, 210}, {300, 68});
+    CentredAt(*settings.FindChild("CloseButton"), kBottom, {0, -56}, {240, 64});
+  }
 
   AddJetSelection(e, canvas, mainScreen);
 
@@ -278,8 +340,12 @@ void BuildStartMenu(Engine& e) {
     GameObject& model = e.CreateObject(Indexed("characters", i), &preview);
     selector.characters.push_back(model.GetHandle());
   }
-  auto& drag = e.CreateObject("DragArea", &charPanel).AddComponent<dragRotation>();
+  GameObject& dragArea = e.CreateObject("DragArea", &charPanel);
+  auto& drag = dragArea.AddComponent<dragRotation>();
   drag.player = preview.GetHandle();
+  // Over the character's picture; a clear image catches the drag, as an editor's drag area.
+  dragArea.AddComponent<Image>().color = Color::Clear();
+  layout::CentredAt(dragArea, layout::kCentre, {0, -60}, {380, 300});
 }
 
 void BuildLevels(Engine& e) {
@@ -305,16 +371,32 @@ void BuildLevels(Engine& e) {
   AddButton(e, canvas, "moveRight", "moveRight", {}, [h] {
     if (h) h->moveRight();
   });
-  AddButton(e, canvas, "backToMain", "backToMain", {}, [h] {
+  auto& back = AddButton(e, canvas, "backToMain", "backToMain", {}, [h] {
     if (h) h->backToMain();
   });
+  {
+    // A strip of level buttons between its arrows, the scroll bar under it.
+    using namespace layout;
+    Of(content).Stretch(200, 140, 200, 260);
+    for (std::size_t i = 0; i < mgr.buttons.size(); ++i) {
+      const float column = static_cast<float>(i % 5), row = i < 5 ? -75.0f : 75.0f;
+      CentredAt(*mgr.buttons[i].Get(), {0, 0.5f}, {88.0f + column * 176.0f, row}, {150, 130});
+    }
+    CentredAt(bar.gameObject(), kBottom, {0, -200}, {760, 40});
+    CentredAt(*canvas.FindChild("moveLeft"), {0, 0.5f}, {100, -60}, {140, 96});
+    CentredAt(*canvas.FindChild("moveRight"), {1, 0.5f}, {-100, -60}, {140, 96});
+    At(back.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+  }
 }
 
 namespace {
 void LegacyLoader(Engine& e, const char* canvasName, const char* target) {
   GameObject& canvas = Canvas(e, canvasName);
-  e.CreateObject("LoadingArt", &canvas).AddComponent<Image>().sprite = "loading_art";
+  GameObject& art = e.CreateObject("LoadingArt", &canvas);
+  art.AddComponent<Image>().sprite = "loading_art";
   auto& bar = e.CreateObject("loadingSlider", &canvas).AddComponent<Slider>();
+  layout::Fill(art);
+  layout::CentredAt(bar.gameObject(), layout::kBottom, {0, -90}, {900, 40});
   auto& mgr = e.CreateObject("LoadingManager").AddComponent<LoadingManager>();
   mgr.LevelName = target;
   mgr.loadingSlider = bar.HandleAs<Slider>();

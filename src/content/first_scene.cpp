@@ -8,6 +8,7 @@
 #include "ads/rewarded_panels.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "analytics/zorv_session_time_manager.h"
+#include "content/layout.h"
 #include "content/promo_templates.h"
 #include "content/review_templates.h"
 #include "content/scenes.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/device_safe_area.h"
+#include "platform/world/ui.h"
 #include "review/inapp_review_manager.h"
 
 namespace zorv {
@@ -68,7 +70,18 @@ void BuildAdsStartUp(Engine& e) {
   obj.AddComponent<ZorvSessionTimeManager>();
 
   GameObject& counter = e.CreateObject("AdsCounterPanel", &obj);
-  counter.AddComponent<AdsCounter>();
+  auto& adsCounter = counter.AddComponent<AdsCounter>();
+  GameObject& caption = e.CreateObject("CounterCaption", &counter);
+  caption.AddComponent<Text>("Ad in");
+  GameObject& seconds = e.CreateObject("CounterText", &counter);
+  adsCounter.counterText = seconds.AddComponent<Text>().HandleAs<Text>();
+  {
+    using namespace layout;
+    // High on the screen: the pause or level panel under it stays readable.
+    CentredAt(counter, kTop, {0, 80}, {400, 110});
+    CentredAt(caption, kCentre, {-60, 0}, {240, 48});
+    CentredAt(seconds, kCentre, {120, 0}, {100, 72});
+  }
   counter.SetActive(false);
   ad.AdsCounterPanel = counter.GetHandle();
   BuildRewardedPanels(ad, obj);

@@ -52,10 +52,12 @@ void BuildGamePlay(Engine& e) {
   Button& pauseBtn = AddHudButton(e, canvas, "PauseBtn", "OnPausePressed", &GamePlayHud::OnPausePressed, h);
   At(pauseBtn.gameObject(), kTopRight, {-24, 20}, {140, 64});
 
-  // The end-of-level and pause panels: a column of buttons in a box at the centre.
+  // The end-of-level and pause panels: a column of buttons in a box. The pause and win panels
+  // show the native banner at the bottom left, so they stand right of the middle, between it
+  // and the fire controls.
   auto column = [](std::initializer_list<Button*> buttons, float top) {
     for (Button* b : buttons) {
-      CentredAt(b->gameObject(), kTop, {0, top}, {380, 72});
+      CentredAt(b->gameObject(), kTop, {0, top}, {360, 72});
       top += 92;
     }
   };
@@ -65,7 +67,8 @@ void BuildGamePlay(Engine& e) {
   Button& pauseRestart = AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
   Button& pauseHome = AddHudButton(e, pause, "PauseHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   hud.PauseDialog = pause.GetHandle();
-  CentredAt(pause, kCentre, {0, 0}, {520, 380});
+  constexpr Vec2 kRightOfMiddle{1, 0.5f};
+  Of(pause).Place(kRightOfMiddle, {-200, 0}, {440, 380}, kRightOfMiddle);
   column({&resume, &pauseRestart, &pauseHome}, 96);
 
   GameObject& complete = AddPanel(e, canvas, "LevelComplete");
@@ -73,7 +76,7 @@ void BuildGamePlay(Engine& e) {
   Button& completeHome = AddHudButton(e, complete, "CompleteHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   Button& twoX = AddHudButton(e, complete, "TwoXRewardButton", "TwoXreward", &GamePlayHud::TwoXreward, h);
   auto& reward = e.CreateObject("LevelWinReward", &complete).AddComponent<Text>("1000");
-  CentredAt(complete, kCentre, {0, 0}, {560, 460});
+  Of(complete).Place(kRightOfMiddle, {-200, 0}, {440, 460}, kRightOfMiddle);
   CentredAt(reward.gameObject(), kTop, {0, 60}, {300, 56});
   column({&next, &twoX, &completeHome}, 160);
   hud.TwoXRewardButton = twoX.gameObject().GetHandle();

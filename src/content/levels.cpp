@@ -554,7 +554,7 @@ class LevelBuilder {
     Fill(*damageImage_);
     CentredAt(banner, kTop, {0, 150}, {420, 52});
     CentredAt(*fireButton_, kBottomRight, {-120, -110}, {170, 170});
-    CentredAt(*rocketButton_, kBottomRight, {-300, -90}, {130, 130});
+    CentredAt(*rocketButton_, kBottomRight, {-120, -300}, {130, 130});  // above fire, clear of the bottom banner
   }
 
   void BuildPlayer() {
@@ -887,6 +887,7 @@ class LevelBuilder {
     GameObject& fps = Make(*canvas_, "FPSText");
     auto& label = fps.AddComponent<Text>(":FPS = 0.00");
     fps.AddComponent<FPSCS>().FPSText = label.HandleAs<Text>();
+    layout::At(fps, layout::kTopLeft, {24, 130}, {260, 40});
   }
 
   // Cover layout k: knee-high crates between the gate and the waves, fewer in the later
@@ -943,6 +944,9 @@ class LevelBuilder {
     punch.AddComponent<Animator>().SetEnabled(false);
     tutorial.kick = kick.GetHandle();
     tutorial.puch = punch.GetHandle();
+    // At the left, above the minimap: clear of the controls, the panels and the bottom banner.
+    layout::CentredAt(kick, layout::kBottomLeft, {100, -270}, {120, 120});
+    layout::CentredAt(punch, layout::kBottomLeft, {240, -270}, {120, 120});
 
     // A dummy on the line of fire: the minigun opens up on it by itself. A second later the
     // tutorial fires one rocket to show how they home in.
@@ -1008,6 +1012,13 @@ class LevelBuilder {
     Call(outBtn.onClick, "Exit", "", doorsH, [](VehicleEnterExit& d) { (void)d.Exit(); });
     Call(outBtn.onClick, "GetOutOfCar", "", helperH, [](CarExitHelper& h) { h.GetOutOfCar(); });
     helper.CarExitButton = out.GetHandle();
+    {
+      // Pedals at the left thumb above the minimap, the exit under the pause button.
+      using namespace layout;
+      CentredAt(brake, kBottomLeft, {100, -270}, {140, 110});
+      CentredAt(gas, kBottomLeft, {260, -270}, {140, 110});
+      CentredAt(out, kTopRight, {-110, 130}, {180, 64});
+    }
 
     // The robot turns into the car: the hint pulses this button when the car drives in.
     GameObject& turn = Make(*canvas_, "transformButton");
@@ -1017,6 +1028,7 @@ class LevelBuilder {
     Call(inBtn.onClick, "Enter", "", doorsH, [](VehicleEnterExit& d) { (void)d.Enter(); });
     Call(inBtn.onClick, "GetInsideCar", "", helperH, [](CarExitHelper& h) { h.GetInsideCar(); });
     Call(inBtn.onClick, "PlaySound", "4", sounds_, [](SoundManager& m) { m.PlaySound(4); });
+    layout::CentredAt(turn, layout::kBottomRight, {-300, -300}, {150, 110});
 
     if (Story(1)) {
       GameObject& zone = Make(root_, "CarTutorialZone",
@@ -1093,7 +1105,10 @@ class LevelBuilder {
     arrow.AddComponent<SpriteRenderer>().sprite = "arrow_down";
     GameObject& hint = Make(*canvas_, "LadyHint");
     AddImage(hint, "hint_panel");
-    Make(hint, "LadyHintText").AddComponent<Text>("Someone is on the roof!");
+    GameObject& hintText = Make(hint, "LadyHintText");
+    hintText.AddComponent<Text>("Someone is on the roof!");
+    layout::CentredAt(hint, layout::kTop, {0, 230}, {520, 90});
+    layout::Fill(hintText, 12);
     auto& show = hint.AddComponent<objSetActiveFalse>();
     show.delayTime = 4.0f;
     show.ObjToShowOnStart = arrow.GetHandle();
@@ -1132,7 +1147,15 @@ class LevelBuilder {
     AddImage(Make(needle, "Needle", {0, 40, 0}), "fuel_needle");
     GameObject& full = Make(panel, "WinDialogue", {}, false);
     AddImage(full, "fuel_full");
-    Make(full, "WinDialogueText").AddComponent<Text>("Tank full!");
+    GameObject& fullText = Make(full, "WinDialogueText");
+    fullText.AddComponent<Text>("Tank full!");
+    {
+      using namespace layout;
+      CentredAt(panel, kCentre, {0, 0}, {420, 320});
+      CentredAt(needle.Child(0) ? *needle.Child(0) : needle, kCentre, {0, -30}, {18, 150});
+      CentredAt(full, kBottom, {0, -50}, {360, 72});
+      Fill(fullText, 8);
+    }
     auto& meter = panel.AddComponent<FuelMeterGame>();
     meter.NeedlePiviot = needle.GetHandle();
     meter.WinDialogue = full.GetHandle();
@@ -1178,6 +1201,8 @@ class LevelBuilder {
   void BuildDebugTools() {
     GameObject& tools = Make(*canvas_, "DebugTools", {}, false);
     GameObject& restart = Make(tools, "RestartTestBtn");
+    layout::At(tools, layout::kTopLeft, {24, 180}, {240, 72});
+    layout::Fill(restart);
     auto& test = restart.AddComponent<TestScript>();
     Call(restart.AddComponent<Button>().onClick, "Restart", "", test.HandleAs<TestScript>(),
          [](TestScript& t) { t.Restart(); });
@@ -1253,6 +1278,7 @@ class LevelBuilder {
     GameObject& fade = Make(*canvas_, "FadeIn");
     AddImage(fade, "black", Color::Black());
     fade.AddComponent<BrightUp>();
+    layout::Fill(fade);
 
     GameObject& ref = Make(root_, "ReferenceCamera", route_.At(route_.Length() / 2) + Vec3{0, 35, -10});
     ref.transform().SetLocalEulerAngles({60, 0, 0});
@@ -1269,6 +1295,7 @@ class LevelBuilder {
     GameObject& brief = Make(*canvas_, "IntroText");
     brief.AddComponent<Text>(mode_ == 1 ? kStory[static_cast<std::size_t>(index_)]
                                         : "Hold the arena. Wave after wave.");
+    layout::CentredAt(brief, layout::kTop, {0, 210}, {900, 48});
     auto& typing = brief.AddComponent<Typewriter>();
     typing.typingSpeed = 0.04f;
     Call(typing.OnTextEnd, "HideShowReferenceCamera", "false", handler_,

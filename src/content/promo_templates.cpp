@@ -49,8 +49,11 @@ void BuildDialog(GameObject& root) {
   dialog.img_Icon = Add<Image>(panel, "img_Icon").HandleAs<Image>();
   dialog.txt_Title = Add<Text>(panel, "txt_Title").HandleAs<Text>();
   dialog.txt_Discription = Add<Text>(panel, "txt_Discription").HandleAs<Text>();
-  dialog.btn_Get = Add<Button>(panel, "btn_Get").HandleAs<Button>();
+  auto& get = Add<Button>(panel, "btn_Get");
+  get.gameObject().AddComponent<Text>("GET");
+  dialog.btn_Get = get.HandleAs<Button>();
   auto& cross = Add<Button>(panel, "btn_Cross");
+  cross.gameObject().AddComponent<Text>("X");
   dialog.btn_Cross = cross.HandleAs<Button>();
   dialog.crossImage = Add<Image>(cross.gameObject(), "crossImage").HandleAs<Image>();
   auto& menuClose = Add<Button>(panel, "btn_cross_Menu");
@@ -58,15 +61,32 @@ void BuildDialog(GameObject& root) {
     if (d) d->CloseAd();
   });
   dialog.btn_cross_Menu = menuClose.HandleAs<Button>();
-  auto& timer = Add<Text>(panel, "rewardedTimer");
+  // The timer, its gift and the close caption are the menu close button's face: one of them
+  // reads on it at a time.
+  auto& timer = Add<Text>(menuClose.gameObject(), "rewardedTimer");
   timer.text = "REWARD IN 5s";
   dialog.rewardedTimer = timer.HandleAs<Text>();
-  GameObject& gift = panel.AddChild("giftIcon");
+  GameObject& gift = menuClose.gameObject().AddChild("giftIcon");
   gift.AddComponent<Image>().sprite = "gift_icon";
   dialog.giftIcon = gift.GetHandle();
-  auto& close = Add<Text>(panel, "closeText");
+  auto& close = Add<Text>(menuClose.gameObject(), "closeText");
   close.text = "CLOSE";
   dialog.closeText = close.HandleAs<Text>();
+  {
+    // A veil over the screen with the promotion's art behind it, and the card where the
+    // dialog anchors it (the middle, or beside the native banner).
+    using namespace layout;
+    Fill(root);
+    Fill(dialog.crossPromoBG->gameObject());
+    CentredAt(panel, kCentre, {0, 0}, {900, 500});
+    At(dialog.img_BG->gameObject(), kTopLeft, {24, 24}, {480, 340});
+    At(dialog.img_Icon->gameObject(), kTopLeft, {528, 24}, {110, 110});
+    At(dialog.txt_Title->gameObject(), kTopLeft, {528, 150}, {348, 48});
+    At(dialog.txt_Discription->gameObject(), kTopLeft, {528, 210}, {348, 44});
+    At(cross.gameObject(), kTopRight, {-16, 16}, {64, 64});
+    At(get.gameObject(), kBottomRight, {-24, -24}, {360, 84});
+    At(menuClose.gameObject(), kBottomLeft, {24, -24}, {360, 84});
+  }
   panel.SetActive(false);  // shown once placed
 }
 

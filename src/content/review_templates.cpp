@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "content/layout.h"
+
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
@@ -14,19 +16,30 @@ namespace {
 
 constexpr int kStars = 5;
 
-// The layouts differ in where things sit; the objects and bindings are the same.
+// The layouts differ in where things sit; the objects and bindings are the same. Points are
+// from the dialog's centre, y upwards; sizes in canvas units.
 struct RateLayout {
+  Vec2 card;
   Vec3 titleAt;
   Vec3 firstStarAt;
   Vec3 starStep;
+  float star;
   Vec3 rateAt;
   Vec3 exitAt;
   Vec3 finalPanelAt;
 };
 
+constexpr Vec2 kRateButton{260, 72};
+
+// The editor's rect at a y-up point from the dialog's centre.
+void Put(GameObject& object, const Vec3& at, Vec2 size) {
+  object.transform().SetLocalPosition(at);
+  layout::CentredAt(object, layout::kCentre, {at.x, -at.y}, size);
+}
+
 Button& AddButton(GameObject& parent, std::string name, const Vec3& at) {
   GameObject& object = parent.AddChild(std::move(name));
-  object.transform().SetLocalPosition(at);
+  Put(object, at, kRateButton);
   return object.AddComponent<Button>();
 }
 
@@ -36,15 +49,18 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
   dialog.activeStar = "star_active";
   Handle<NativeAndroidRateDialogListener> d = dialog.HandleAs<NativeAndroidRateDialogListener>();
 
-  root.AddChild("Background").AddComponent<Image>().sprite = "rate_dialog_bg";
+  layout::CentredAt(root, layout::kCentre, {0, 0}, layout.card);
+  GameObject& background = root.AddChild("Background");
+  background.AddComponent<Image>().sprite = "rate_dialog_bg";
+  layout::Fill(background);
   GameObject& title = root.AddChild("Title");
-  title.transform().SetLocalPosition(layout.titleAt);
+  Put(title, layout.titleAt, {layout.card.x - 80, 56});
   dialog.title = title.AddComponent<Text>("Enjoying").HandleAs<Text>();
 
   GameObject& row = root.AddChild("Stars");
   for (int i = 0; i < kStars; ++i) {
     GameObject& star = row.AddChild(std::to_string(i));
-    star.transform().SetLocalPosition(layout.firstStarAt + layout.starStep * static_cast<float>(i));
+    Put(star, layout.firstStarAt + layout.starStep * static_cast<float>(i), {layout.star, layout.star});
     auto& image = star.AddComponent<Image>();
     image.sprite = dialog.passiveStar;
     dialog.stars.push_back(image.HandleAs<Image>());
@@ -68,8 +84,10 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
   dialog.exitButton = later.HandleAs<Button>();
 
   GameObject& panel = root.AddChild("finalPanel");
-  panel.transform().SetLocalPosition(layout.finalPanelAt);
-  panel.AddChild("ReviewText").AddComponent<Text>("Thank you! Would you leave us a review?");
+  Put(panel, layout.finalPanelAt, {layout.card.x - 60, 64});
+  GameObject& review = panel.AddChild("ReviewText");
+  review.AddComponent<Text>("Thank you! Would you leave us a review?");
+  layout::Fill(review);
   panel.SetActive(false);
   dialog.finalPanel = panel.GetHandle();
 }
@@ -78,11 +96,12 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
 
 void RegisterRateDialogTemplates(Resources& resources) {
   resources.Register("NativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root,
-                    RateLayout{{0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, {160, -160, 0}, {-160, -160, 0}, {0, -60, 0}});
+    BuildRateDialog(root, RateLayout{{760, 440}, {0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, 96, {160, -160, 0},
+                                     {-160, -160, 0}, {0, -60, 0}});
   });
   resources.Register("PotraitNativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root, RateLayout{{0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, {0, -220, 0}, {0, -340, 0}, {0, -60, 0}});
+    BuildRateDialog(root, RateLayout{{640, 800}, {0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, 84, {0, -220, 0},
+                                     {0, -340, 0}, {0, -60, 0}});
   });
 }
 

@@ -5,6 +5,7 @@
 #include "ads/policy/ad_listeners.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/world/rect_transform.h"
 #include "promo/cross_promo_manager.h"
 #include "promo/store_page.h"
 
@@ -47,6 +48,11 @@ void CrossPromotionDialog::SetCrossPromotion(const CrossPromoCard& crossPromo) {
   }
   if (crossPromoObj) {
     crossPromoObj->AnchorAt(place.anchor, place.offsetX);
+    // A card drawn on screen sits at the same place (its y runs downwards).
+    if (auto* rect = crossPromoObj->gameObject().GetComponent<RectTransform>()) {
+      rect->anchorMin = rect->anchorMax = rect->pivot = Vec2{place.anchor.x, 1 - place.anchor.y};
+      rect->anchoredPosition = Vec2{place.offsetX, 0};
+    }
     crossPromoObj->gameObject().SetActive(true);
   }
   AdConstants::IsAdWasShowing = true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/game_session.h"
 #include "app/scenario.h"
@@ -140,6 +141,49 @@ class WindowRenderTest : public ::testing::Test {
       }
   }
 
+  // A dialog's own controls and texts: every one on the screen, none on top of another (a
+  // button's face and badges sit on it by design).
+  void ExpectDialogApart(std::string_view root) {
+    SCOPED_TRACE(std::string(root));
+    const GameObject* dialog = session_->engine().FindObject(std::string(root));
+    ASSERT_NE(dialog, nullptr);
+    auto under = [dialog](const GameObject* o) {
+      for (; o; o = o->Parent())
+        if (o == dialog) return true;
+      return false;
+    };
+    std::vector<const WidgetBox*> parts;
+    for (const WidgetBox& b : frame_->Widgets()) {
+      const GameObject* o = b.object.Get();
+      if (!o || !under(o)) continue;
+      EXPECT_GE(b.rect.x, -0.5f) << o->Name();
+      EXPECT_GE(b.rect.y, -0.5f) << o->Name();
+      EXPECT_LE(b.rect.x + b.rect.width, static_cast<float>(width_) + 0.5f) << o->Name();
+      EXPECT_LE(b.rect.y + b.rect.height, static_cast<float>(height_) + 0.5f) << o->Name();
+      if (b.kind == WidgetKind::Button || (b.kind == WidgetKind::Text && b.laidOut)) parts.push_back(&b);
+    }
+    EXPECT_GE(parts.size(), 3u);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      for (std::size_t k = i + 1; k < parts.size(); ++k)
+        EXPECT_FALSE(Overlap(parts[i]->rect, parts[k]->rect))
+            << parts[i]->object->Name() << " and " << parts[k]->object->Name();
+  }
+
+  // The rate dialog's five stars: pressable squares in the button colour, in a row.
+  void ExpectStars(const Picture& p) {
+    float right = -1;
+    for (const char* name : {"0", "1", "2", "3", "4"}) {
+      SCOPED_TRACE(name);
+      const WidgetBox* star = Box(name);
+      ASSERT_NE(star, nullptr);
+      EXPECT_TRUE(star->pressable);
+      const Count colour = CountIn(p, star->rect, [](SDL_Color c) { return Near(c, palette::kButton); });
+      EXPECT_GT(colour.matching, colour.pixels / 2);
+      EXPECT_GT(star->rect.x, right);
+      right = star->rect.x + star->rect.width;
+    }
+  }
+
   void Click(float x, float y) {
     InputRouter input(*session_, *frame_);
     SDL_Event e{};
@@ -261,6 +305,15 @@ TEST_F(WindowRenderTest, PausePanelShowsItsButtons) {
   const Picture p = Draw();
   for (const char* name : {"ResumeBtn", "PauseRestartBtn", "PauseHomeBtn"}) ExpectButton(p, name);
   ExpectTidy();
+  // The pause brings up the native banner: every button stays clear of every banner shown.
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  ASSERT_FALSE(sandbox->ShownBanners().empty());
+  for (const ShownBannerInfo& banner : sandbox->ShownBanners())
+    for (const WidgetBox& b : frame_->Widgets()) {
+      if (b.kind != WidgetKind::Button || !b.pressable) continue;
+      EXPECT_FALSE(Overlap(b.rect, BannerRectFor(banner, kWidth, kHeight))) << b.object->Name() << " under " << banner.unitId;
+    }
   ClickOn(Box("ResumeBtn")->rect);
   Play("expect hidden PauseDialog\nexpect timescale 1\n");
 }
@@ -272,6 +325,109 @@ TEST_F(WindowRenderTest, FailPanelShowsOverTheDamageFlash) {
   const Picture p = Draw();
   for (const char* name : {"FailRestartBtn", "FailHomeBtn"}) ExpectButton(p, name);
   ExpectTidy();
+}
+
+TEST_F(WindowRenderTest, LevelCompletePanelShowsTheCoinsWon) {
+  ToLevel();
+  Play("press ShowLevelCompleteDialog\nwait 0.2\nexpect shown LevelComplete\n");
+  const Picture p = Draw();
+  const WidgetBox* coins = Box("LevelWinReward");
+  ASSERT_NE(coins, nullptr);
+  EXPECT_EQ(coins->kind, WidgetKind::Text);
+  EXPECT_EQ(coins->label, "1000");
+  EXPECT_GT(CountIn(p, coins->rect, White).matching, 30) << "no digits drawn";
+  // On the panel, above its buttons.
+  const WidgetBox* panel = Box("LevelComplete");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GE(coins->rect.x, panel->rect.x);
+  EXPECT_LE(coins->rect.x + coins->rect.width, panel->rect.x + panel->rect.width);
+  EXPECT_GE(coins->rect.y, panel->rect.y);
+  for (const char* name : {"NextBtn", "TwoXRewardButton", "CompleteHomeBtn"}) {
+    ExpectButton(p, name);
+    EXPECT_FALSE(Overlap(coins->rect, Box(name)->rect)) << name;
+  }
+}
+
+TEST_F(WindowRenderTest, DamageFlashAtItsStrongestLeavesTheMiddleOfTheFightInView) {
+  ToLevel();
+  // The game's own overlay after many hits: fully opaque red.
+  GameObject* flash = session_->engine().FindObject("damageImage", true);
+  ASSERT_NE(flash, nullptr);
+  flash->SetActive(true);
+  flash->GetComponent<Image>()->color.a = 1;
+  const Picture p = Draw();
+  const WidgetBox* box = Box("damageImage");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->flash);
+  auto reddened = [](SDL_Color c) { return c.r > c.g + 90 && c.r > c.b + 90; };
+  const Count middle = CountIn(p, Rect{kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.4f}, reddened);
+  const Count corner = CountIn(p, Rect{0, 0, 24, 24}, reddened);
+  EXPECT_LT(middle.matching, middle.pixels / 10) << "the flash hides the fight";
+  EXPECT_GT(corner.matching, corner.pixels * 3 / 4) << "no flash at the edges";
+  // The controls still read over it.
+  for (const char* name : {"PauseBtn", "FireBtn", "RocketBtn"}) ExpectButton(p, name);
+}
+
+TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
+  ToMenu();
+  Play("press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
+       "expect shown ZorvCrossPromotions\n");
+  Picture p = Draw();
+  ExpectButton(p, "btn_Get");
+  // Counting down, the close controls cannot be pressed; the menu close reads the timer.
+  ExpectButton(p, "btn_Cross", false);
+  ExpectButton(p, "btn_cross_Menu", false);
+  EXPECT_EQ(Box("btn_cross_Menu")->label, "REWARD IN 5s");
+  for (const char* name : {"txt_Title", "txt_Discription"}) {
+    SCOPED_TRACE(name);
+    const WidgetBox* text = Box(name);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->label.empty());
+    EXPECT_GT(CountIn(p, text->rect, White).matching, 20);
+  }
+  ExpectDialogApart("ZorvCrossPromotions");
+  // The menu under the veil takes no press.
+  const WidgetBox* menuPlay = Box("PlayBtn");
+  ASSERT_NE(menuPlay, nullptr);
+  ClickOn(menuPlay->rect);
+  Play("wait 6.2\nexpect hidden EpisodeSelectionPanel\nexpect shown closeText\n");
+  p = Draw();
+  ExpectButton(p, "btn_cross_Menu");
+  EXPECT_EQ(Box("btn_cross_Menu")->label, "CLOSE");
+  ExpectDialogApart("ZorvCrossPromotions");
+  ClickOn(Box("btn_cross_Menu")->rect);
+  Play("wait 0.2\nexpect int Coins 1500\n");
+}
+
+TEST_F(WindowRenderTest, RateDialogShowsItsStarsAndButtonsApart) {
+  ToLevel();
+  Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");
+  Picture p = Draw();
+  ExpectStars(p);
+  ExpectButton(p, "rateButton", false);  // a rating first
+  ExpectButton(p, "exitButton");
+  EXPECT_EQ(Box("rateButton")->label, "RATE");
+  EXPECT_FALSE(Box("Title")->label.empty());
+  ExpectDialogApart("NativeAndroidRateDialogMenu");
+  // Four stars by mouse: the thanks line shows, still apart from the rest.
+  ClickOn(Box("3")->rect);
+  Play("frames 1\nexpect shown finalPanel\n");
+  p = Draw();
+  ExpectButton(p, "rateButton");
+  const WidgetBox* thanks = Box("ReviewText");
+  ASSERT_NE(thanks, nullptr);
+  EXPECT_GT(CountIn(p, thanks->rect, White).matching, 30);
+  ExpectDialogApart("NativeAndroidRateDialogMenu");
+}
+
+TEST_F(WindowRenderTest, RateDialogFitsAPortraitPhone) {
+  Resize(720, 1280);
+  ToLevel();
+  Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown PotraitNativeAndroidRateDialogMenu\n");
+  const Picture p = Draw();
+  ExpectStars(p);
+  ExpectButton(p, "exitButton");
+  ExpectDialogApart("PotraitNativeAndroidRateDialogMenu");
 }
 
 // Draws what the banner background does: an opaque texture and a label on the overlay.

@@ -29,12 +29,14 @@ ImU32 Col(const Color& c, float alpha = 1) {
 ImVec2 Min(const Rect& r) { return ImVec2(r.x, r.y); }
 ImVec2 Max(const Rect& r) { return ImVec2(r.x + r.width, r.y + r.height); }
 
-// Text in a box, clipped to it: centred, or from the left and centred across.
-void Label(ImDrawList* draw, const Rect& box, const std::string& text, float size, ImU32 color, bool centre) {
+// Text in a box, clipped to it and centred across; along, from the left (0), the middle (0.5)
+// or the right (1).
+void Label(ImDrawList* draw, const Rect& box, const std::string& text, float size, ImU32 color, float align) {
   if (text.empty() || size < 4 || box.width < 1 || box.height < 1) return;
   ImFont* font = ImGui::GetFont();
   const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
-  const float x = centre ? box.x + (box.width - extent.x) * 0.5f : box.x + 4;
+  const float pad = 4 * (1 - 2 * std::fabs(align - 0.5f));  // none when centred
+  const float x = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - extent.x) * align;
   const float y = box.y + (box.height - extent.y) * 0.5f;
   draw->PushClipRect(Min(box), Max(box), true);
   draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
@@ -56,6 +58,22 @@ bool Earns(AdsSdkFormat format) {
   return format == AdsSdkFormat::Rewarded || format == AdsSdkFormat::RewardedInterstitial;
 }
 
+// A hit's flash as players know it: red creeping in from the screen's edges, stronger as the
+// overlay's alpha builds up, but never over the middle of the picture, where the fight is.
+void Vignette(ImDrawList* draw, const Rect& screen, const Color& color) {
+  const float strength = std::clamp(color.a, 0.0f, 1.0f);
+  if (strength <= 0) return;
+  const float edge = std::min(0.85f, 0.3f + strength * 0.7f);
+  const ImU32 outer = Col(Color{color.r, color.g, color.b, 1}, edge);
+  const ImU32 inner = Col(Color{color.r, color.g, color.b, 1}, 0);
+  const float bandX = screen.width * 0.2f, bandY = screen.height * 0.22f;
+  const float x0 = screen.x, y0 = screen.y, x1 = screen.x + screen.width, y1 = screen.y + screen.height;
+  draw->AddRectFilledMultiColor(ImVec2(x0, y0), ImVec2(x1, y0 + bandY), outer, outer, inner, inner);
+  draw->AddRectFilledMultiColor(ImVec2(x0, y1 - bandY), ImVec2(x1, y1), inner, inner, outer, outer);
+  draw->AddRectFilledMultiColor(ImVec2(x0, y0), ImVec2(x0 + bandX, y1), outer, inner, inner, outer);
+  draw->AddRectFilledMultiColor(ImVec2(x1 - bandX, y0), ImVec2(x1, y1), inner, outer, outer, inner);
+}
+
 }  // namespace
 
 AdCardLayout AdCardFor(int width, int height) {
@@ -67,6 +85,22 @@ AdCardLayout AdCardFor(int width, int height) {
   l.close = Rect{l.card.x + l.card.width - side - 12 * unit, l.card.y + 12 * unit, side, side};
   l.finished = Rect{l.card.x + (l.card.width - 320 * unit) * 0.5f, l.card.y + l.card.height - 110 * unit, 320 * unit, 72 * unit};
   return l;
+}
+
+Rect BannerRectFor(const ShownBannerInfo& b, int width, int height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const float bw = std::min(w, b.width), bh = std::min(h, b.height);
+  float x = (w - bw) * 0.5f, y = 0;
+  switch (b.position) {
+    case AdPosition::Top: break;
+    case AdPosition::Bottom: y = h - bh; break;
+    case AdPosition::TopLeft: x = 0; break;
+    case AdPosition::TopRight: x = w - bw; break;
+    case AdPosition::BottomLeft: x = 0, y = h - bh; break;
+    case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
+    case AdPosition::Center: y = (h - bh) * 0.5f; break;
+  }
+  return Rect{x, y, bw, bh};
 }
 
 void FitGameScreen(Engine& engine, int width, int height) {
@@ -158,9 +192,9 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   layout.debug = settings.debug;
   widgets_ = LayOutInterface(engine, layout);
   DrawWidgets(settings);
+  if (world) DrawMinimap(engine, width, height);  // the game's own, under the ads
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
-  if (world) DrawMinimap(engine, width, height);
   DrawAd(engine, width, height);
 
   ImGui::Render();
@@ -177,17 +211,21 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
     switch (w.kind) {
       case WidgetKind::Panel: draw->AddRectFilled(a, b, Col(w.fill), rounding); break;
       case WidgetKind::Image: {
+        if (w.flash) {
+          Vignette(draw, w.rect, w.fill);
+          break;
+        }
         const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
         if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill));
         break;
       }
-      case WidgetKind::Text: Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), false); break;
+      case WidgetKind::Text: Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), w.align); break;
       case WidgetKind::Button: {
         const bool lit = settings.hovered && w.object.Get() == settings.hovered && w.pressable;
         Color fill = w.fill;
         if (lit) fill = Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
         draw->AddRectFilled(a, b, Col(fill), rounding);
-        Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), true);
+        Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), 0.5f);
         break;
       }
       case WidgetKind::Slider: {
@@ -219,7 +257,7 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
           draw->AddImage(static_cast<ImTextureID>(t), Min(r), Max(r));
         break;
       }
-      case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), false); break;
+      case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), 0); break;
     }
   }
   // Textures the overlay no longer draws are let go (after this frame's render used them).
@@ -252,24 +290,13 @@ SDL_Texture* FrameRenderer::OverlayTextureFor(const Overlay& overlay, std::uint6
 void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {
   const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
   if (!sandbox) return;
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   for (const ShownBannerInfo& b : sandbox->ShownBanners()) {
-    const float bw = std::min(w, b.width), bh = std::min(h, b.height);
-    float x = (w - bw) * 0.5f, y = 0;
-    switch (b.position) {
-      case AdPosition::Top: break;
-      case AdPosition::Bottom: y = h - bh; break;
-      case AdPosition::TopLeft: x = 0; break;
-      case AdPosition::TopRight: x = w - bw; break;
-      case AdPosition::BottomLeft: x = 0, y = h - bh; break;
-      case AdPosition::BottomRight: x = w - bw, y = h - bh; break;
-      case AdPosition::Center: y = (h - bh) * 0.5f; break;
-    }
-    const Rect r{x, y, bw, bh};
+    const Rect r = BannerRectFor(b, width, height);
+    const float bh = r.height;
     draw->AddRectFilled(Min(r), Max(r), IM_COL32(245, 245, 240, 255));
     draw->AddRect(Min(r), Max(r), IM_COL32(40, 40, 40, 255));
-    Label(draw, r, "Ad  " + b.unitId, std::min(bh * 0.5f, 22.0f), IM_COL32(30, 30, 30, 255), true);
+    Label(draw, r, "Ad  " + b.unitId, std::min(bh * 0.5f, 22.0f), IM_COL32(30, 30, 30, 255), 0.5f);
   }
 }
 
@@ -308,18 +335,18 @@ void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
   draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(5, 5, 12, 235));
   draw->AddRectFilled(Min(l.card), Max(l.card), IM_COL32(250, 246, 235, 255), 14 * unit);
   const Rect title{l.card.x, l.card.y + 60 * unit, l.card.width, 60 * unit};
-  Label(draw, title, fmt::format("{} ad", FormatName(ad->format)), 48 * unit, IM_COL32(25, 30, 60, 255), true);
+  Label(draw, title, fmt::format("{} ad", FormatName(ad->format)), 48 * unit, IM_COL32(25, 30, 60, 255), 0.5f);
   const Rect unitLine{l.card.x, title.y + 70 * unit, l.card.width, 36 * unit};
-  Label(draw, unitLine, ad->unitId, 26 * unit, IM_COL32(80, 80, 90, 255), true);
+  Label(draw, unitLine, ad->unitId, 26 * unit, IM_COL32(80, 80, 90, 255), 0.5f);
   const double elapsed = engine.clock().RealTime() - ad->since;
   const Rect status{l.card.x, l.card.y + l.card.height * 0.5f, l.card.width, 40 * unit};
   if (elapsed < kAdLength) {
     const int left = static_cast<int>(std::ceil(kAdLength - elapsed));
     Label(draw, status, Earns(ad->format) ? fmt::format("Reward in {} s", left) : fmt::format("Ad ends in {} s", left),
-          32 * unit, IM_COL32(40, 40, 40, 255), true);
+          32 * unit, IM_COL32(40, 40, 40, 255), 0.5f);
   } else {
     draw->AddRectFilled(Min(l.finished), Max(l.finished), IM_COL32(40, 170, 80, 255), 10 * unit);
-    Label(draw, l.finished, Earns(ad->format) ? "Collect reward" : "Continue", 30 * unit, IM_COL32(255, 255, 255, 255), true);
+    Label(draw, l.finished, Earns(ad->format) ? "Collect reward" : "Continue", 30 * unit, IM_COL32(255, 255, 255, 255), 0.5f);
   }
   // The close control, always there: closing early earns nothing.
   draw->AddRectFilled(Min(l.close), Max(l.close), IM_COL32(60, 60, 70, 255), l.close.width * 0.5f);

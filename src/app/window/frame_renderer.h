@@ -27,6 +27,9 @@ struct AdCardLayout {
   Rect finished;  // once it has run its length: watched to the end
 };
 [[nodiscard]] AdCardLayout AdCardFor(int width, int height);
+struct ShownBannerInfo;
+// Where a shown banner is drawn on a screen of that many pixels.
+[[nodiscard]] Rect BannerRectFor(const ShownBannerInfo& banner, int width, int height);
 // Seconds an ad on screen runs before it counts as watched to the end.
 inline constexpr double kAdLength = 5.0;
 

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "app/session_state.h"
+#include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
@@ -254,6 +255,19 @@ class Builder {
       box.ink = text->color;
       box.fill = Color::Clear();
       box.fontSize = std::min(box.rect.height * 0.7f, 26 * s);
+      // A laid-out text leans to the side its pivot names: a right-hung coin count reads from
+      // the right edge, a centred caption from the middle.
+      if (const auto* rt = o.GetComponent<RectTransform>(); rt && laidOut) box.align = std::clamp(rt->pivot.x, 0.0f, 1.0f);
+      // Straight on the canvas (a notice), it gets a plate to read over whatever is behind.
+      if (laidOut && !o.Parent()) {
+        WidgetBox plate;
+        plate.object = box.object;
+        plate.rect = box.rect;
+        plate.fill = palette::kPanel;
+        plate.laidOut = true;
+        out_.push_back(std::move(plate));
+        box.align = 0.5f;
+      }
     } else if (image) {
       box.kind = WidgetKind::Image;
       box.fill = image->color;
@@ -289,6 +303,11 @@ std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSetting
   for (const auto& root : engine.PersistentScene().Roots())
     if (builder.Shown(*root)) roots.push_back(root.get());
   builder.Roots(roots);
+  // The image the player's health flashes on a hit.
+  if (const GameObject* player = engine.FindWithTag("Player"))
+    if (const auto* health = player->GetComponent<HealthManager>(); health && health->damageImage)
+      for (WidgetBox& b : out)
+        if (b.kind == WidgetKind::Image && b.object == health->damageImage) b.flash = true;
   // Screen-wide images (backdrops, the damage flash) go under every panel and control, whichever
   // canvas they belong to: a flash must not hide the fail panel.
   const float screen = static_cast<float>(settings.screenWidth) * static_cast<float>(settings.screenHeight);

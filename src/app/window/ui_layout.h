@@ -28,6 +28,8 @@ struct WidgetBox {
   float fraction = 1;     // an image's fill amount, a slider's value within its range
   bool pressable = false;  // a button a press reaches, a slider that moves
   bool laidOut = false;    // placed by its own RectTransform
+  float align = 0;         // a text's side: 0 left, 0.5 centred, 1 right
+  bool flash = false;      // the player's damage flash: drawn at the screen's edges
 };
 
 struct LayoutSettings {

@@ -115,6 +115,28 @@ void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, floa
   faces_.push_back(f);
 }
 
+void WorldView::AddStreak(const Vec3& head, const Vec3& tail, float headWidth, float tailWidth, const Color& color) {
+  const Vec3 a = ToView(head), b = ToView(tail);
+  Vec3 across{a.y - b.y, b.x - a.x, 0};  // square to the band as the camera sees it
+  const float length = std::sqrt(across.x * across.x + across.y * across.y);
+  if (length < 1e-3f) {
+    AddBurst(a, headWidth * 2, color);  // coming straight at the camera: a dot
+    return;
+  }
+  across = across * (1 / length);
+  const Vec3 band[4] = {a + across * headWidth, b + across * tailWidth, b - across * tailWidth, a - across * headWidth};
+  AddPolygon(band, 4, color, 1, true);
+}
+
+void WorldView::AddBurst(const Vec3& view, float radius, const Color& color) {
+  Vec3 hexagon[6];
+  for (int i = 0; i < 6; ++i) {
+    const float angle = static_cast<float>(i) * 3.14159265f / 3.0f;
+    hexagon[i] = view + Vec3{std::cos(angle) * radius, std::sin(angle) * radius, 0};
+  }
+  AddPolygon(hexagon, 6, color, 1, true);
+}
+
 void WorldView::AddBox(const Vec3 corners[8], const Color& color) {
   // Corner i has x from bit 0, y from bit 1, z from bit 2; each face listed so that
   // (d - a) x (b - a), for its corners a b c d in order, points out of the box.
@@ -142,7 +164,10 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   if (!camera || width < 1 || height < 1) return false;
   const Transform& t = camera->transform();
   cameraPosition_ = t.Position();
-  toView_ = t.Rotation().Inverse();
+  // A shake adds to the rotation's four numbers: drawn through the unit rotation it means, not
+  // stretched by the sum.
+  const Quat rotation = t.Rotation().Normalized();
+  toView_ = rotation.Inverse();
   light_ = toView_ * kLight;
   near_ = std::max(0.05f, camera->nearClipPlane);
   centreX_ = static_cast<float>(width) * 0.5f;
@@ -153,8 +178,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
 
   // The horizon: where the ground's far edge lands. The camera keeps level (the follow camera
   // looks at its target), so it is a row; a tilted camera gets the whole ground as tiles.
-  const Vec3 right = t.Rotation() * Vec3::Right();
-  Vec3 flat = t.Rotation() * Vec3::Forward();
+  const Vec3 right = rotation * Vec3::Right();
+  Vec3 flat = rotation * Vec3::Forward();
   flat.y = 0;
   const bool level = std::fabs(right.y) < 0.02f && flat.SqrMagnitude() > 1e-6f;
   horizon_ = static_cast<float>(height);  // tilted: no fill, every tile drawn
@@ -220,21 +245,33 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     AddPolygon(diamond, 4, MarkerColor(sprite->sprite), 1, true);
   }
 
-  // Blasts, sparks and muzzle flashes while they emit; bullets and rockets by their trails.
+  // While they emit: a gun's stream of tracers (a looping emitter) as a streak down its line
+  // of fire; a blast or sparks (a burst) as a ball of fire, the longer burst the bigger.
   for (const ParticleSystem* particles : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!particles->IsEmitting()) continue;
-    const Vec3 v = ToView(particles->transform().Position());
-    if (v.z < 2) continue;  // one on the camera itself would fill the view
-    const float r = kMarkerSize * 0.7f;
-    const Vec3 burst[4] = {v + Vec3{0, r, 0}, v + Vec3{r, 0, 0}, v + Vec3{0, -r, 0}, v + Vec3{-r, 0, 0}};
-    AddPolygon(burst, 4, Color{1, 0.6f, 0.1f, 0.85f}, 1, true);
+    const Transform& pt = particles->transform();
+    const Vec3 at = pt.Position();
+    if (ToView(at).z < 2) continue;  // one on the camera itself would fill the view
+    if (particles->loop) {
+      const Vec3 forward = pt.Rotation() * Vec3::Forward();
+      AddStreak(at + forward * 14.0f, at + forward * 0.5f, 0.05f, 0.09f, Color{1, 0.92f, 0.45f, 0.9f});
+    } else {
+      const Vec3 v = ToView(at);
+      // Never more than a fist on screen, however near: the fight stays in view.
+      const float r = std::min(std::clamp(particles->duration * 1.5f, 0.35f, 2.5f), v.z * 0.12f);
+      AddBurst(v, r, Color{1, 0.45f, 0.08f, 0.8f});
+      AddBurst(v + Vec3{0, 0, -0.05f}, r * 0.55f, Color{1, 0.9f, 0.35f, 0.9f});
+    }
   }
+  // Rockets and the like: a tail behind them as long as the trail lives.
   for (const TrailRenderer* trail : engine.FindObjectsOfType<TrailRenderer>()) {
     if (!trail->emitting) continue;
-    const Vec3 v = ToView(trail->transform().Position());
-    const float w = std::max(0.05f, trail->startWidth * 0.15f);
-    const Vec3 streak[4] = {v + Vec3{0, w, 0}, v + Vec3{w * 4, 0, 0}, v + Vec3{0, -w, 0}, v + Vec3{-w * 4, 0, 0}};
-    AddPolygon(streak, 4, Color{1, 1, 0.85f, 0.9f}, 1, true);
+    const Transform& tt = trail->transform();
+    const Vec3 at = tt.Position();
+    const Vec3 back = tt.Rotation() * (Vec3::Forward() * -1.0f);
+    const float length = std::clamp(trail->time * 20.0f, 1.0f, 8.0f);
+    AddStreak(at, at + back * length, std::max(0.06f, trail->startWidth * 0.5f), std::max(0.01f, trail->endWidth * 0.5f),
+              Color{1, 0.95f, 0.85f, 0.85f});
   }
 
   std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });

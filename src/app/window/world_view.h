@@ -50,6 +50,10 @@ class WorldView {
   };
   void AddBox(const Vec3 corners[8], const Color& color);
   void AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted);
+  // A flat band facing the camera from `head` to `tail` (world), tapering between the widths.
+  void AddStreak(const Vec3& head, const Vec3& tail, float headWidth, float tailWidth, const Color& color);
+  // A flat hexagon facing the camera about a view-space point.
+  void AddBurst(const Vec3& view, float radius, const Color& color);
   [[nodiscard]] Vec3 ToView(const Vec3& world) const;
 
   std::vector<SDL_Vertex> vertices_;
