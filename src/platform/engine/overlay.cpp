@@ -19,6 +19,29 @@ struct OverlayTexturePool {
   std::map<std::uint64_t, Texture> live;
   std::uint64_t next = 1;
   std::vector<OverlayTextureEvent> events;
+  // Buffers of freed textures, kept for the next ones: a panel rebuilt on every size report
+  // would otherwise map and fault in fresh pages each time.
+  std::vector<std::vector<Rgba8>> spare;
+  static constexpr std::size_t kSpareBuffers = 8;
+
+  void Keep(std::vector<Rgba8>& buffer) {
+    if (buffer.capacity() == 0 || spare.size() >= kSpareBuffers) return;
+    buffer.clear();
+    spare.push_back(std::move(buffer));
+  }
+  // A buffer of `size` zero pixels with room for `count`, from the spares when one is big enough.
+  std::vector<Rgba8> Take(std::size_t count, std::size_t size) {
+    std::vector<Rgba8> buffer;
+    auto best = spare.end();
+    for (auto it = spare.begin(); it != spare.end(); ++it)
+      if (it->capacity() >= count && (best == spare.end() || it->capacity() < best->capacity())) best = it;
+    if (best != spare.end()) {
+      buffer = std::move(*best);
+      spare.erase(best);
+    }
+    buffer.resize(size);  // all zero
+    return buffer;
+  }
 
   Texture* Find(std::uint64_t id) {
     auto it = live.find(id);
@@ -159,8 +182,7 @@ void OverlayTexture::Upload() {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t) return;
-  t->uploaded.resize(t->pixels.size());
-  if (!t->pixels.empty()) std::memcpy(t->uploaded.data(), t->pixels.data(), t->pixels.size() * sizeof(Rgba8));
+  t->uploaded.assign(t->pixels.begin(), t->pixels.end());  // one move, into the room kept for it
   pool->events.push_back({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
 }
 
@@ -168,6 +190,8 @@ void OverlayTexture::Reset() {
   if (auto pool = pool_.lock()) {
     if (auto it = pool->live.find(id_); it != pool->live.end()) {
       pool->events.push_back({OverlayTextureEvent::Kind::Free, id_, it->second.width, it->second.height});
+      pool->Keep(it->second.pixels);
+      pool->Keep(it->second.uploaded);
       pool->live.erase(it);
     }
   }
@@ -186,7 +210,9 @@ OverlayTexture Overlay::CreateTexture(int width, int height, bool mipmaps) {
   t.width = width;
   t.height = height;
   t.mipmaps = mipmaps;
-  t.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));  // all zero
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  t.pixels = pool_->Take(count, count);
+  t.uploaded = pool_->Take(count, 0);  // room for the first upload
   pool_->live.emplace(id, std::move(t));
   pool_->events.push_back({OverlayTextureEvent::Kind::Create, id, width, height});
   return OverlayTexture(pool_, id);
