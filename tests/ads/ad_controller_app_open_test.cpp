@@ -13,6 +13,7 @@
 #include "ads/ad_controller.h"
 #include "ads/policy/ad_constants.h"
 #include "ads/remote_switches.h"
+#include "ads/support/sandbox_records.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -74,9 +75,7 @@ struct Rig {
   }
 
   [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(), [&](const AdsSdkRecord& r) {
-      return r.unitId == unit && r.what == what;
-    }));
+    return testing_support::CountRecords(*sdk, unit, what);
   }
   [[nodiscard]] bool Logged(const std::string& text) const {
     return std::find(logLines.begin(), logLines.end(), text) != logLines.end();

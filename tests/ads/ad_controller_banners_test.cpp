@@ -16,6 +16,7 @@
 #include "ads/policy/ad_constants.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/remote_switches.h"
+#include "ads/support/sandbox_records.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -101,9 +102,7 @@ struct BannerWorld {
   }
 
   [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(), [&](const AdsSdkRecord& r) {
-      return r.unitId == unit && r.what == what;
-    }));
+    return testing_support::CountRecords(*sdk, unit, what);
   }
   [[nodiscard]] int Logged(const std::string& text) const {
     return static_cast<int>(std::count(logLines.begin(), logLines.end(), text));

@@ -14,6 +14,7 @@
 #include "ads/cross_promo_hook.h"
 #include "ads/policy/ad_constants.h"
 #include "ads/policy/ad_listeners.h"
+#include "ads/support/sandbox_records.h"
 #include "ads/support/scripted_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -89,9 +90,7 @@ class AdShowingTest : public ::testing::Test {
   }
 
   [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(), [&](const AdsSdkRecord& r) {
-      return r.unitId == unit && r.what == what;
-    }));
+    return testing_support::CountRecords(*sdk, unit, what);
   }
   [[nodiscard]] bool Logged(const std::string& text) const {
     return std::find(logLines.begin(), logLines.end(), text) != logLines.end();
