@@ -794,6 +794,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   EnsureSynced();
   const bool hitTriggers =
       triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+  const std::uint32_t skipTriggers = hitTriggers ? 0u : kTriggerBit;  // one test per box for both filters
   const Vec3 inv{SafeInverse(d.x), SafeInverse(d.y), SafeInverse(d.z)};
   float best = len;
   const Body* found = nullptr;
@@ -813,7 +814,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
   // there), then the exact shape. Inlined: it runs for every box the walk meets.
   auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
-    if ((q.layerBit & layerMask) == 0 || ((q.slot & kTriggerBit) != 0 && !hitTriggers)) return;
+    if ((q.layerBit & layerMask) == 0 || (q.slot & skipTriggers) != 0) return;
     if (bounded) {
 #if defined(__SSE2__)
       static_assert(offsetof(QueryBox, lo) == 0 && offsetof(QueryBox, hi) == 16 && sizeof(QueryBox) == 32);
@@ -907,7 +908,10 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
           nextZ += deltaZ;
           iz += stepZ;
         }
-        if (cellEnter > t1 || ix < 0 || iz < 0 || ix >= cellsX_ || iz >= cellsZ_) break;
+        // Unsigned: a step off either side of the grid ends the walk.
+        if (cellEnter > t1 || static_cast<unsigned>(ix) >= static_cast<unsigned>(cellsX_) ||
+            static_cast<unsigned>(iz) >= static_cast<unsigned>(cellsZ_))
+          break;
       }
     }
   }
