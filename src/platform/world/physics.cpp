@@ -505,7 +505,13 @@ void Physics::SyncTransforms() {
   queryShapesDirty_ = true;
 }
 
-void Physics::EnsureSynced() {
+// Inline: most queries of a frame find everything in place and pay only this test.
+inline void Physics::EnsureSynced() {
+  if (syncedFrame_ == engine_.clock().FrameCount() && !queryStructureDirty_ && !queryShapesDirty_) return;
+  Resync();
+}
+
+void Physics::Resync() {
   if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
   if (queryStructureDirty_) {
     RebuildQueryBoxes();

@@ -154,6 +154,7 @@ class Physics {
   static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
   void EnsureSynced();
+  void Resync();  // EnsureSynced's work when something changed
   void RebuildQueryBoxes();
   void RefreshQueryBoxes();
   // The first collider along a unit direction within len.
