@@ -22,6 +22,7 @@ constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for n
 constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
+constexpr std::uint32_t kOneCell = 0x80000000u;  // in a cell's list: the box lies in no other cell
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -213,20 +214,23 @@ bool Overlap(const B& a, const B& b) {
 // Distance along a unit ray to where it enters the shape, or a negative value for a miss.
 // A ray that starts inside the shape does not see it.
 template <class B>
+inline float RaySphereEnter(const B& b, const Vec3& o, const Vec3& d, float len, Vec3& normal) {
+  const Vec3 m = o - b.center;
+  const float c = m.SqrMagnitude() - b.radius * b.radius;
+  if (c < 0) return -1;
+  const float bb = Dot(m, d);
+  if (bb > 0) return -1;
+  const float disc = bb * bb - c;
+  if (disc < 0) return -1;
+  const float t = -bb - std::sqrt(disc);
+  if (t > len) return -1;
+  normal = b.radius > 0 ? (o + d * t - b.center) / b.radius : -d;
+  return t;
+}
+
+template <class B>
 float RayEnter(const B& b, const Vec3& o, const Vec3& d, float len, Vec3& normal) {
-  if (b.shape == ColliderShape::Sphere) {
-    const Vec3 m = o - b.center;
-    const float c = m.SqrMagnitude() - b.radius * b.radius;
-    if (c < 0) return -1;
-    const float bb = Dot(m, d);
-    if (bb > 0) return -1;
-    const float disc = bb * bb - c;
-    if (disc < 0) return -1;
-    const float t = -bb - std::sqrt(disc);
-    if (t > len) return -1;
-    normal = b.radius > 0 ? (o + d * t - b.center) / b.radius : -d;
-    return t;
-  }
+  if (b.shape == ColliderShape::Sphere) return RaySphereEnter(b, o, d, len, normal);
   // Box: slabs in the box's own frame.
   const Vec3 m = o - b.center;
   float tmin = -std::numeric_limits<float>::infinity(), tmax = std::numeric_limits<float>::infinity();
@@ -501,7 +505,13 @@ void Physics::SyncTransforms() {
   queryShapesDirty_ = true;
 }
 
-void Physics::EnsureSynced() {
+// Inline: most queries of a frame find everything in place and pay only this test.
+inline void Physics::EnsureSynced() {
+  if (syncedFrame_ == engine_.clock().FrameCount() && !queryStructureDirty_ && !queryShapesDirty_) return;
+  Resync();
+}
+
+void Physics::Resync() {
   if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
   if (queryStructureDirty_) {
     RebuildQueryBoxes();
@@ -625,15 +635,17 @@ void Physics::RebuildQueryBoxes() {
 }
 
 void Physics::File(std::uint32_t box, const CellRange& r) {
+  const std::uint32_t item = box | (r.ax == r.bx && r.az == r.bz ? kOneCell : 0u);
   for (int z = r.az; z <= r.bz; ++z)
-    for (int x = r.ax; x <= r.bx; ++x) cells_[static_cast<std::size_t>(z * cellsX_ + x)].push_back(box);
+    for (int x = r.ax; x <= r.bx; ++x) cells_[static_cast<std::size_t>(z * cellsX_ + x)].push_back(item);
 }
 
 void Physics::Unfile(std::uint32_t box, const CellRange& r) {
+  const std::uint32_t item = box | (r.ax == r.bx && r.az == r.bz ? kOneCell : 0u);
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
       auto& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
-      auto it = std::find(cell.begin(), cell.end(), box);
+      auto it = std::find(cell.begin(), cell.end(), item);
       if (it == cell.end()) continue;
       *it = cell.back();
       cell.pop_back();
@@ -788,6 +800,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   EnsureSynced();
   const bool hitTriggers =
       triggers == TriggerQuery::Collide || (triggers == TriggerQuery::UseGlobal && queriesHitTriggers);
+  const std::uint32_t skipTriggers = hitTriggers ? 0u : kTriggerBit;  // one test per box for both filters
   const Vec3 inv{SafeInverse(d.x), SafeInverse(d.y), SafeInverse(d.z)};
   float best = len;
   const Body* found = nullptr;
@@ -807,7 +820,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
   // there), then the exact shape. Inlined: it runs for every box the walk meets.
   auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
-    if ((q.layerBit & layerMask) == 0 || ((q.slot & kTriggerBit) != 0 && !hitTriggers)) return;
+    if ((q.layerBit & layerMask) == 0 || (q.slot & skipTriggers) != 0) return;
     if (bounded) {
 #if defined(__SSE2__)
       static_assert(offsetof(QueryBox, lo) == 0 && offsetof(QueryBox, hi) == 16 && sizeof(QueryBox) == 32);
@@ -829,7 +842,9 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
     }
     const Body& body = bodies_[q.slot & ~kTriggerBit];
     Vec3 normal;
-    const float t = RayEnter(body, origin, d, best, normal);
+    // Spheres inline: most lines meet only the shooter's own sphere and the target's.
+    const float t = body.shape == ColliderShape::Sphere ? RaySphereEnter(body, origin, d, best, normal)
+                                                        : RayEnter(body, origin, d, best, normal);
     if (t >= 0 && (t < best || !found || (t == best && body.id < found->id))) {
       best = t;
       found = &body;
@@ -881,9 +896,13 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
         if (cellEnter > best) break;
         const auto c = static_cast<std::size_t>(iz * cellsX_ + ix);
         for (const std::uint32_t item : cells_[c]) {
-          if (stamps_[item] == stamp_) continue;
-          stamps_[item] = stamp_;
-          test(queryBoxes_[item], true);
+          // The walk enters each cell once, so only boxes in several cells need the stamp.
+          const std::uint32_t box = item & ~kOneCell;
+          if ((item & kOneCell) == 0) {
+            if (stamps_[box] == stamp_) continue;
+            stamps_[box] = stamp_;
+          }
+          test(queryBoxes_[box], true);
         }
         if (nextX <= nextZ) {
           if (stepX == 0) break;  // straight up or down: one cell
@@ -895,7 +914,10 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
           nextZ += deltaZ;
           iz += stepZ;
         }
-        if (cellEnter > t1 || ix < 0 || iz < 0 || ix >= cellsX_ || iz >= cellsZ_) break;
+        // Unsigned: a step off either side of the grid ends the walk.
+        if (cellEnter > t1 || static_cast<unsigned>(ix) >= static_cast<unsigned>(cellsX_) ||
+            static_cast<unsigned>(iz) >= static_cast<unsigned>(cellsZ_))
+          break;
       }
     }
   }

@@ -154,6 +154,7 @@ class Physics {
   static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
   void EnsureSynced();
+  void Resync();  // EnsureSynced's work when something changed
   void RebuildQueryBoxes();
   void RefreshQueryBoxes();
   // The first collider along a unit direction within len.
@@ -174,7 +175,7 @@ class Physics {
   // them changed; colliders much larger than usual (ground, long walls) are listed apart
   // and tested by every query.
   std::vector<QueryBox> queryBoxes_, wideBoxes_;
-  std::vector<std::vector<std::uint32_t>> cells_;  // indices into queryBoxes_, per cell
+  std::vector<std::vector<std::uint32_t>> cells_;  // indices into queryBoxes_ per cell; top bit: in no other
   std::vector<std::uint32_t> stamps_;
   struct CellRange {
     int ax, bx, az, bz;
