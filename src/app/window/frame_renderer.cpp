@@ -372,19 +372,15 @@ void FrameRenderer::DrawGuide(const Engine& engine, const Vec3& player, const st
   const int enemies = EnemiesLeft(engine);
   std::string line = enemies > 0 ? fmt::format("Enemies left {}", enemies) : std::string("Road clear");
   if (goal) {
-    Vec3 ahead = Vec3::Forward();
-    if (const Camera* camera = WorldView::ViewCamera(engine)) ahead = camera->transform().Rotation().Normalized() * Vec3::Forward();
-    ahead.y = 0;
-    if (ahead.SqrMagnitude() < 1e-6f) ahead = Vec3::Forward();
-    ahead = ahead.Normalized();
-    const Vec3 right{ahead.z, 0, -ahead.x};
+    // Turned into the camera's frame as the picture is, so the arrow agrees with what shows.
     Vec3 to = *goal - player;
-    to.y = 0;
-    const float distance = to.Magnitude();
+    if (const Camera* camera = WorldView::ViewCamera(engine)) to = camera->transform().Rotation().Normalized().Inverse() * to;
+    const float distance = Distance(Vec3{goal->x, 0, goal->z}, Vec3{player.x, 0, player.z});
+    const float across = std::sqrt(to.x * to.x + to.z * to.z);
     float sx = 0, sy = -1;  // on screen: up is straight ahead
-    if (distance > 1e-3f) {
-      sx = Dot(to, right) / distance;
-      sy = -Dot(to, ahead) / distance;
+    if (across > 1e-3f) {
+      sx = to.x / across;
+      sy = -to.z / across;
     }
     draw->AddCircleFilled(ImVec2(cx, cy), radius, IM_COL32(20, 25, 40, 170));
     const ImVec2 tip(cx + sx * radius * 0.85f, cy + sy * radius * 0.85f);
