@@ -372,15 +372,16 @@ void FrameRenderer::DrawGuide(const Engine& engine, const Vec3& player, const st
   const int enemies = EnemiesLeft(engine);
   std::string line = enemies > 0 ? fmt::format("Enemies left {}", enemies) : std::string("Road clear");
   if (goal) {
-    // Turned into the camera's frame as the picture is, so the arrow agrees with what shows.
-    Vec3 to = *goal - player;
-    if (const Camera* camera = WorldView::ViewCamera(engine)) to = camera->transform().Rotation().Normalized().Inverse() * to;
-    const float distance = Distance(Vec3{goal->x, 0, goal->z}, Vec3{player.x, 0, player.z});
-    const float across = std::sqrt(to.x * to.x + to.z * to.z);
-    float sx = 0, sy = -1;  // on screen: up is straight ahead
-    if (across > 1e-3f) {
-      sx = to.x / across;
-      sy = -to.z / across;
+    // Through the picture's own projection: a step on the ground from the player towards the
+    // goal, as it shows on screen, so the arrow agrees with what is drawn.
+    const Vec3 foot{player.x, 0, player.z};
+    Vec3 toward{goal->x - player.x, 0, goal->z - player.z};
+    const float distance = toward.Magnitude();
+    float sx = 0, sy = 1;  // behind the camera's view: down
+    float fx = 0, fy = 0, gx = 0, gy = 0;
+    if (distance > 1e-3f && world_.Project(foot, fx, fy) && world_.Project(foot + toward * (2.0f / distance), gx, gy)) {
+      const float length = std::hypot(gx - fx, gy - fy);
+      if (length > 1e-3f) sx = (gx - fx) / length, sy = (gy - fy) / length;
     }
     draw->AddCircleFilled(ImVec2(cx, cy), radius, IM_COL32(20, 25, 40, 170));
     const ImVec2 tip(cx + sx * radius * 0.85f, cy + sy * radius * 0.85f);
