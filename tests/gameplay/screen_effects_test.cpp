@@ -2,6 +2,7 @@
 // two debugging aids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,15 @@ TEST(ShakeCameraTest, AShakeLastsTwentyFiveRenderedFramesAndFadesOut) {
     rig.shake->DoShake();
     EXPECT_EQ(rig.shake->OriginalPos, rig.home);
     std::vector<Vec3> poses{rig.Position()};
+    float turned = Angle(rig.Rotation(), rig.homeRotation);
     int frames = 0;
     while (rig.shake->isShakeRunning && frames < 100) {
       rig.engine.RunFrame();
       ++frames;
-      if (rig.shake->isShakeRunning) poses.push_back(rig.Position());
+      if (rig.shake->isShakeRunning) {
+        poses.push_back(rig.Position());
+        turned = std::max(turned, Angle(rig.Rotation(), rig.homeRotation));
+      }
     }
     EXPECT_EQ(frames, 25);
     ASSERT_EQ(poses.size(), 25u);
@@ -74,14 +79,40 @@ TEST(ShakeCameraTest, AShakeLastsTwentyFiveRenderedFramesAndFadesOut) {
         EXPECT_NE(poses[k], poses[k - 1]);
       }
     }
-    EXPECT_GT(Angle(rig.Rotation(), rig.homeRotation), 0.0f);
+    EXPECT_GT(turned, 0.0f);
 
-    // The last shaken pose stays; nothing puts the camera back.
-    const Vec3 last = rig.Position();
+    // Over, the camera stands as before it: not left at its last jolt, tilted for good.
+    EXPECT_EQ(rig.Position(), rig.home);
+    EXPECT_EQ(rig.Rotation(), rig.homeRotation);
     rig.engine.RunFrames(5);
-    EXPECT_EQ(rig.Position(), last);
-    EXPECT_NE(last, rig.home);
+    EXPECT_EQ(rig.Position(), rig.home);
   }
+}
+
+// A lens under a follow rig: the rig moves on every frame, and the shake must ride with it,
+// ending where the rig holds the lens, however many blasts overlap.
+TEST(ShakeCameraTest, ALensUnderAMovingRigShakesWithItAndEndsBackInItsPlace) {
+  Engine engine(EngineSettings{.frameStep = 1.0 / 60.0});
+  GameObject& rigObject = engine.CreateObject("rig");
+  GameObject& lens = engine.CreateObject("lens", &rigObject);
+  const Vec3 held{0, 0.5f, -1};
+  const Quat heldRotation = Quat::Euler(5, 0, 0);
+  lens.transform().SetLocalPosition(held);
+  lens.transform().SetLocalRotation(heldRotation);
+  auto& shake = lens.AddComponent<ShakeCamera>();
+  shake.shakeIntensity = 0.3f;
+  engine.RunFrame();
+  for (int frame = 0; frame < 60; ++frame) {
+    if (frame == 0 || frame == 6 || frame == 9) shake.DoShake();  // blasts in a row
+    rigObject.transform().SetPosition({0, 0, 0.1f * static_cast<float>(frame)});
+    rigObject.transform().SetRotation(Quat::Euler(0, static_cast<float>(frame), 0));
+    engine.RunFrame();
+    // A blast mid-shake recentres on the jolted pose: at most twice the intensity off.
+    ASSERT_LE(Distance(lens.transform().LocalPosition(), held), 0.6f + 1e-5f) << "frame " << frame;
+  }
+  EXPECT_FALSE(shake.isShakeRunning);
+  EXPECT_EQ(lens.transform().LocalPosition(), held);
+  EXPECT_EQ(lens.transform().LocalRotation(), heldRotation);
 }
 
 TEST(ShakeCameraTest, ASecondShakeMidwayRecentresTheRunningOneWithoutRestartingIt) {
@@ -107,6 +138,7 @@ TEST(ShakeCameraTest, ACameraSwitchedOffMidShakeShakesAgainLater) {
   rig.shake->DoShake();
   rig.engine.RunFrames(5);
   rig.shake->gameObject().SetActive(false);  // drops the running shake
+  EXPECT_EQ(rig.Position(), rig.home) << "and the jolt with it";
   rig.shake->gameObject().SetActive(true);
   EXPECT_FALSE(rig.shake->isShakeRunning);
   rig.shake->DoShake();

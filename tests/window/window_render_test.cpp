@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -297,6 +298,31 @@ TEST_F(WindowRenderTest, HudInALevelShowsTheWorldWithEnemiesAndTheControls) {
   for (const char* name : {"PauseBtn", "FireBtn", "RocketBtn"}) ExpectButton(p, name);
   EXPECT_EQ(Box("ResumeBtn"), nullptr);  // the pause panel is hidden
   ExpectTidy();
+}
+
+// Past the first marker the road bends right: the guide's arrow leans to where the next
+// marker shows in the picture, and says how far it is.
+TEST_F(WindowRenderTest, GuideArrowPointsToTheSideWhereTheNextMarkerShows) {
+  ToLevel();
+  Play("move forward\nwait 4.5\nmove stop\nexpect shown Marker02\nexpect hidden Marker01\n");
+  const Picture p = Draw();
+  const GameObject* marker = session_->engine().FindObject("Marker02");
+  ASSERT_NE(marker, nullptr);
+  float mx = 0, my = 0;
+  ASSERT_TRUE(frame_->World().Project(marker->transform().Position(), mx, my));
+  ASSERT_GT(mx, kWidth / 2.0f + 40) << "the marker shows right of the middle";
+  const auto arrow = [](SDL_Color c) { return c.r > 230 && c.g > 200 && c.b < 100; };
+  const float cx = kWidth / 2.0f, cy = 52, r = 30;
+  // The tip: the arrow's pixel farthest from the middle of its dial.
+  float tipX = cx, tipY = cy, farthest = -1;
+  for (int y = static_cast<int>(cy - r); y < static_cast<int>(cy + r); ++y)
+    for (int x = static_cast<int>(cx - r); x < static_cast<int>(cx + r); ++x) {
+      const float d = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy);
+      if (arrow(p.At(x, y)) && d > farthest) farthest = d, tipX = static_cast<float>(x), tipY = static_cast<float>(y);
+    }
+  EXPECT_GT(farthest, r * 0.6f) << "an arrow is drawn";
+  EXPECT_GT(tipX, cx + 5) << "it leans right, towards the marker";
+  EXPECT_LT(tipY, cy) << "and forward";
 }
 
 TEST_F(WindowRenderTest, PausePanelShowsItsButtons) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <fmt/format.h>
 
 #include "platform/engine/engine.h"
@@ -14,6 +15,8 @@
 #include "platform/services/device_info.h"
 #include "platform/world/screen.h"
 #include "platform/world/rect_transform.h"
+#include "platform/world/camera.h"
+#include "platform/world/effects.h"
 
 namespace zorv {
 
@@ -72,6 +75,36 @@ void Vignette(ImDrawList* draw, const Rect& screen, const Color& color) {
   draw->AddRectFilledMultiColor(ImVec2(x0, y1 - bandY), ImVec2(x1, y1), inner, inner, outer, outer);
   draw->AddRectFilledMultiColor(ImVec2(x0, y0), ImVec2(x0 + bandX, y1), outer, inner, inner, outer);
   draw->AddRectFilledMultiColor(ImVec2(x1 - bandX, y0), ImVec2(x1, y1), inner, outer, outer, inner);
+}
+
+
+// Where the level wants the player next: the nearest shown route marker or finish pad.
+// Empty while none shows (an arena's waves, say): then the fight is the goal.
+std::optional<Vec3> NextGoal(const Engine& engine, const Vec3& from) {
+  std::optional<Vec3> best;
+  float bestDistance = FLT_MAX;
+  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
+    if (!sprite->IsActiveAndEnabled() || (sprite->sprite != "route_arrow" && sprite->sprite != "finish_flag")) continue;
+    const Vec3 at = sprite->transform().Position();
+    const float d = Distance(at, from);
+    if (d < bestDistance) best = at, bestDistance = d;
+  }
+  return best;
+}
+
+int EnemiesLeft(const Engine& engine) {
+  int left = 0;
+  for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
+    if (enemy->ActiveInHierarchy() && enemy->Name() != "TrainingDummy") ++left;
+  return left;
+}
+
+// A level's own panels and the pause stand over the play: no guide over them.
+bool PlayGoesOn(Engine& engine) {
+  if (engine.clock().TimeScale() < 0.5) return false;
+  for (const char* panel : {"LevelComplete", "LevelFail"})
+    if (const GameObject* o = engine.FindObject(panel, true); o && o->ActiveInHierarchy()) return false;
+  return true;
 }
 
 }  // namespace
@@ -318,7 +351,49 @@ void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
   };
   for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
     if (enemy->ActiveInHierarchy()) dot(enemy->transform().Position(), IM_COL32(240, 60, 50, 255), 3 * unit + 1);
+  const std::optional<Vec3> goal = NextGoal(engine, centre);
+  if (goal) {
+    // Out of the map's reach the goal sits on its edge, in its direction.
+    float dx = (goal->x - centre.x) / range, dz = (goal->z - centre.z) / range;
+    const float over = std::max({std::fabs(dx), std::fabs(dz), 1.0f});
+    dx /= over, dz /= over;
+    draw->AddCircleFilled(ImVec2(map.x + side * 0.5f * (1 + dx * 0.94f), map.y + side * 0.5f * (1 - dz * 0.94f)), 4 * unit + 1,
+                          IM_COL32(255, 230, 60, 255));
+  }
   dot(centre, IM_COL32(80, 150, 255, 255), 4 * unit + 1);
+  if (PlayGoesOn(engine)) DrawGuide(engine, centre, goal, width, unit);
+}
+
+// The cue at the top of the play: an arrow from the camera's heading to the next goal with
+// its distance, and the enemies still standing.
+void FrameRenderer::DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit) {
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  const float cx = static_cast<float>(width) * 0.5f, cy = 52 * unit, radius = 30 * unit;
+  const int enemies = EnemiesLeft(engine);
+  std::string line = enemies > 0 ? fmt::format("Enemies left {}", enemies) : std::string("Road clear");
+  if (goal) {
+    // Through the picture's own projection: a step on the ground from the player towards the
+    // goal, as it shows on screen, so the arrow agrees with what is drawn.
+    const Vec3 foot{player.x, 0, player.z};
+    Vec3 toward{goal->x - player.x, 0, goal->z - player.z};
+    const float distance = toward.Magnitude();
+    float sx = 0, sy = 1;  // behind the camera's view: down
+    float fx = 0, fy = 0, gx = 0, gy = 0;
+    if (distance > 1e-3f && world_.Project(foot, fx, fy) && world_.Project(foot + toward * (2.0f / distance), gx, gy)) {
+      const float length = std::hypot(gx - fx, gy - fy);
+      if (length > 1e-3f) sx = (gx - fx) / length, sy = (gy - fy) / length;
+    }
+    draw->AddCircleFilled(ImVec2(cx, cy), radius, IM_COL32(20, 25, 40, 170));
+    const ImVec2 tip(cx + sx * radius * 0.85f, cy + sy * radius * 0.85f);
+    const ImVec2 base(cx - sx * radius * 0.45f, cy - sy * radius * 0.45f);
+    const ImVec2 wing(-sy * radius * 0.36f, sx * radius * 0.36f);
+    draw->AddTriangleFilled(tip, ImVec2(base.x + wing.x, base.y + wing.y), ImVec2(base.x - wing.x, base.y - wing.y),
+                            IM_COL32(255, 230, 60, 255));
+    line = fmt::format("Next marker {:.0f} m  -  ", distance) + line;
+  }
+  const Rect text{cx - 260 * unit, cy + radius + 4 * unit, 520 * unit, 30 * unit};
+  draw->AddRectFilled(Min(text), Max(text), IM_COL32(20, 25, 40, 150), 6 * unit);
+  Label(draw, text, line, 22 * unit, IM_COL32(255, 245, 210, 255), 0.5f);
 }
 
 void FrameRenderer::DrawAd(Engine& engine, int width, int height) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ class FrameRenderer {
                                  std::map<std::uint64_t, SDL_Texture*>& kept);
   void DrawBanners(Engine& engine, int width, int height);
   void DrawMinimap(Engine& engine, int width, int height);
+  void DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit);
   void DrawAd(Engine& engine, int width, int height);
 
   SDL_Renderer* renderer_;

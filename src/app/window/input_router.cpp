@@ -165,6 +165,9 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
             Vec3 target = enemy->transform().Position();
             target.y = me->transform().Position().y;
             me->transform().LookAt(target);
+            // Walking is along the camera: it turns with the player, so W then goes that way.
+            if (auto* look = session_.engine().FindObjectOfType<FollowCamera>())
+              look->horizontalAngle = me->transform().EulerAngles().y;
           }
       break;
     case SDLK_f:
@@ -198,7 +201,13 @@ void InputRouter::BeforeFrame(double seconds) {
     }
   }
   const float turn = static_cast<float>(turnRight_) - static_cast<float>(turnLeft_);
-  if (turn != 0) character->transform().Rotate({0, turn * kTurnSpeed * static_cast<float>(seconds), 0});
+  if (turn != 0) {
+    const float degrees = turn * kTurnSpeed * static_cast<float>(seconds);
+    character->transform().Rotate({0, degrees, 0});
+    // The move keys walk along the camera's heading: turning the player alone would leave W
+    // walking the old way, off a road that bends.
+    if (auto* look = session_.engine().FindObjectOfType<FollowCamera>()) look->horizontalAngle += degrees;
+  }
 }
 
 }  // namespace zorv
