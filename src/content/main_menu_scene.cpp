@@ -244,9 +244,10 @@ void BuildMainMenu(Engine& e) {
   {
     using namespace layout;
     Fill(settings);
-    CentredAt(volume.gameObject(), kCentre, {0, -60}, {520, 48});
-    CentredAt(music.gameObject(), kCentre, {0, 40}, {520, 48});
-    At(settingsBack.gameObject(), kBottomLeft, {24, -24}, {220, 68});
+    // Right of the middle: the settings bring up the native banner at the bottom left.
+    CentredAt(volume.gameObject(), kCentre, {290, -60}, {520, 48});
+    CentredAt(music.gameObject(), kCentre, {290, 40}, {520, 48});
+    At(settingsBack.gameObject(), kBottomRight, {-24, -24}, {220, 68});
   }
 
   // Exit confirmation.
@@ -257,8 +258,8 @@ void BuildMainMenu(Engine& e) {
   Button& no = b.AddButton("NoBtn", exit, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
   {
     using namespace layout;
-    CentredAt(exit, kCentre, {0, 0}, {640, 300});
-    CentredAt(question.gameObject(), kTop, {0, 80}, {600, 50});
+    CentredAt(exit, kCentre, {290, 0}, {620, 300});  // right of the middle, clear of the native banner it brings up
+    CentredAt(question.gameObject(), kTop, {0, 80}, {580, 50});
     CentredAt(yes.gameObject(), kBottom, {-130, -70}, {220, 68});
     CentredAt(no.gameObject(), kBottom, {130, -70}, {220, 68});
   }
