@@ -21,6 +21,7 @@
 #include "platform/services/analytics_backends.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "switch_table.h"
 
 namespace zorv {
 namespace {
@@ -52,12 +53,7 @@ struct Rig {
     device = &engine.services().Emplace<DeviceInfo>();
     app = &engine.services().Emplace<AppAnalyticsService>();
     sdk = &AdsSdkSandbox::Install(engine, std::move(network));
-    SetRemoteSwitchSource([this](std::string_view key, bool& value) {
-      auto it = switches.find(std::string(key));
-      if (it == switches.end()) return false;
-      value = it->second;
-      return true;
-    });
+    testing_support::UseSwitchTable(switches);
 
     GameObject& root = engine.CreateObject("AdController");
     ad = &root.AddComponent<AdController>();

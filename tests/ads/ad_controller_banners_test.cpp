@@ -24,6 +24,7 @@
 #include "platform/services/analytics_backends.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "switch_table.h"
 
 namespace zorv {
 namespace {
@@ -69,12 +70,7 @@ class BannerListener : public Component {
 struct BannerWorld {
   explicit BannerWorld(AdsNetworkConfig network = QuickNetwork()) {
     engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
-    SetRemoteSwitchSource([this](std::string_view key, bool& value) {
-      auto it = switches.find(std::string(key));
-      if (it == switches.end()) return false;
-      value = it->second;
-      return true;
-    });
+    testing_support::UseSwitchTable(switches);
     queue = &engine.services().GetOrCreate<MainThreadQueue>();
     device = &engine.services().Emplace<DeviceInfo>();
     app = &engine.services().Emplace<AppAnalyticsService>();

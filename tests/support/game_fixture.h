@@ -12,6 +12,7 @@
 #include "ads/remote_switches.h"
 #include "content/game_content.h"
 #include "platform/engine/engine.h"
+#include "switch_table.h"
 
 namespace zorv::testing {
 
@@ -49,12 +50,7 @@ class GameFixture : public ::testing::Test {
   void SetUp() override {
     engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     engine.OnSceneLoaded([this](const Scene& s) { scenes.push_back({s.Name(), engine.clock().RealTime()}); });
-    SetRemoteSwitchSource([this](std::string_view key, bool& value) {
-      auto it = switches.find(std::string(key));
-      if (it == switches.end()) return false;
-      value = it->second;
-      return true;
-    });
+    testing_support::UseSwitchTable(switches);
     RegisterGameContent(engine);
   }
 
