@@ -1,6 +1,11 @@
 #include "gameplay/enemy_shooting_ai.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
@@ -8,9 +13,38 @@
 namespace zorv {
 
 namespace {
-constexpr const char* kPlayerTag = "Player";
+constexpr std::string_view kPlayerTag = "Player";
 constexpr const char* kWalkClip = "walk";
 constexpr const char* kShootingClip = "shooting";
+
+// What the line hit is asked every shot: six characters compared in place, not a library call.
+bool IsPlayerTag(const std::string& tag) {
+  if (tag.size() != kPlayerTag.size()) return false;
+  for (std::size_t i = 0; i < kPlayerTag.size(); ++i)
+    if (tag[i] != kPlayerTag[i]) return false;
+  return true;
+}
+
+// Bit for bit: a signed zero or a NaN must not pass for an equal input.
+bool Same(const Vec3& a, const Vec3& b) {
+  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+// The muzzle flash turns by whole degrees, 1 to 4, on every shot: those turns are worked out once.
+constexpr int kFlashTurnMin = 1;
+constexpr int kFlashTurnEnd = 5;
+Quat FlashTurn(int degrees) {
+  static const auto kTurns = [] {
+    std::array<Quat, kFlashTurnEnd - kFlashTurnMin> turns;
+    for (int d = kFlashTurnMin; d < kFlashTurnEnd; ++d)
+      turns[static_cast<std::size_t>(d - kFlashTurnMin)] = Quat::AngleAxis(static_cast<float>(d), Vec3::Up());
+    return turns;
+  }();
+  if (degrees < kFlashTurnMin || degrees >= kFlashTurnEnd) return Quat::AngleAxis(static_cast<float>(degrees), Vec3::Up());
+  return kTurns[static_cast<std::size_t>(degrees - kFlashTurnMin)];
+}
 }  // namespace
 
 void EnemyShooting_AI::OnStart() {
@@ -54,7 +88,17 @@ void EnemyShooting_AI::OnLateUpdate() {
     engine().Destroy(*this);  // gone at the end of the frame; this frame still runs
   }
   const bool playerAlive = !playerHealth->isDead;
-  if (playerAlive) currentDistance_FromPlayer = Distance(transform().Position(), player->transform().Position());
+  if (playerAlive) {
+    const Vec3 from = transform().Position();
+    const Vec3 to = player->transform().Position();
+    if (!hasDistance_ || !Same(from, distanceFrom_) || !Same(to, distanceTo_)) {
+      distance_ = Distance(from, to);
+      distanceFrom_ = from;
+      distanceTo_ = to;
+      hasDistance_ = true;
+    }
+    currentDistance_FromPlayer = distance_;
+  }
 
   if (currentDistance_FromPlayer < kDetectionRange && playerAlive) {
     transform().LookAt(player->transform().Position(), look_);
@@ -73,7 +117,7 @@ void EnemyShooting_AI::OnLateUpdate() {
           Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
                                          rayCast_Destination->transform().Position(), hit, kAllLayers,
                                          TriggerQuery::Ignore);
-      if (seen && hit.CompareTag(kPlayerTag) && !died) Fire(*playerHealth);
+      if (seen && IsPlayerTag(hit.tag) && !died) Fire(*playerHealth);
     }
   }
 
@@ -91,7 +135,7 @@ void EnemyShooting_AI::PatrolStep() {
   if (waypoint && transform().Position().z == waypoint->transform().Position().z) {
     ++currentWaypoint_number;
   } else if (waypoint) {
-    if (anim && !anim->IsPlaying(kWalkClip)) anim->Play(kWalkClip);
+    if (anim) KeepPlaying(walkClip_, kWalkClip);
     if (agent) {
       // An engagement leaves the stopping distance at the player's distance; walking a
       // waypoint needs it back at 0, or the agent would stop short and never arrive.
@@ -103,7 +147,7 @@ void EnemyShooting_AI::PatrolStep() {
 }
 
 void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
-  if (anim && !anim->IsPlaying(kShootingClip)) anim->Play(kShootingClip);
+  if (anim) KeepPlaying(shootingClip_, kShootingClip);
   if (pst) pst->emission.enabled = true;
   if (bulletTracer) bulletTracer->transform().LookAt(player->transform().Position(), tracerLook_);
   if (muzzleFlash) {
@@ -111,11 +155,26 @@ void EnemyShooting_AI::Fire(HealthManager& playerHealth) {
     // Turning about y first is adding to the Euler y angle with x and z kept, without the
     // round trip through Euler angles.
     Transform& t = muzzleFlash->transform();
-    const auto degrees = static_cast<float>(engine().random().Range(1, 5));
-    t.SetLocalRotation(Quat::AngleAxis(degrees, Vec3::Up()) * t.LocalRotation());
+    const int degrees = engine().random().Range(kFlashTurnMin, kFlashTurnEnd);
+    t.SetLocalRotation(FlashTurn(degrees) * t.LocalRotation());
   }
   playerHealth.applyingDamage = true;
   playerHealth.applyDamage(kDamagePerFrame);
+}
+
+// Plays the clip unless it plays already.
+void EnemyShooting_AI::KeepPlaying(int& clip, const char* name) {
+  Animation& a = *anim;
+  if (clipsOf_.Raw() != &a || clipsOf_.Life() != anim.Life()) {
+    clipsOf_ = anim;
+    walkClip_ = shootingClip_ = -1;
+  }
+  if (clip < 0) clip = a.IndexOf(name);
+  if (clip < 0) {
+    a.Play(name);  // unknown: warns as ever
+    return;
+  }
+  if (!a.IsPlayingAt(clip)) a.PlayAt(clip);
 }
 
 void EnemyShooting_AI::SetTracerAndFlash(bool on) {

@@ -46,6 +46,7 @@ class EnemyShooting_AI : public Component {
   void PatrolStep();
   void Fire(HealthManager& playerHealth);
   void SetTracerAndFlash(bool on);
+  void KeepPlaying(int& clip, const char* name);
   // Looked up once and again only when gone: the walk runs for every enemy every frame.
   HealthManager* PlayerHealth();
   HealthManager* OwnHealth();
@@ -56,6 +57,15 @@ class EnemyShooting_AI : public Component {
   // Facing the player each frame: kept, so a shooter and a player standing still cost nothing.
   KeptLook look_;
   KeptLook tracerLook_;
+  // The distance to the player, kept with the two positions it was worked out from.
+  Vec3 distanceFrom_;
+  Vec3 distanceTo_;
+  float distance_ = 0.0f;
+  bool hasDistance_ = false;
+  // Clip positions in `anim` once found, so no names are compared each frame; -1 not yet found.
+  Handle<Animation> clipsOf_;
+  int walkClip_ = -1;
+  int shootingClip_ = -1;
 };
 
 }  // namespace zorv

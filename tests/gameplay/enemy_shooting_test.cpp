@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,52 @@ TEST_F(EnemyShootingTest, PatrolGoesOnAfterAnEngagement) {
   EXPECT_EQ(e.ai->currentWaypoint_number, 2);
 }
 
+// The distance is kept while neither end moves; moving either one, or overwriting the field,
+// is seen on the next frame.
+TEST_F(EnemyShootingTest, DistanceFollowsBothEnds) {
+  PlacePlayer({10, 0, 0});
+  Enemy e = MakeEnemy({0, 0, 0});
+  engine.RunFrame();
+  EXPECT_EQ(e.ai->currentDistance_FromPlayer, 10.0f);
+  PlacePlayer({40, 0, 0});
+  engine.RunFrame();
+  EXPECT_EQ(e.ai->currentDistance_FromPlayer, 40.0f);
+  EXPECT_FALSE(e.ai->detected);
+  e.obj->transform().SetPosition({20, 0, 0});
+  engine.RunFrame();
+  EXPECT_EQ(e.ai->currentDistance_FromPlayer, 20.0f);
+  EXPECT_TRUE(e.ai->detected);
+  e.ai->currentDistance_FromPlayer = 99.0f;
+  engine.RunFrame();
+  EXPECT_EQ(e.ai->currentDistance_FromPlayer, 20.0f);
+}
+
+// The clips are found by position once; another Animation put in its place is asked afresh.
+TEST_F(EnemyShootingTest, AnotherAnimationIsAskedForItsOwnClips) {
+  PlacePlayer({0, 0, 1000});
+  Enemy e = MakeEnemy({0, 0, 0}, {{0, 0, 30}});
+  engine.RunFrames(2);
+  ASSERT_TRUE(e.anim->IsPlaying("walk"));
+
+  GameObject& body = engine.CreateObject("Body");
+  auto& other = body.AddComponent<Animation>();
+  other.AddClip("idle", 1.0f);
+  other.AddClip("shooting", 0.5f);
+  other.AddClip("walk", 1.0f);  // a different position than in the first
+  e.ai->anim = other.HandleAs<Animation>();
+  e.anim->Stop();
+  engine.RunFrames(2);
+  EXPECT_TRUE(other.IsPlaying("walk"));
+  EXPECT_FALSE(other.IsPlaying("idle"));
+  EXPECT_FALSE(e.anim->IsPlaying());
+
+  PlacePlayer({0, 0, 20});
+  engine.RunFrame();
+  EXPECT_TRUE(other.IsPlaying("shooting"));
+  EXPECT_FALSE(other.IsPlaying("walk"));
+  EXPECT_FALSE(e.anim->IsPlaying());
+}
+
 class MuzzleFlashSpinTest : public EnemyShootingTest, public ::testing::WithParamInterface<std::uint64_t> {
  protected:
   MuzzleFlashSpinTest() : EnemyShootingTest(GetParam()) {}
@@ -269,6 +317,25 @@ TEST_P(MuzzleFlashSpinTest, SpinsOneToFourDegreesAboutYPerFrameOfFire) {
     EXPECT_NEAR(euler.x, 0, 1e-3);
     EXPECT_NEAR(euler.z, 0, 1e-3);
     last = euler.y;
+  }
+}
+
+// Bit for bit the turn of the random draw made from the Euler y step, frame after frame.
+TEST_P(MuzzleFlashSpinTest, EachTurnIsTheDrawnAngleAboutYExactly) {
+  PlacePlayer({0, 0, 10});
+  Enemy e = MakeEnemy({0, 0, 0});
+  Random twin(GetParam());
+  Quat want = e.muzzle->transform().LocalRotation();
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    engine.RunFrame();
+    const int degrees = twin.Range(1, 5);
+    want = (Quat::AngleAxis(static_cast<float>(degrees), Vec3::Up()) * want).Normalized();
+    const Quat got = e.muzzle->transform().LocalRotation();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.x), std::bit_cast<std::uint32_t>(want.x));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.y), std::bit_cast<std::uint32_t>(want.y));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), std::bit_cast<std::uint32_t>(want.z));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.w), std::bit_cast<std::uint32_t>(want.w));
   }
 }
 

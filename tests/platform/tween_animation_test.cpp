@@ -216,5 +216,37 @@ TEST_F(AnimationTest, PlayingStopsTheOtherClipAndReplaysAFinishedOne) {
   EXPECT_EQ(anim.Find("jump")->time, 0.0f);
 }
 
+// A position found once keeps naming its clip: later clips go after it and re-adding one by
+// name keeps its place, so callers may hold positions instead of comparing names each frame.
+TEST_F(AnimationTest, ClipPositionsKeepNamingTheirClips) {
+  GameObject& obj = engine.CreateObject("model");
+  auto& anim = obj.AddComponent<Animation>();
+  anim.AddClip("walk", 1.0f);
+  anim.AddClip("shooting", 0.5f);
+  const int walk = anim.IndexOf("walk");
+  const int shooting = anim.IndexOf("shooting");
+  EXPECT_EQ(anim.IndexOf("fly"), -1);
+  for (int i = 0; i < 20; ++i) anim.AddClip("extra" + std::to_string(i), 1.0f);  // regrows the list
+  anim.AddClip("walk", 2.0f);
+  EXPECT_EQ(anim.IndexOf("walk"), walk);
+  EXPECT_EQ(anim.IndexOf("shooting"), shooting);
+  engine.RunFrame();
+
+  ASSERT_TRUE(anim.PlayAt(walk));
+  EXPECT_TRUE(anim.IsPlayingAt(walk));
+  EXPECT_TRUE(anim.IsPlaying("walk"));
+  engine.RunFrames(30);
+  ASSERT_TRUE(anim.PlayAt(shooting));  // stops and rewinds the other, as Play does
+  EXPECT_FALSE(anim.IsPlayingAt(walk));
+  EXPECT_EQ(anim.Find("walk")->time, 0.0f);
+  EXPECT_TRUE(anim.IsPlaying("shooting"));
+  for (const int bad : {-1, 22, 1000}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(anim.IsPlayingAt(bad));
+    EXPECT_FALSE(anim.PlayAt(bad));
+  }
+  EXPECT_TRUE(anim.IsPlaying("shooting"));
+}
+
 }  // namespace
 }  // namespace zorv

@@ -2,6 +2,10 @@
 // patrols that compare coordinates exactly work; stopping distance and holding still.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -158,6 +162,37 @@ TEST_F(NavAgentTest, PatrolComparingCoordinatesExactlyVisitsEveryWaypoint) {
   engine.RunSeconds(10);
   ASSERT_GE(patrol.reached.size(), 4u);
   EXPECT_EQ(std::vector<int>(patrol.reached.begin(), patrol.reached.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+}
+
+// The agent turns by RotateTowards, which shares one acos between the angle and the slerp:
+// bit for bit what the two give one after the other, on narrow and wide turns alike.
+TEST(RotateTowardsTest, IsTheSlerpByTheAngleBitForBit) {
+  struct Case {
+    const char* name;
+    Quat from;
+    Quat to;
+    float maxDegrees;
+  };
+  const Case cases[] = {
+      {"a step of a wide turn", Quat::Euler(0, 45, 0), Quat::Euler(0, 180, 0), 2.0f},
+      {"a step the other way round", Quat::Euler(0, 350, 0), Quat::Euler(0, 100, 0), 2.0f},
+      {"the last step lands", Quat::Euler(0, 10, 0), Quat::Euler(0, 11, 0), 2.0f},
+      {"a narrow turn lerps", Quat::Euler(0, 10, 0), Quat::Euler(0, 13, 0), 1.0f},
+      {"opposite signs", Quat::Euler(0, 30, 0), Quat{0, -0.9f, 0, -0.43589f}.Normalized(), 5.0f},
+      {"tilted", Quat::Euler(20, 70, 5), Quat::Euler(-10, 200, 30), 7.5f},
+      {"no step", Quat::Euler(0, 40, 0), Quat::Euler(0, 90, 0), 0.0f},
+      {"already there", Quat::Euler(0, 40, 0), Quat::Euler(0, 40, 0), 3.0f},
+  };
+  auto bits = [](const Quat& q) {
+    return std::array<std::uint32_t, 4>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                        std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float angle = Angle(c.from, c.to);
+    const Quat want = angle < 1e-4f ? c.to : Slerp(c.from, c.to, std::min(1.0f, c.maxDegrees / angle));
+    EXPECT_EQ(bits(RotateTowards(c.from, c.to, c.maxDegrees)), bits(want));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/world/animation.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 
 #include "platform/engine/engine.h"
 
@@ -30,21 +32,39 @@ const AnimationState* Animation::Find(std::string_view name) const {
   return nullptr;
 }
 
+int Animation::IndexOf(std::string_view name) const {
+  const AnimationState* s = Find(name);
+  return s ? static_cast<int>(s - clips_.data()) : -1;
+}
+
 bool Animation::Play(std::string_view name) {
   AnimationState* target = Find(name);
   if (!target) {
     log().Warning("Animation clip not found: " + std::string(name));
     return false;
   }
+  PlayClip(*target);
+  return true;
+}
+
+bool Animation::PlayAt(int index) {
+  if (index < 0 || index >= static_cast<int>(clips_.size())) {
+    log().Warning("Animation clip not found: #" + std::to_string(index));
+    return false;
+  }
+  PlayClip(clips_[static_cast<std::size_t>(index)]);
+  return true;
+}
+
+void Animation::PlayClip(AnimationState& target) {
   for (auto& s : clips_)
-    if (&s != target && s.playing) {
+    if (&s != &target && s.playing) {
       s.playing = false;
       s.time = 0;
     }
-  target->time = std::clamp(target->time, 0.0f, target->length);
-  target->playing = true;
+  target.time = std::clamp(target.time, 0.0f, target.length);
+  target.playing = true;
   playFrame_ = engine().clock().FrameCount();
-  return true;
 }
 
 bool Animation::IsPlaying() const {

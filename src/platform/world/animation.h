@@ -3,6 +3,7 @@
 // A playing clip's time advances by frame time x speed; a negative speed plays it backwards
 // down to 0. A clip that runs out stops and rewinds to 0, so playing it again starts it over.
 // Only one clip plays at a time.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class Animation : public Component {
   AnimationState& AddClip(std::string name, float length);
   [[nodiscard]] AnimationState* Find(std::string_view name);
   [[nodiscard]] const AnimationState* Find(std::string_view name) const;
+  // Position of a clip in Clips(), -1 for an unknown name. Clips are never removed, so a
+  // position found once names the same clip for the life of the component.
+  [[nodiscard]] int IndexOf(std::string_view name) const;
 
   // Stops the other clips and plays this one from its time; false for an unknown name.
   // Time moves from the next frame on.
@@ -40,6 +44,11 @@ class Animation : public Component {
   float lastFadeLength = 0.0f;
   [[nodiscard]] bool IsPlaying() const;
   [[nodiscard]] bool IsPlaying(std::string_view name) const;
+  // The same, for a clip by its position (IndexOf), without comparing names each frame.
+  bool PlayAt(int index);
+  [[nodiscard]] bool IsPlayingAt(int index) const noexcept {
+    return index >= 0 && index < static_cast<int>(clips_.size()) && clips_[static_cast<std::size_t>(index)].playing;
+  }
   // Stops every clip and rewinds it.
   void Stop();
   void Stop(std::string_view name);
@@ -48,6 +57,7 @@ class Animation : public Component {
 
  private:
   void OnUpdate() override;
+  void PlayClip(AnimationState& target);
 
   std::vector<AnimationState> clips_;
   std::uint64_t playFrame_ = 0;

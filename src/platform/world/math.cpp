@@ -1,6 +1,8 @@
 #include "platform/world/math.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 
 namespace zorv {
@@ -68,12 +70,17 @@ Quat Quat::LookRotation(const Vec3& dir, const Vec3& up) {
   return q.Normalized();
 }
 
-float Angle(const Quat& a, const Quat& b) {
-  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-  return 2.0f * std::acos(std::min(d, 1.0f)) * kRad2Deg;
-}
+namespace {
+float AbsDot(const Quat& a, const Quat& b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) {
+// An acos already worked out, and of what.
+struct KnownAcos {
+  float of = 0;
+  float value = 0;
+};
+
+// With `known`, its acos is taken instead of working out the acos of the very same value again.
+Quat SlerpWith(const Quat& a, const Quat& b, float t, const KnownAcos* known) {
   t = std::clamp(t, 0.0f, 1.0f);
   float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   Quat e = b;
@@ -85,16 +92,26 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
     return Quat{a.x + (e.x - a.x) * t, a.y + (e.y - a.y) * t, a.z + (e.z - a.z) * t, a.w + (e.w - a.w) * t}
         .Normalized();
   }
-  float th = std::acos(d);
+  const bool sameInput = known && std::bit_cast<std::uint32_t>(d) == std::bit_cast<std::uint32_t>(known->of);
+  float th = sameInput ? known->value : std::acos(d);
   float s = std::sin(th);
   float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
   return {a.x * wa + e.x * wb, a.y * wa + e.y * wb, a.z * wa + e.z * wb, a.w * wa + e.w * wb};
 }
+}  // namespace
 
+float Angle(const Quat& a, const Quat& b) { return 2.0f * std::acos(std::min(AbsDot(a, b), 1.0f)) * kRad2Deg; }
+
+Quat Slerp(const Quat& a, const Quat& b, float t) { return SlerpWith(a, b, t, nullptr); }
+
+// Angle() and Slerp() both take the acos of the same dot product on a wide turn: worked out once.
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
-  float angle = Angle(from, to);
+  KnownAcos half;
+  half.of = std::min(AbsDot(from, to), 1.0f);
+  half.value = std::acos(half.of);
+  const float angle = 2.0f * half.value * kRad2Deg;
   if (angle < 1e-4f) return to;
-  return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
+  return SlerpWith(from, to, std::min(1.0f, maxDegrees / angle), &half);
 }
 
 }  // namespace zorv
