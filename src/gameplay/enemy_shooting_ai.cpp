@@ -55,27 +55,33 @@ void EnemyShooting_AI::OnStart() {
     if (auto* p = bulletTracer->GetComponent<ParticleSystem>()) pst = p->HandleAs<ParticleSystem>();
 }
 
+// Each handle read once: the checks run for every enemy every frame.
 HealthManager* EnemyShooting_AI::PlayerHealth() {
-  if (!playerHealth_ || &playerHealth_->gameObject() != player.Get()) {
-    auto* h = player ? player->GetComponent<HealthManager>() : nullptr;
+  GameObject* target = player.Get();
+  HealthManager* h = playerHealth_.Get();
+  if (!h || &h->gameObject() != target) {
+    h = target ? target->GetComponent<HealthManager>() : nullptr;
     playerHealth_ = h ? h->HandleAs<HealthManager>() : Handle<HealthManager>();
   }
-  return playerHealth_.Get();
+  return h;
 }
 
 HealthManager* EnemyShooting_AI::OwnHealth() {
-  if (!ownHealth_)
-    if (auto* h = GetComponent<HealthManager>()) ownHealth_ = h->HandleAs<HealthManager>();
-  return ownHealth_.Get();
+  if (HealthManager* h = ownHealth_.Get()) return h;
+  HealthManager* h = GetComponent<HealthManager>();
+  if (h) ownHealth_ = h->HandleAs<HealthManager>();
+  return h;
 }
 
 MeshRenderer* EnemyShooting_AI::FlashRenderer() {
-  if (!muzzleFlash) return nullptr;
-  if (!flashRenderer_ || &flashRenderer_->gameObject() != muzzleFlash.Get()) {
-    auto* r = muzzleFlash->GetComponent<MeshRenderer>();
+  GameObject* flash = muzzleFlash.Get();
+  if (!flash) return nullptr;
+  MeshRenderer* r = flashRenderer_.Get();
+  if (!r || &r->gameObject() != flash) {
+    r = flash->GetComponent<MeshRenderer>();
     flashRenderer_ = r ? r->HandleAs<MeshRenderer>() : Handle<MeshRenderer>();
   }
-  return flashRenderer_.Get();
+  return r;
 }
 
 void EnemyShooting_AI::OnLateUpdate() {
@@ -132,7 +138,8 @@ void EnemyShooting_AI::PatrolStep() {
   const int k = currentWaypoint_number;
   const GameObject* waypoint = k >= 0 && k < count ? patrollingArea[static_cast<std::size_t>(k)].Get() : nullptr;
   // Arrival is the exact z of the waypoint: the agent lands exactly on its destination.
-  if (waypoint && transform().Position().z == waypoint->transform().Position().z) {
+  const Vec3 target = waypoint ? waypoint->transform().Position() : Vec3{};
+  if (waypoint && transform().Position().z == target.z) {
     ++currentWaypoint_number;
   } else if (waypoint) {
     if (anim) KeepPlaying(walkClip_, kWalkClip);
@@ -140,7 +147,7 @@ void EnemyShooting_AI::PatrolStep() {
       // An engagement leaves the stopping distance at the player's distance; walking a
       // waypoint needs it back at 0, or the agent would stop short and never arrive.
       agent->stoppingDistance = 0.0f;
-      agent->SetDestination(waypoint->transform().Position());
+      agent->SetDestination(target);
     }
   }
   if (currentWaypoint_number == count && pingPong) currentWaypoint_number = 0;
