@@ -674,9 +674,24 @@ void MoveLane(G& g, std::uint32_t lane, G& from, std::uint32_t fromLane) {
 // The lane holding the body's box, or the cell's count when it holds none.
 template <class C>
 std::uint32_t FindLane(const C& cell, std::uint32_t bodySlot) {
+#if defined(__SSE2__)
+  // A group at a time: every moving box is looked up in its cells on each refresh.
+  const __m128i want = _mm_set1_epi32(static_cast<int>(bodySlot));
+  const __m128i body = _mm_set1_epi32(static_cast<int>(~kTriggerBit));
+  for (std::uint32_t g = 0; g * 4 < cell.count; ++g) {
+    const __m128i slots = _mm_load_si128(reinterpret_cast<const __m128i*>(cell.groups[g].slot));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(slots, body), want)));
+    if (same != 0) {
+      const std::uint32_t i = g * 4 + static_cast<std::uint32_t>(std::countr_zero(static_cast<unsigned>(same)));
+      return i < cell.count ? i : cell.count;
+    }
+  }
+  return cell.count;
+#else
   for (std::uint32_t i = 0; i < cell.count; ++i)
     if ((cell.groups[i / 4].slot[i % 4] & ~kTriggerBit) == bodySlot) return i;
   return cell.count;
+#endif
 }
 }  // namespace
 
