@@ -104,7 +104,7 @@ void BM_Linecast(benchmark::State& state) {
   std::size_t i = 0, seen = 0;
   for (auto _ : state) {
     seen += physics.Linecast(from[i], {35, 0.5f, 5}, hits[i]) && hits[i].CompareTag("Player");
-    i = (i + 1) % from.size();
+    if (++i == from.size()) i = 0;
   }
   state.counters["colliders"] = static_cast<double>(physics.ColliderCount());
   state.counters["sees player"] = benchmark::Counter(static_cast<double>(seen), benchmark::Counter::kAvgIterations);

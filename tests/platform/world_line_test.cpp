@@ -159,6 +159,59 @@ TEST_F(LineTest, MovedObjectsAreSeenWhereTheyAre) {
   EXPECT_EQ(FirstOn({0, 0, 80}, {0, 0, 100}), "target");
 }
 
+TEST_F(LineTest, WhatMovesOrChangesBetweenFramesIsSeenAsItIsNow) {
+  // A row of balls fills several cells of the query grid, beside a long wall across many of
+  // them and a ground slab wide enough to be listed apart.
+  for (int i = 0; i < 40; ++i) Sphere("ball", {static_cast<float>(i % 20) * 3.0f, 0, static_cast<float>(i / 20) * 30.0f});
+  GameObject& wall = Box("wall", {30, 0, 15}, {40, 2, 0.5f});
+  GameObject& ground = Box("ground", {0, -5, 0}, {400, 1, 400});
+  GameObject& mover = Sphere("mover", {10.5f, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(physics.Linecast({10.5f, 0, 5}, {10.5f, 0, 14}, hit));
+  EXPECT_EQ(hit.gameObject.Get(), &mover);
+  // The long wall meets lines over each of its cells, once each, at its face.
+  for (const float x : {12.0f, 25.0f, 31.0f, 44.0f}) {
+    SCOPED_TRACE(x);
+    ASSERT_TRUE(physics.Linecast({x, 0, 12}, {x, 0, 20}, hit));
+    EXPECT_EQ(hit.gameObject.Get(), &wall);
+    EXPECT_FLOAT_EQ(hit.distance, 2.75f);
+  }
+
+  // A small move, a new layer, a trigger flag: the next frame's lines see each.
+  mover.transform().SetPosition({10.9f, 0, 10});
+  engine.RunFrame();
+  ASSERT_TRUE(physics.Linecast({11.3f, 0, 5}, {11.3f, 0, 14}, hit));
+  EXPECT_EQ(hit.gameObject.Get(), &mover);
+  EXPECT_FALSE(physics.Linecast({10.2f, 0, 5}, {10.2f, 0, 14}, hit));
+  mover.GetComponent<Collider>()->layer = 3;
+  engine.RunFrame();
+  EXPECT_FALSE(physics.Linecast({10.9f, 0, 5}, {10.9f, 0, 14}, hit, ~(1u << 3)));
+  EXPECT_TRUE(physics.Linecast({10.9f, 0, 5}, {10.9f, 0, 14}, hit, 1u << 3));
+  mover.GetComponent<Collider>()->isTrigger = true;
+  engine.RunFrame();
+  EXPECT_FALSE(physics.Linecast({10.9f, 0, 5}, {10.9f, 0, 14}, hit, kAllLayers, TriggerQuery::Ignore));
+  EXPECT_TRUE(physics.Linecast({10.9f, 0, 5}, {10.9f, 0, 14}, hit, kAllLayers, TriggerQuery::Collide));
+
+  // A twin in the same place: the one enabled first is reported, wherever both move.
+  GameObject& twin = Sphere("twin", {10.9f, 0, 10});
+  twin.GetComponent<Collider>()->isTrigger = true;
+  twin.GetComponent<Collider>()->layer = 3;
+  for (const float x : {10.9f, 20.0f, 4.0f}) {
+    SCOPED_TRACE(x);
+    twin.transform().SetPosition({x, 0, 10});
+    mover.transform().SetPosition({x, 0, 10});
+    engine.RunFrame();
+    ASSERT_TRUE(physics.Linecast({x, 0, 5}, {x, 0, 14}, hit));
+    EXPECT_EQ(hit.gameObject.Get(), &mover);
+  }
+
+  ground.transform().SetPosition({0, -2, 0});
+  engine.RunFrame();
+  ASSERT_TRUE(physics.Raycast({7, 10, 7}, {0, -1, 0}, 20.0f, hit));
+  EXPECT_EQ(hit.gameObject.Get(), &ground);
+  EXPECT_FLOAT_EQ(hit.distance, 11.5f);
+}
+
 TEST_F(LineTest, OverlapSphereListsWhatItTouchesInEnablingOrder) {
   Box("b", {2, 0, 0}, {1, 1, 1});
   Sphere("a", {-2, 0, 0});

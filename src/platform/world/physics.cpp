@@ -1,6 +1,7 @@
 #include "platform/world/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -22,7 +23,6 @@ constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for n
 constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
-constexpr std::uint32_t kOneCell = 0x80000000u;  // in a cell's list: the box lies in no other cell
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -36,7 +36,8 @@ bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Without a branch: 0 x (inf or NaN) is NaN, and NaN spreads through the sum.
+bool Finite(const Vec3& v) { return v.x * 0.0f + v.y * 0.0f + v.z * 0.0f == 0.0f; }
 
 // 1/x, kept finite so that slab tests never meet 0 x infinity.
 float SafeInverse(float x) {
@@ -529,15 +530,22 @@ void Physics::RefreshQueryBoxes() {
     const std::uint32_t slot = q.slot & ~kTriggerBit;
     const Body& b = bodies_[slot];
     if (!b.live) return Seen::Gone;
+    const std::uint32_t tagged = slot | (b.trigger ? kTriggerBit : 0u);
+    if (SameBits(q.lo, b.lo) && SameBits(q.hi, b.hi) && q.layerBit == b.layerBit && q.slot == tagged)
+      return Seen::Same;
     q.layerBit = b.layerBit;
-    q.slot = slot | (b.trigger ? kTriggerBit : 0u);
-    if (SameBits(q.lo, b.lo) && SameBits(q.hi, b.hi)) return Seen::Same;
+    q.slot = tagged;
     q.lo = b.lo;
     q.hi = b.hi;
     return Seen::Moved;
   };
-  for (QueryBox& q : wideBoxes_)
-    if (refresh(q) == Seen::Gone) return RebuildQueryBoxes();
+  bool wideMoved = false;
+  for (QueryBox& q : wideBoxes_) {
+    const Seen seen = refresh(q);
+    if (seen == Seen::Gone) return RebuildQueryBoxes();
+    wideMoved |= seen == Seen::Moved;
+  }
+  if (wideMoved) FileWide();
   for (std::size_t i = 0; i < queryBoxes_.size(); ++i) {
     QueryBox& q = queryBoxes_[i];
     const Seen seen = refresh(q);
@@ -549,8 +557,11 @@ void Physics::RefreshQueryBoxes() {
                       std::max(q.hi.x - q.lo.x, q.hi.z - q.lo.z) <= wideLimit_;
     if (!fits) return RebuildQueryBoxes();
     const CellRange now = CellsOf(q);
-    if (now == cellRanges_[i]) continue;
     const auto box = static_cast<std::uint32_t>(i);
+    if (now == cellRanges_[i]) {
+      Refile(box, now);
+      continue;
+    }
     Unfile(box, cellRanges_[i]);
     File(box, now);
     cellRanges_[i] = now;
@@ -571,6 +582,7 @@ void Physics::RebuildQueryBoxes() {
   wideBoxes_.clear();
   widths_.clear();
   cellsX_ = cellsZ_ = 0;
+  FileWide();
   for (std::uint32_t slot : order3_) {
     const Body& b = bodies_[slot];
     if (!b.live) continue;
@@ -578,9 +590,10 @@ void Physics::RebuildQueryBoxes() {
     widths_.push_back(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z));
   }
   if (queryBoxes_.empty()) return;
-  // Cells of about one box each over the space the usual boxes fill (at least twice the
-  // usual box, at most 64 a side); a box more than eight cells wide (the ground, say) would
-  // sit in too many cells and goes to its own list.
+  // Cells of about four boxes each, one test of a group, over the space the usual boxes fill
+  // (at least twice the usual box, at most 64 a side): a step of the walk costs about what a
+  // group does. A box more than eight cells wide (the ground, say) would sit in too many
+  // cells and goes to its own list.
   const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(widths_.size() / 2);
   std::nth_element(widths_.begin(), middle, widths_.end());
   const float usual = std::max(*middle, 0.01f);
@@ -601,7 +614,7 @@ void Physics::RebuildQueryBoxes() {
   constexpr int kMaxCells = 64;
   auto sizeCells = [this, usual](float x0, float x1, float z0, float z1, std::size_t count) {
     const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
-    cellSize_ = std::max({std::sqrt(spanX * spanZ / static_cast<float>(std::max<std::size_t>(count, 1))),
+    cellSize_ = std::max({std::sqrt(4.0f * spanX * spanZ / static_cast<float>(std::max<std::size_t>(count, 1))),
                           2.0f * usual, spanX / kMaxCells, spanZ / kMaxCells});
   };
   float x0, x1, z0, z1;
@@ -617,7 +630,7 @@ void Physics::RebuildQueryBoxes() {
     }
   }
   queryBoxes_.resize(n);
-  stamps_.assign(n, stamp_);
+  FileWide();
   if (n == 0) return;
   // Half a cell of room around the boxes, so that small moves keep the grid.
   extentOf(queryBoxes_, kFar, x0, x1, z0, z1);
@@ -630,25 +643,105 @@ void Physics::RebuildQueryBoxes() {
   gridZ_ = (z0 + z1) * 0.5f - static_cast<float>(cellsZ_) * cellSize_ * 0.5f;
   cellRanges_.resize(n);
   cells_.resize(static_cast<std::size_t>(cellsX_ * cellsZ_));
-  for (auto& cell : cells_) cell.clear();
+  for (Cell& cell : cells_) {
+    cell.groups.clear();
+    cell.count = 0;
+  }
   for (std::uint32_t i = 0; i < n; ++i) File(i, cellRanges_[i] = CellsOf(queryBoxes_[i]));
 }
 
+namespace {
+template <class G, class Q>
+void SetLane(G& g, std::uint32_t lane, const Q& q) {
+  g.lo[0][lane] = q.lo.x, g.lo[1][lane] = q.lo.y, g.lo[2][lane] = q.lo.z;
+  g.hi[0][lane] = q.hi.x, g.hi[1][lane] = q.hi.y, g.hi[2][lane] = q.hi.z;
+  g.layerBit[lane] = q.layerBit;
+  g.slot[lane] = q.slot;
+}
+
+template <class G>
+void MoveLane(G& g, std::uint32_t lane, G& from, std::uint32_t fromLane) {
+  for (int a = 0; a < 3; ++a) {
+    g.lo[a][lane] = from.lo[a][fromLane];
+    g.hi[a][lane] = from.hi[a][fromLane];
+    from.lo[a][fromLane] = from.hi[a][fromLane] = 0;
+  }
+  g.layerBit[lane] = from.layerBit[fromLane];
+  g.slot[lane] = from.slot[fromLane];
+  from.layerBit[fromLane] = from.slot[fromLane] = 0;
+}
+
+// The lane holding the body's box, or the cell's count when it holds none.
+template <class C>
+std::uint32_t FindLane(const C& cell, std::uint32_t bodySlot) {
+#if defined(__SSE2__)
+  // A group at a time: every moving box is looked up in its cells on each refresh.
+  const __m128i want = _mm_set1_epi32(static_cast<int>(bodySlot));
+  const __m128i body = _mm_set1_epi32(static_cast<int>(~kTriggerBit));
+  for (std::uint32_t g = 0; g * 4 < cell.count; ++g) {
+    const __m128i slots = _mm_load_si128(reinterpret_cast<const __m128i*>(cell.groups[g].slot));
+    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(slots, body), want)));
+    if (same != 0) {
+      const std::uint32_t i = g * 4 + static_cast<std::uint32_t>(std::countr_zero(static_cast<unsigned>(same)));
+      return i < cell.count ? i : cell.count;
+    }
+  }
+  return cell.count;
+#else
+  for (std::uint32_t i = 0; i < cell.count; ++i)
+    if ((cell.groups[i / 4].slot[i % 4] & ~kTriggerBit) == bodySlot) return i;
+  return cell.count;
+#endif
+}
+}  // namespace
+
+void Physics::FileWide() {
+  wide_.groups.clear();
+  wide_.count = 0;
+  looseBoxes_.clear();
+  for (const QueryBox& q : wideBoxes_) {
+    if (!Finite(q.lo) || !Finite(q.hi)) {
+      looseBoxes_.push_back(q);
+      continue;
+    }
+    if (wide_.count / 4 == wide_.groups.size()) wide_.groups.emplace_back();
+    SetLane(wide_.groups[wide_.count / 4], wide_.count % 4, q);
+    ++wide_.count;
+  }
+}
+
 void Physics::File(std::uint32_t box, const CellRange& r) {
-  const std::uint32_t item = box | (r.ax == r.bx && r.az == r.bz ? kOneCell : 0u);
+  const QueryBox& q = queryBoxes_[box];
   for (int z = r.az; z <= r.bz; ++z)
-    for (int x = r.ax; x <= r.bx; ++x) cells_[static_cast<std::size_t>(z * cellsX_ + x)].push_back(item);
+    for (int x = r.ax; x <= r.bx; ++x) {
+      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      if (cell.count / 4 == cell.groups.size()) cell.groups.emplace_back();
+      SetLane(cell.groups[cell.count / 4], cell.count % 4, q);
+      ++cell.count;
+    }
 }
 
 void Physics::Unfile(std::uint32_t box, const CellRange& r) {
-  const std::uint32_t item = box | (r.ax == r.bx && r.az == r.bz ? kOneCell : 0u);
+  const std::uint32_t bodySlot = queryBoxes_[box].slot & ~kTriggerBit;
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      auto& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
-      auto it = std::find(cell.begin(), cell.end(), item);
-      if (it == cell.end()) continue;
-      *it = cell.back();
-      cell.pop_back();
+      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      const std::uint32_t lane = FindLane(cell, bodySlot);
+      if (lane == cell.count) continue;
+      // The last lane fills the gap, so the lanes in use stay packed from the first.
+      const std::uint32_t last = --cell.count;
+      MoveLane(cell.groups[lane / 4], lane % 4, cell.groups[last / 4], last % 4);
+    }
+}
+
+void Physics::Refile(std::uint32_t box, const CellRange& r) {
+  const QueryBox& q = queryBoxes_[box];
+  const std::uint32_t bodySlot = q.slot & ~kTriggerBit;
+  for (int z = r.az; z <= r.bz; ++z)
+    for (int x = r.ax; x <= r.bx; ++x) {
+      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      const std::uint32_t lane = FindLane(cell, bodySlot);
+      if (lane != cell.count) SetLane(cell.groups[lane / 4], lane % 4, q);
     }
 }
 
@@ -805,42 +898,16 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   float best = len;
   const Body* found = nullptr;
   Vec3 bestNormal;
-  // Bounds are grown by a little more than rounding can move them, so the slab test below
-  // only lets through more than the exact test takes, never less.
+  // Bounds are grown by a little more than rounding can move them, so the slab tests below
+  // only let through more than the exact test takes, never less.
   const float pad = 1e-3f + 1e-5f * (std::max({std::fabs(origin.x), std::fabs(origin.y), std::fabs(origin.z)}) + len);
   const Vec3 below = origin + Vec3{pad, pad, pad}, above = origin - Vec3{pad, pad, pad};
-#if defined(__SSE2__)
-  // The same slabs four lanes at a time; the fourth lane holds the line's own span [0, best],
-  // so one comparison of the farthest entry with the nearest exit decides.
-  const __m128 lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 inv4 = _mm_set_ps(1.0f, inv.z, inv.y, inv.x);
-  const __m128 below4 = _mm_set_ps(0.0f, below.z, below.y, below.x);
-  __m128 above4 = _mm_set_ps(-best, above.z, above.y, above.x);
-#endif
-  // Bounds first, by slabs along the line up to the nearest hit so far (most boxes fail
-  // there), then the exact shape. Inlined: it runs for every box the walk meets.
-  auto test = [&](const QueryBox& q, bool bounded) __attribute__((always_inline)) {
-    if ((q.layerBit & layerMask) == 0 || (q.slot & skipTriggers) != 0) return;
-    if (bounded) {
-#if defined(__SSE2__)
-      static_assert(offsetof(QueryBox, lo) == 0 && offsetof(QueryBox, hi) == 16 && sizeof(QueryBox) == 32);
-      const auto* raw = reinterpret_cast<const float*>(&q);
-      const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw), lanes), below4), inv4);
-      const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(_mm_loadu_ps(raw + 4), lanes), above4), inv4);
-      __m128 enter = _mm_min_ps(a, b), leave = _mm_max_ps(a, b);
-      enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
-      enter = _mm_max_ss(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
-      leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
-      leave = _mm_min_ss(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
-      if (!_mm_comile_ss(enter, leave)) return;
-#else
-      const Vec3 a = Mul(q.lo - below, inv), b = Mul(q.hi - above, inv);
-      const float enter = std::max(std::max(std::min(a.x, b.x), std::min(a.y, b.y)), std::min(a.z, b.z));
-      const float leave = std::min(std::min(std::max(a.x, b.x), std::max(a.y, b.y)), std::max(a.z, b.z));
-      if (!(enter <= best && leave >= 0 && enter <= leave)) return;
-#endif
-    }
-    const Body& body = bodies_[q.slot & ~kTriggerBit];
+  // The exact shape, for a box whose bounds the line meets before the nearest hit so far.
+  // The nearest hit does not depend on the order boxes come in (ties go to the lower id),
+  // so a box met twice (it lies in two cells) changes nothing. Inlined: it runs for every
+  // box that passes.
+  auto exact = [&](std::uint32_t slot) __attribute__((always_inline)) {
+    const Body& body = bodies_[slot & ~kTriggerBit];
     Vec3 normal;
     // Spheres inline: most lines meet only the shooter's own sphere and the target's.
     const float t = body.shape == ColliderShape::Sphere ? RaySphereEnter(body, origin, d, best, normal)
@@ -849,78 +916,105 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
       best = t;
       found = &body;
       bestNormal = normal;
-#if defined(__SSE2__)
-      above4 = _mm_set_ps(-best, above.z, above.y, above.x);
-#endif
     }
   };
   // Bounds beyond reason (a broken transform) leave it to the exact test.
-  for (const QueryBox& q : wideBoxes_) test(q, Finite(q.lo) && Finite(q.hi));
-  if (cellsX_ > 0) {
-    // Each box once per query, however many cells it lies in.
-    if (++stamp_ == 0) {
-      std::fill(stamps_.begin(), stamps_.end(), 0u);
-      stamp_ = 1;
+  for (const QueryBox& q : looseBoxes_)
+    if ((q.layerBit & layerMask) != 0 && (q.slot & skipTriggers) == 0) exact(q.slot);
+
+  // A cell's boxes four at a time: slabs along the line up to the nearest hit so far (most
+  // boxes fail there), one branch per four.
+#if defined(__SSE2__)
+  const __m128 invX = _mm_set1_ps(inv.x), invY = _mm_set1_ps(inv.y), invZ = _mm_set1_ps(inv.z);
+  const __m128 belowX = _mm_set1_ps(below.x), belowY = _mm_set1_ps(below.y), belowZ = _mm_set1_ps(below.z);
+  const __m128 aboveX = _mm_set1_ps(above.x), aboveY = _mm_set1_ps(above.y), aboveZ = _mm_set1_ps(above.z);
+  auto testGroup = [&](const BoxGroup& g) __attribute__((always_inline)) {
+    const __m128 ax = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.lo[0]), belowX), invX);
+    const __m128 bx = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.hi[0]), aboveX), invX);
+    const __m128 ay = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.lo[1]), belowY), invY);
+    const __m128 by = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.hi[1]), aboveY), invY);
+    const __m128 az = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.lo[2]), belowZ), invZ);
+    const __m128 bz = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.hi[2]), aboveZ), invZ);
+    __m128 enter = _mm_max_ps(_mm_min_ps(ax, bx), _mm_min_ps(ay, by));
+    enter = _mm_max_ps(_mm_max_ps(enter, _mm_min_ps(az, bz)), _mm_setzero_ps());
+    __m128 leave = _mm_min_ps(_mm_max_ps(ax, bx), _mm_max_ps(ay, by));
+    leave = _mm_min_ps(_mm_min_ps(leave, _mm_max_ps(az, bz)), _mm_set1_ps(best));
+    // Layers and triggers only for the few that pass (an empty lane has no layer bit).
+    for (auto bits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(enter, leave))); bits != 0; bits &= bits - 1) {
+      const int i = std::countr_zero(bits);
+      if ((g.layerBit[i] & layerMask) != 0 && (g.slot[i] & skipTriggers) == 0) exact(g.slot[i]);
     }
-    // The part of the line over the grid, then its cells in order along the line (a 2D DDA);
-    // nothing beyond a cell that starts after the best hit can be nearer.
-    const float gx1 = gridX_ + static_cast<float>(cellsX_) * cellSize_;
-    const float gz1 = gridZ_ + static_cast<float>(cellsZ_) * cellSize_;
-    float t0 = 0, t1 = best;
-    auto clip = [&t0, &t1](float o, float dir, float invDir, float lo, float hi) {
-      if (dir == 0) {
-        if (o < lo || o > hi) t1 = -1;
-        return;
+  };
+#else
+  auto testGroup = [&](const BoxGroup& g) {
+    for (int i = 0; i < 4; ++i) {
+      if ((g.layerBit[i] & layerMask) == 0 || (g.slot[i] & skipTriggers) != 0) continue;
+      float enter = 0, leave = best;
+      for (int k = 0; k < 3; ++k) {
+        const float a = (g.lo[k][i] - At(below, k)) * At(inv, k), b = (g.hi[k][i] - At(above, k)) * At(inv, k);
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
       }
-      const float a = (lo - o) * invDir, b = (hi - o) * invDir;
-      t0 = std::max(t0, std::min(a, b));
-      t1 = std::min(t1, std::max(a, b));
-    };
-    clip(origin.x, d.x, inv.x, gridX_, gx1);
-    clip(origin.z, d.z, inv.z, gridZ_, gz1);
-    if (t0 <= t1) {
-      const float px = origin.x + d.x * t0, pz = origin.z + d.z * t0;
-      int ix = CellIndex((px - gridX_) * inverseCell_, cellsX_);
-      int iz = CellIndex((pz - gridZ_) * inverseCell_, cellsZ_);
-      const int stepX = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0), stepZ = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
-      auto firstCrossing = [this](int i, int step, float o, float invDir, float base) {
-        if (step == 0) return kFar;
-        return (base + static_cast<float>(i + (step > 0 ? 1 : 0)) * cellSize_ - o) * invDir;
-      };
-      float nextX = firstCrossing(ix, stepX, origin.x, inv.x, gridX_);
-      float nextZ = firstCrossing(iz, stepZ, origin.z, inv.z, gridZ_);
-      const float deltaX = stepX ? cellSize_ * std::fabs(inv.x) : kFar;
-      const float deltaZ = stepZ ? cellSize_ * std::fabs(inv.z) : kFar;
-      float cellEnter = t0;
-      for (;;) {
-        if (cellEnter > best) break;
-        const auto c = static_cast<std::size_t>(iz * cellsX_ + ix);
-        for (const std::uint32_t item : cells_[c]) {
-          // The walk enters each cell once, so only boxes in several cells need the stamp.
-          const std::uint32_t box = item & ~kOneCell;
-          if ((item & kOneCell) == 0) {
-            if (stamps_[box] == stamp_) continue;
-            stamps_[box] = stamp_;
-          }
-          test(queryBoxes_[box], true);
-        }
-        if (nextX <= nextZ) {
-          if (stepX == 0) break;  // straight up or down: one cell
-          cellEnter = nextX;
-          nextX += deltaX;
-          ix += stepX;
-        } else {
-          cellEnter = nextZ;
-          nextZ += deltaZ;
-          iz += stepZ;
-        }
-        // Unsigned: a step off either side of the grid ends the walk.
-        if (cellEnter > t1 || static_cast<unsigned>(ix) >= static_cast<unsigned>(cellsX_) ||
-            static_cast<unsigned>(iz) >= static_cast<unsigned>(cellsZ_))
-          break;
-      }
+      if (enter <= leave) exact(g.slot[i]);
     }
+  };
+#endif
+
+  const BoxGroup* wide = wide_.groups.data();
+  for (const BoxGroup* end = wide + (wide_.count + 3) / 4; wide != end; ++wide) testGroup(*wide);
+  if (cellsX_ == 0) return Report(found, origin, d, best, bestNormal, hit);
+
+  // The part of the line over the grid, then its cells in order along the line (a 2D DDA);
+  // nothing beyond a cell that starts after the best hit can be nearer.
+  const float gx1 = gridX_ + static_cast<float>(cellsX_) * cellSize_;
+  const float gz1 = gridZ_ + static_cast<float>(cellsZ_) * cellSize_;
+  float t0 = 0, t1 = best;
+  auto clip = [&t0, &t1](float o, float dir, float invDir, float lo, float hi) {
+    if (dir == 0) {
+      if (o < lo || o > hi) t1 = -1;
+      return;
+    }
+    const float a = (lo - o) * invDir, b = (hi - o) * invDir;
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
+  };
+  clip(origin.x, d.x, inv.x, gridX_, gx1);
+  clip(origin.z, d.z, inv.z, gridZ_, gz1);
+  if (!(t0 <= t1)) return Report(found, origin, d, best, bestNormal, hit);
+  const float px = origin.x + d.x * t0, pz = origin.z + d.z * t0;
+  int ix = CellIndex((px - gridX_) * inverseCell_, cellsX_);
+  int iz = CellIndex((pz - gridZ_) * inverseCell_, cellsZ_);
+  const int stepX = d.x > 0 ? 1 : (d.x < 0 ? -1 : 0), stepZ = d.z > 0 ? 1 : (d.z < 0 ? -1 : 0);
+  auto firstCrossing = [this](int i, int step, float o, float invDir, float base) {
+    if (step == 0) return kFar;
+    return (base + static_cast<float>(i + (step > 0 ? 1 : 0)) * cellSize_ - o) * invDir;
+  };
+  float nextX = firstCrossing(ix, stepX, origin.x, inv.x, gridX_);
+  float nextZ = firstCrossing(iz, stepZ, origin.z, inv.z, gridZ_);
+  const float deltaX = stepX ? cellSize_ * std::fabs(inv.x) : kFar;
+  const float deltaZ = stepZ ? cellSize_ * std::fabs(inv.z) : kFar;
+  for (;;) {
+    const Cell& cell = cells_[static_cast<std::size_t>(iz * cellsX_ + ix)];
+    const BoxGroup* g = cell.groups.data();
+    for (const BoxGroup* end = g + (cell.count + 3) / 4; g != end; ++g) testGroup(*g);
+    // On across whichever grid line comes first, without a branch on which. A line with no
+    // step along x (or z) has kFar there, beyond any t1: the walk ends.
+    const bool alongX = nextX <= nextZ;
+    const float cellEnter = alongX ? nextX : nextZ;
+    nextX = alongX ? nextX + deltaX : nextX;
+    nextZ = alongX ? nextZ : nextZ + deltaZ;
+    ix += alongX ? stepX : 0;
+    iz += alongX ? 0 : stepZ;
+    // Unsigned: a step off either side of the grid ends the walk.
+    if ((cellEnter > std::min(t1, best)) | (static_cast<unsigned>(ix) >= static_cast<unsigned>(cellsX_)) |
+        (static_cast<unsigned>(iz) >= static_cast<unsigned>(cellsZ_)))
+      break;
   }
+  return Report(found, origin, d, best, bestNormal, hit);
+}
+
+bool Physics::Report(const Body* found, const Vec3& origin, const Vec3& d, float best, const Vec3& normal,
+                     RaycastHit& hit) {
   if (!found) {
     Clear(hit);
     return false;
@@ -936,7 +1030,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
     hit.tag.clear();
   }
   hit.point = origin + d * best;
-  hit.normal = bestNormal;
+  hit.normal = normal;
   hit.distance = best;
   return true;
 }

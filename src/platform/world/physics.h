@@ -160,6 +160,9 @@ class Physics {
   // The first collider along a unit direction within len.
   bool Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit, std::uint32_t layerMask,
             TriggerQuery triggers);
+  // Fills the record from the nearest hit (none when found is null).
+  static bool Report(const Body* found, const Vec3& origin, const Vec3& d, float best, const Vec3& normal,
+                     RaycastHit& hit);
   void Sweep(std::vector<std::uint32_t>& order, bool flat);
   [[nodiscard]] bool Meets(const Body& a, const Body& b) const;
   void Deliver(const Pair& p, std::uint8_t phase);
@@ -175,8 +178,22 @@ class Physics {
   // them changed; colliders much larger than usual (ground, long walls) are listed apart
   // and tested by every query.
   std::vector<QueryBox> queryBoxes_, wideBoxes_;
-  std::vector<std::vector<std::uint32_t>> cells_;  // indices into queryBoxes_ per cell; top bit: in no other
-  std::vector<std::uint32_t> stamps_;
+  // A cell keeps copies of its boxes' bounds, four side by side, so that a line tests a
+  // cell's boxes together, in memory of their own. An empty lane has no layer bit.
+  struct alignas(64) BoxGroup {
+    float lo[3][4];  // [axis][lane]
+    float hi[3][4];
+    std::uint32_t layerBit[4];
+    std::uint32_t slot[4];  // top bit: a trigger
+  };
+  struct Cell {
+    std::vector<BoxGroup> groups;
+    std::uint32_t count = 0;  // lanes in use, from the first
+  };
+  std::vector<Cell> cells_;
+  Cell wide_;                            // the wide boxes with finite bounds
+  std::vector<QueryBox> looseBoxes_;     // and those without: each query tests them exactly
+  void FileWide();
   struct CellRange {
     int ax, bx, az, bz;
     bool operator==(const CellRange&) const = default;
@@ -184,11 +201,11 @@ class Physics {
   [[nodiscard]] CellRange CellsOf(const QueryBox& q) const;
   void File(std::uint32_t box, const CellRange& r);
   void Unfile(std::uint32_t box, const CellRange& r);
+  void Refile(std::uint32_t box, const CellRange& r);  // the box's copies made current in its cells
   std::vector<CellRange> cellRanges_;  // the cells each of queryBoxes_ was filed in
   std::vector<float> widths_;
   float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
-  std::uint32_t stamp_ = 0;
   std::uint32_t collisionMask_[32];
   std::uint64_t syncedFrame_ = ~std::uint64_t{0};
   std::size_t liveCount_ = 0;
