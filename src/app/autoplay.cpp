@@ -60,24 +60,17 @@ int IntField(const EngineEvent& e, std::string_view name) {
   const auto* v = e.Field(name);
   return v && std::holds_alternative<std::int64_t>(*v) ? static_cast<int>(std::get<std::int64_t>(*v)) : -1;
 }
-// The names the bot looks objects up by.
-constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "VahicleSelectPnl", "LevelSelectPnl",
-                                       "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
-                                       "PauseDialog",   "LevelEnd",
-                                       "AdsCounterPanel", "RewardAdsCounter"};
-constexpr std::uint64_t kNameLengths = [] {
-  std::uint64_t bits = 0;
-  for (std::string_view n : kNames) bits |= std::uint64_t{1} << n.size();
-  return bits;
-}();
-static_assert(std::size(kNames) > 0 && [] {
-  for (std::string_view n : kNames)
-    if (n.size() >= 64) return false;
-  return true;
-}());
+// The names the bot looks objects up by, with those of the dialogs it answers.
+std::vector<std::string_view> LookedUpNames() {
+  std::vector<std::string_view> names = {"ExitPanel",       "settingPnl",       "VahicleSelectPnl", "LevelSelectPnl",
+                                         "EpisodeSelectionPanel", "mainPnl", "LevelComplete",   "LevelFail",
+                                         "PauseDialog",     "LevelEnd",         "AdsCounterPanel",  "RewardAdsCounter"};
+  for (std::string_view n : AdDialogBot::DialogNames()) names.push_back(n);
+  return names;
+}
 }  // namespace
 
-Autoplay::Autoplay(Engine& engine) : engine_(engine) {
+Autoplay::Autoplay(Engine& engine) : engine_(engine), names_(engine, LookedUpNames()) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& e) {
     if (e.type == "scene") {
       ++sceneLoads_;
@@ -177,47 +170,10 @@ void Autoplay::Release() {
 }
 
 GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
-  // The looked-up names by their place in kNames: compared by length first, never hashed.
-  auto indexOf = [](std::string_view n) {
-    std::size_t i = 0;
-    if (n.empty()) return std::size(kNames);
-    while (i < std::size(kNames) && !(kNames[i].size() == n.size() && kNames[i][0] == n[0] && kNames[i] == n)) ++i;
-    return i;
-  };
-  if (namesSerial_ != engine_.TreeSerial()) {
-    // One walk in the order of the engine's own name search, which skips whatever is being
-    // destroyed together with everything under it.
-    namesSerial_ = engine_.TreeSerial();
-    named_.resize(std::size(kNames));
-    for (auto& list : named_) list.clear();
-    std::vector<GameObject*>& stack = walk_;
-    auto visitScene = [&](const Scene& scene) {
-      const auto& roots = scene.Roots();
-      for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
-      while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (o->DestroyRequested()) continue;
-        // Most names are of a length none of the looked-up ones has.
-        if (const std::size_t length = o->Name().size(); length < 64 && (kNameLengths >> length) & 1u)
-          if (const std::size_t at = indexOf(o->Name()); at < named_.size()) named_[at].push_back(o);
-        for (std::size_t i = o->ChildCount(); i > 0; --i) stack.push_back(o->Child(i - 1));
-      }
-    };
-    for (const auto& scene : engine_.LoadedScenes()) visitScene(*scene);
-    visitScene(engine_.PersistentScene());
-  }
-  const std::size_t at = indexOf(name);
-  if (at >= named_.size()) return includeInactive ? engine_.FindObject(name, true) : engine_.FindObject(name);
-  for (GameObject* o : named_[at])
-    if (includeInactive || o->ActiveInHierarchy()) return o;
-  return nullptr;
+  return names_.Find(name, includeInactive);
 }
 
-bool Autoplay::Shown(std::string_view name) const {
-  const GameObject* o = Named(name, true);
-  return o && o->ActiveInHierarchy();
-}
+bool Autoplay::Shown(std::string_view name) const { return names_.Shown(name); }
 
 bool Autoplay::Alive(const GameObject& enemy) const {
   if (knownScene_ != sceneLoads_) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/ad_watch.h"
+#include "app/named_objects.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/random.h"
@@ -122,14 +123,13 @@ class Autoplay {
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;
-  AdDialogBot dialogs_{engine_};  // the cross-promotion and rate dialogs
+  // The panels and markers the bot and its dialog answers look for by name, found again only
+  // when the tree changed.
+  NamedObjects names_;
+  AdDialogBot dialogs_{engine_, &names_};  // the cross-promotion and rate dialogs
 
-  // What the bot knows of the scene, kept from its load: the panels and markers it looks
-  // for by name, found again only when the tree changed, and each enemy's health.
+  // What the bot knows of the scene, kept from its load: each enemy's health.
   // (Caches only: kept in const lookups.)
-  mutable std::uint64_t namesSerial_ = UINT64_MAX;
-  mutable std::vector<std::vector<GameObject*>> named_;  // per looked-up name, in walk order
-  mutable std::vector<GameObject*> walk_;                 // the walk's own stack, kept for its room
   struct KnownHealth {
     Handle<GameObject> enemy;
     Handle<HealthManager> health;

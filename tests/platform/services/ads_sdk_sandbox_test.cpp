@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads/support/scripted_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -638,4 +639,15 @@ TEST_F(AdsSandbox, InstallingAWorldPutsItsAdNetworkInTheRegistryAndABadAdsMember
 }
 
 }  // namespace
+TEST(AdsSandboxLookup, FindsTheSandboxOnlyWhileItIsTheEnginesSdk) {
+  Engine engine;
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), nullptr);
+  AdsSdkSandbox& sandbox = AdsSdkSandbox::Install(engine);
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), &sandbox);
+  (void)testing_support::ScriptedAdsSdk::Install(engine);  // another SDK in its place
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), nullptr);
+  AdsSdkSandbox& again = AdsSdkSandbox::Install(engine);
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), &again);
+}
+
 }  // namespace zorv
