@@ -88,6 +88,7 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine), names_(engine, LookedUpNam
       ++tally[static_cast<std::size_t>(m)];
       LevelTally& level = stats_.levels[{m, IntField(e, "index")}];
       ++(win ? level.won : level.failed);
+      levelSkill_.reset();
       lastFailed_ = win ? std::pair{0, 0} : std::pair{m, IntField(e, "index")};
     } else if (e.type == "death") {
       if (e.Text("name") == "Player") {
@@ -116,11 +117,15 @@ void Autoplay::SetEnabled(bool on) {
   enabled_ = on;
 }
 
-void Autoplay::SetSkill(float skill) { skill_ = std::clamp(skill, 0.0f, 1.0f); }
+void Autoplay::SetSkill(float skill) {
+  skill_ = std::clamp(skill, 0.0f, 1.0f);
+  levelSkill_.reset();
+}
 
 void Autoplay::LevelStarted() {
   ProgressStore& store = engine_.store();
   level_ = {store.GetInt(keys::kMode, 1), store.GetInt(keys::kSelectedLevel, 0)};
+  levelSkill_.reset();
   if (level_.first >= 1 && level_.first <= 3 && level_ == lastFailed_) {
     ++stats_.retried[static_cast<std::size_t>(level_.first)];
     ++stats_.levels[level_].retried;
@@ -135,10 +140,13 @@ void Autoplay::LevelStarted() {
 }
 
 float Autoplay::LevelSkill() const {
+  // Asked every frame of a level; it changes only with the skill, the level or a result.
+  if (levelSkill_) return *levelSkill_;
   // Each failure teaches the level a little, so a hard level is won in the end.
   const auto it = stats_.levels.find(level_);
   const int failures = it == stats_.levels.end() ? 0 : it->second.failed;
-  return std::min(1.0f, skill_ + kLearnedPerFailure * static_cast<float>(failures));
+  levelSkill_ = std::min(1.0f, skill_ + kLearnedPerFailure * static_cast<float>(failures));
+  return *levelSkill_;
 }
 
 bool Autoplay::Press(std::string_view op, std::string_view arg) {

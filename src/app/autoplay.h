@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -137,6 +138,7 @@ class Autoplay {
   mutable std::unordered_map<const GameObject*, KnownHealth> health_;
   int sceneLoads_ = 0;
   mutable int knownScene_ = -1;
+  mutable std::optional<float> levelSkill_;  // LevelSkill(), until the skill, the level or a result changes
 };
 
 }  // namespace zorv
