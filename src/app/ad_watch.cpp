@@ -140,7 +140,7 @@ const std::vector<std::string_view>& AdDialogBot::DialogNames() {
 bool AdDialogBot::Tick() {
   const double now = engine_.clock().RealTime();
   // Nothing under a full-screen ad can be pressed: that ad comes first.
-  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->OnScreen()) return false;
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->ShowsAd()) return false;
   if (seenAt_ < 0 && now < nextLook_) return false;
   nextLook_ = now + kDialogLookInterval;
   GameObject* dialog = names_->Find(kPromotionDialog);

@@ -334,7 +334,10 @@ bool Autoplay::SetVehicle(bool enter) { return Press(enter ? "Enter" : "Exit"); 
 GameObject* Autoplay::Player() const { return engine_.FindWithTag("Player"); }
 
 GameObject* Autoplay::NearestEnemy(float* distance, int* within, float range) const {
-  const GameObject* player = Player();
+  return NearestEnemy(Player(), distance, within, range);
+}
+
+GameObject* Autoplay::NearestEnemy(const GameObject* player, float* distance, int* within, float range) const {
   if (!player) return nullptr;
   const Vec3 at = player->transform().Position();
   GameObject* nearest = nullptr;
@@ -450,7 +453,7 @@ void Autoplay::PlayLevel() {
   // The nearest living enemy, and how many are close together.
   float nearestDistance = 0;
   int close = 0;
-  GameObject* nearest = NearestEnemy(&nearestDistance, &close, kRocketRange);
+  GameObject* nearest = NearestEnemy(player, &nearestDistance, &close, kRocketRange);
 
   const bool inReach = nearest && nearestDistance < kEngageRange;
   if (!inReach) sightedAt_ = blockedSince_ = -1;

@@ -90,6 +90,8 @@ class Autoplay {
   // the first of them that is active.
   [[nodiscard]] GameObject* Named(std::string_view name, bool includeInactive) const;
   [[nodiscard]] bool Alive(const GameObject& enemy) const;
+  // NearestEnemy() around a player already looked up this frame.
+  [[nodiscard]] GameObject* NearestEnemy(const GameObject* player, float* distance, int* within, float range) const;
   // True while an ad or a rewarded request has the bot's attention.
   bool PlayAd();
   bool AskReward(std::string_view op);

@@ -9,21 +9,25 @@
 
 namespace zorv {
 namespace {
-// Lengths from 63 up share the last bit.
-constexpr std::size_t LengthBit(std::size_t length) noexcept { return std::min<std::size_t>(length, 63); }
+// Lengths from 63 up share the last slot.
+constexpr std::size_t LengthSlot(std::size_t length) noexcept { return std::min<std::size_t>(length, 63); }
 }  // namespace
 
 NamedObjects::NamedObjects(const Engine& engine, std::vector<std::string_view> names)
     : engine_(engine), names_(std::move(names)) {
-  for (std::string_view n : names_) lengths_ |= std::uint64_t{1} << LengthBit(n.size());
+  nextOfLength_.assign(names_.size(), 0);
+  // Linked from the last so each list runs in the order the names were given.
+  for (std::size_t i = names_.size(); i > 0; --i) {
+    std::uint32_t& first = firstOfLength_[LengthSlot(names_[i - 1].size())];
+    nextOfLength_[i - 1] = first;
+    first = static_cast<std::uint32_t>(i);
+  }
 }
 
 std::size_t NamedObjects::IndexOf(std::string_view name) const noexcept {
-  std::size_t i = 0;
-  if (name.empty()) return names_.size();
-  // By length and first letter before the whole text: most names share neither.
-  while (i < names_.size() && !(names_[i].size() == name.size() && names_[i][0] == name[0] && names_[i] == name)) ++i;
-  return i;
+  for (std::size_t i = firstOfLength_[LengthSlot(name.size())]; i != 0; i = nextOfLength_[i - 1])
+    if (names_[i - 1] == name) return i - 1;
+  return names_.size();
 }
 
 void NamedObjects::Refresh() const {
@@ -41,9 +45,7 @@ void NamedObjects::Refresh() const {
       GameObject* o = stack_.back();
       stack_.pop_back();
       if (o->DestroyRequested()) continue;
-      // Most names are of a length none of the kept ones has.
-      if (const std::size_t length = o->Name().size(); (lengths_ >> LengthBit(length)) & 1u)
-        if (const std::size_t at = IndexOf(o->Name()); at < found_.size()) found_[at].push_back(o);
+      if (const std::size_t at = IndexOf(o->Name()); at < found_.size()) found_[at].push_back(o);
       for (std::size_t i = o->ChildCount(); i > 0; --i) stack_.push_back(o->Child(i - 1));
     }
   };

@@ -2,6 +2,7 @@
 // The objects of a few names the bots look for every frame, served from one walk of the tree
 // that is done again only after the tree changed (the engine's tree serial), instead of a name
 // search per name and per frame. The answers are the engine's own FindObject's.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -30,7 +31,11 @@ class NamedObjects {
 
   const Engine& engine_;
   std::vector<std::string_view> names_;
-  std::uint64_t lengths_ = 0;  // bit n: some kept name is n characters long
+  // The kept names by length (63 and longer share the last): 1 + the index of the first of
+  // that length, 0 for none, and after each the next of its length the same way. Most
+  // objects' names are of a length none of the kept ones has.
+  std::array<std::uint32_t, 64> firstOfLength_{};
+  std::vector<std::uint32_t> nextOfLength_;
   // Caches only, kept in const lookups.
   mutable std::uint64_t serial_ = std::numeric_limits<std::uint64_t>::max();
   mutable std::vector<std::vector<GameObject*>> found_;  // per kept name, in the search's order

@@ -272,12 +272,14 @@ TEST_F(AdsSandbox, AShownAdStaysUntilThePlayerClosesItAndOnlyWatchingToTheEndEar
     }
     engine.RunSeconds(600);  // the game goes on beneath it
     ASSERT_TRUE(sdk->OnScreen());
+    EXPECT_TRUE(sdk->ShowsAd());
     EXPECT_FALSE(engine.application().IsFocused());
     EXPECT_EQ(Count("closed"), 0);
     EXPECT_TRUE(c.watch ? sdk->WatchShownAd() : sdk->CloseShownAd());
     EXPECT_TRUE(sdk->WatchShownAd());  // a second touch in the same frame finds it closing
     engine.RunSeconds(1);
     EXPECT_FALSE(sdk->OnScreen());
+    EXPECT_FALSE(sdk->ShowsAd());
     EXPECT_FALSE(sdk->CloseShownAd());
     EXPECT_EQ(Count("earned:coins"), c.watch ? 1 : 0);
     EXPECT_EQ(Count("closed"), 1);
