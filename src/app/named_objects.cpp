@@ -1,6 +1,7 @@
 #include "app/named_objects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/engine/engine.h"
@@ -11,11 +12,24 @@ namespace zorv {
 namespace {
 // Lengths from 63 up share the last slot.
 constexpr std::size_t LengthSlot(std::size_t length) noexcept { return std::min<std::size_t>(length, 63); }
+
+// The first eight bytes of a name (zeros past a shorter one): most names of the same length
+// already differ there, so the rest is compared only when these agree.
+std::uint64_t Head(std::string_view name) noexcept {
+  std::uint64_t head = 0;
+  if (name.size() >= sizeof head) {
+    std::memcpy(&head, name.data(), sizeof head);
+  } else {
+    for (std::size_t i = 0; i < name.size(); ++i) head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return head;
+}
 }  // namespace
 
 NamedObjects::NamedObjects(const Engine& engine, std::vector<std::string_view> names)
     : engine_(engine), names_(std::move(names)) {
   nextOfLength_.assign(names_.size(), 0);
+  for (std::string_view n : names_) heads_.push_back(Head(n));
   // Linked from the last so each list runs in the order the names were given.
   for (std::size_t i = names_.size(); i > 0; --i) {
     std::uint32_t& first = firstOfLength_[LengthSlot(names_[i - 1].size())];
@@ -25,8 +39,16 @@ NamedObjects::NamedObjects(const Engine& engine, std::vector<std::string_view> n
 }
 
 std::size_t NamedObjects::IndexOf(std::string_view name) const noexcept {
-  for (std::size_t i = firstOfLength_[LengthSlot(name.size())]; i != 0; i = nextOfLength_[i - 1])
-    if (names_[i - 1] == name) return i - 1;
+  std::size_t i = firstOfLength_[LengthSlot(name.size())];
+  if (i == 0) return names_.size();
+  const std::uint64_t head = Head(name);
+  for (; i != 0; i = nextOfLength_[i - 1]) {
+    const std::string_view kept = names_[i - 1];
+    if (heads_[i - 1] == head && kept.size() == name.size() &&
+        (name.size() <= sizeof head ||
+         std::memcmp(kept.data() + sizeof head, name.data() + sizeof head, name.size() - sizeof head) == 0))
+      return i - 1;
+  }
   return names_.size();
 }
 

@@ -23,7 +23,6 @@ class NamedObjects {
   [[nodiscard]] GameObject* Find(std::string_view name, bool includeInactive = false) const;
   // The first object of the name in the search's order is active (false when there is none).
   [[nodiscard]] bool Shown(std::string_view name) const;
-  [[nodiscard]] bool Keeps(std::string_view name) const noexcept { return IndexOf(name) < names_.size(); }
 
  private:
   [[nodiscard]] std::size_t IndexOf(std::string_view name) const noexcept;
@@ -36,6 +35,7 @@ class NamedObjects {
   // objects' names are of a length none of the kept ones has.
   std::array<std::uint32_t, 64> firstOfLength_{};
   std::vector<std::uint32_t> nextOfLength_;
+  std::vector<std::uint64_t> heads_;  // per kept name, its first eight bytes
   // Caches only, kept in const lookups.
   mutable std::uint64_t serial_ = std::numeric_limits<std::uint64_t>::max();
   mutable std::vector<std::vector<GameObject*>> found_;  // per kept name, in the search's order
