@@ -1,7 +1,5 @@
 #include "app/named_objects.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/engine/engine.h"
@@ -9,22 +7,6 @@
 #include "platform/engine/scene.h"
 
 namespace zorv {
-namespace {
-// Lengths from 63 up share the last slot.
-constexpr std::size_t LengthSlot(std::size_t length) noexcept { return std::min<std::size_t>(length, 63); }
-
-// The first eight bytes of a name (zeros past a shorter one): most names of the same length
-// already differ there, so the rest is compared only when these agree.
-std::uint64_t Head(std::string_view name) noexcept {
-  std::uint64_t head = 0;
-  if (name.size() >= sizeof head) {
-    std::memcpy(&head, name.data(), sizeof head);
-  } else {
-    for (std::size_t i = 0; i < name.size(); ++i) head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-  }
-  return head;
-}
-}  // namespace
 
 NamedObjects::NamedObjects(const Engine& engine, std::vector<std::string_view> names)
     : engine_(engine), names_(std::move(names)) {
@@ -36,20 +18,6 @@ NamedObjects::NamedObjects(const Engine& engine, std::vector<std::string_view> n
     nextOfLength_[i - 1] = first;
     first = static_cast<std::uint32_t>(i);
   }
-}
-
-std::size_t NamedObjects::IndexOf(std::string_view name) const noexcept {
-  std::size_t i = firstOfLength_[LengthSlot(name.size())];
-  if (i == 0) return names_.size();
-  const std::uint64_t head = Head(name);
-  for (; i != 0; i = nextOfLength_[i - 1]) {
-    const std::string_view kept = names_[i - 1];
-    if (heads_[i - 1] == head && kept.size() == name.size() &&
-        (name.size() <= sizeof head ||
-         std::memcmp(kept.data() + sizeof head, name.data() + sizeof head, name.size() - sizeof head) == 0))
-      return i - 1;
-  }
-  return names_.size();
 }
 
 void NamedObjects::Refresh() const {

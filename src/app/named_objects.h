@@ -2,9 +2,11 @@
 // The objects of a few names the bots look for every frame, served from one walk of the tree
 // that is done again only after the tree changed (the engine's tree serial), instead of a name
 // search per name and per frame. The answers are the engine's own FindObject's.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,34 @@ class NamedObjects {
   [[nodiscard]] bool Shown(std::string_view name) const;
 
  private:
-  [[nodiscard]] std::size_t IndexOf(std::string_view name) const noexcept;
+  // Lengths from 63 up share the last slot.
+  static constexpr std::size_t LengthSlot(std::size_t length) noexcept { return std::min<std::size_t>(length, 63); }
+  // The first eight bytes of a name (zeros past a shorter one): most names of the same length
+  // already differ there, so the rest is compared only when these agree.
+  static std::uint64_t Head(std::string_view name) noexcept {
+    std::uint64_t head = 0;
+    if (name.size() >= sizeof head) {
+      std::memcpy(&head, name.data(), sizeof head);
+    } else {
+      for (std::size_t i = 0; i < name.size(); ++i) head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    }
+    return head;
+  }
+  // The kept name's index, names_.size() for none. Asked for every object of each walk and
+  // for every lookup: kept inline.
+  [[nodiscard]] std::size_t IndexOf(std::string_view name) const noexcept {
+    std::size_t i = firstOfLength_[LengthSlot(name.size())];
+    if (i == 0) return names_.size();
+    const std::uint64_t head = Head(name);
+    for (; i != 0; i = nextOfLength_[i - 1]) {
+      const std::string_view kept = names_[i - 1];
+      if (heads_[i - 1] == head && kept.size() == name.size() &&
+          (name.size() <= sizeof head ||
+           std::memcmp(kept.data() + sizeof head, name.data() + sizeof head, name.size() - sizeof head) == 0))
+        return i - 1;
+    }
+    return names_.size();
+  }
   void Refresh() const;
 
   const Engine& engine_;
