@@ -226,6 +226,12 @@ void BannerBgManager::DrawPanel(const OverlayTexture& texture, const Rect& rect,
       style);
 }
 
+bool BannerBgManager::Live(const OverlayTexture& texture, SeenPanel& seen) {
+  if (seen.texture == 0 || texture.Id() != seen.texture)
+    seen = texture ? SeenPanel{texture.Id(), texture.Width(), texture.Height()} : SeenPanel{};
+  return seen.texture != 0;
+}
+
 void BannerBgManager::OnOverlay() {
   const AdController* ad = AdController::instance.Get();
   if (ad == nullptr || !ad->showBannerBackground) return;
@@ -236,12 +242,12 @@ void BannerBgManager::OnOverlay() {
   showBannerBg = bannerWidht > 0 && bannerHeight > 0;
   showAdaptiveBg = adaptiveBannerWidht > 0 && adaptiveBannerHeight > 0;
   showNativeBg = nativeWidht > 0 && nativeHeight > 0;
-  SafeAreaRect = ReadSafeArea();
+  SafeAreaRect = ReadSafeArea(w, overlay.ScreenHeight());
   // Banner and native panels follow the safe area's width; the adaptive one spans the screen.
   const float shiftX = screenWidth - SafeAreaRect.width;
 
   if (showBannerBg) {
-    if (!bannerTexture) {
+    if (!Live(bannerTexture, bannerSeen_)) {
       // The enlargement frames the banner; it happens once per size report.
       bannerWidht += 30;
       bannerHeight += 20;
@@ -249,38 +255,41 @@ void BannerBgManager::OnOverlay() {
       PaintPanel(bannerTexture, BannerColor, bannerBorderColor, false);
       bannerPos = GetBannerPosition(ad->banner_Position, bannerTexture, false, BannerAdTypes::BANNER);
       bannerTexture.Upload();
+      (void)Live(bannerTexture, bannerSeen_);
     }
     DrawPanel(bannerTexture,
-              Rect{bannerPos.posX + shiftX, bannerPos.posY, static_cast<float>(bannerTexture.Width()),
-                   static_cast<float>(bannerTexture.Height())},
+              Rect{bannerPos.posX + shiftX, bannerPos.posY, static_cast<float>(bannerSeen_.width),
+                   static_cast<float>(bannerSeen_.height)},
               bannerPos, shiftX);
   }
 
   if (showAdaptiveBg) {
-    if (!adaptiveTexture) {
+    if (!Live(adaptiveTexture, adaptiveSeen_)) {
       adaptiveBannerWidht = screenWidth;
       adaptiveBannerHeight += 30;
       adaptiveTexture = overlay.CreateTexture(w, static_cast<int>(adaptiveBannerHeight), false);
       PaintPanel(adaptiveTexture, adaptiveColor, adaptiveBorderColor, true);
       adaptivePos = GetBannerPosition(ad->adaptiveBannerPosition, adaptiveTexture, false, BannerAdTypes::ADAPTIVE);
       adaptiveTexture.Upload();
+      (void)Live(adaptiveTexture, adaptiveSeen_);
     }
     DrawPanel(adaptiveTexture, Rect{adaptivePos.posX, adaptivePos.posY, screenWidth, adaptiveBannerHeight}, adaptivePos,
               0);
   }
 
   if (showNativeBg) {
-    if (!nativeTexture) {
+    if (!Live(nativeTexture, nativeSeen_)) {
       nativeWidht += 30;
       nativeHeight += 20;
       nativeTexture = overlay.CreateTexture(static_cast<int>(nativeWidht), static_cast<int>(nativeHeight), false);
       PaintPanel(nativeTexture, nativeColor, nativeBorderColor, false);
       nativePos = GetBannerPosition(ad->nativebannerPosition, nativeTexture, false, BannerAdTypes::NATIVE);
       nativeTexture.Upload();
+      (void)Live(nativeTexture, nativeSeen_);
     }
     DrawPanel(nativeTexture,
-              Rect{nativePos.posX + shiftX, nativePos.posY, static_cast<float>(nativeTexture.Width()),
-                   static_cast<float>(nativeTexture.Height())},
+              Rect{nativePos.posX + shiftX, nativePos.posY, static_cast<float>(nativeSeen_.width),
+                   static_cast<float>(nativeSeen_.height)},
               nativePos, shiftX);
   }
 }
@@ -295,9 +304,9 @@ void BannerBgManager::OnCreate() {
 
 void BannerBgManager::OnUpdate() { Refresh(); }
 
-Rect BannerBgManager::ReadSafeArea() const {
+Rect BannerBgManager::ReadSafeArea(int screenWidth, int screenHeight) const {
   const Overlay& overlay = engine().overlay();
-  const float w = static_cast<float>(overlay.ScreenWidth()), h = static_cast<float>(overlay.ScreenHeight());
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
   if (DevelopmentEnvironment) {
     if (const Rect* sim = Simulated(Sim)) {
       const Rect& n = w < h ? sim[0] : sim[1];
@@ -310,9 +319,10 @@ Rect BannerBgManager::ReadSafeArea() const {
 }
 
 void BannerBgManager::Refresh() {
+  // Each read of the screen looks the device up among the services: none is read twice here.
   const Overlay& overlay = engine().overlay();
-  const Rect safeArea = ReadSafeArea();
   const int w = overlay.ScreenWidth(), h = overlay.ScreenHeight();
+  const Rect safeArea = ReadSafeArea(w, h);
   const ScreenOrientation orientation = overlay.Orientation();
   if (safeArea == LastSafeArea && w == LastScreenWidth && h == LastScreenHeight && orientation == LastOrientation)
     return;

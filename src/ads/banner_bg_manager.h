@@ -83,9 +83,18 @@ class BannerBgManager : public Component {
   void OnUpdate() override;
   void OnOverlay() override;
 
+  // A built panel's texture and size, as last seen: the texture answers those through the
+  // overlay's records, which a frame would otherwise ask several times per panel.
+  struct SeenPanel {
+    std::uint64_t texture = 0;  // 0: none
+    int width = 0, height = 0;
+  };
+  // Whether the texture lives, with `seen` brought up to it.
+  static bool Live(const OverlayTexture& texture, SeenPanel& seen);
+
   // The safe area a frame works with: the simulated device's when one is on, else the
-  // referenced component's, else the device's.
-  [[nodiscard]] Rect ReadSafeArea() const;
+  // referenced component's, else the device's (on a screen of that size).
+  [[nodiscard]] Rect ReadSafeArea(int screenWidth, int screenHeight) const;
   void Refresh();
   void ApplySafeArea(const Rect& r);
 
@@ -93,6 +102,8 @@ class BannerBgManager : public Component {
   // single pixel at its ends, since it always spans the screen.
   void PaintPanel(OverlayTexture& texture, const Color& fill, const Color& border, bool thinEnds) const;
   void DrawPanel(const OverlayTexture& texture, const Rect& rect, const BannerPositionValues& pos, float shiftX);
+
+  SeenPanel bannerSeen_, adaptiveSeen_, nativeSeen_;
 };
 
 }  // namespace zorv

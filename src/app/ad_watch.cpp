@@ -125,16 +125,28 @@ BannerState BannerStateOf(Engine& engine, BannerKind kind) {
   return best;
 }
 
+AdDialogBot::AdDialogBot(Engine& engine, const NamedObjects* names) : engine_(engine), names_(names) {
+  if (!names_) {
+    own_ = std::make_unique<NamedObjects>(engine_, DialogNames());
+    names_ = own_.get();
+  }
+}
+
+const std::vector<std::string_view>& AdDialogBot::DialogNames() {
+  static const std::vector<std::string_view> names = {kPromotionDialog, kRateDialogs[0], kRateDialogs[1]};
+  return names;
+}
+
 bool AdDialogBot::Tick() {
   const double now = engine_.clock().RealTime();
   // Nothing under a full-screen ad can be pressed: that ad comes first.
-  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->OnScreen()) return false;
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_); sandbox && sandbox->ShowsAd()) return false;
   if (seenAt_ < 0 && now < nextLook_) return false;
   nextLook_ = now + kDialogLookInterval;
-  GameObject* dialog = engine_.FindObject(kPromotionDialog);
+  GameObject* dialog = names_->Find(kPromotionDialog);
   const bool promotion = dialog != nullptr;
   for (const char* name : kRateDialogs)
-    if (!dialog) dialog = engine_.FindObject(name);
+    if (!dialog) dialog = names_->Find(name);
   if (!dialog) {
     seenAt_ = -1;
     starPressed_ = false;

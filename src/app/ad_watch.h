@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/named_objects.h"
 
 namespace zorv {
 
@@ -44,7 +47,11 @@ enum class BannerState { None, Hidden, Shown };
 // its countdown), and the rate dialog gets five stars the first time and "later" after that.
 class AdDialogBot {
  public:
-  explicit AdDialogBot(Engine& engine) : engine_(engine) {}
+  // The dialogs are looked for in `names` when given (it must keep DialogNames()), else in an
+  // index of the bot's own.
+  explicit AdDialogBot(Engine& engine, const NamedObjects* names = nullptr);
+  // The names the dialogs' objects go by.
+  [[nodiscard]] static const std::vector<std::string_view>& DialogNames();
   // True while a dialog is open and has the bot's attention; call before each frame.
   bool Tick();
   [[nodiscard]] int PromotionsClosed() const noexcept { return promotionsClosed_; }
@@ -55,6 +62,8 @@ class AdDialogBot {
   bool PlayRate(GameObject& dialog, double now);
 
   Engine& engine_;
+  std::unique_ptr<NamedObjects> own_;  // without a shared index
+  const NamedObjects* names_;
   double nextLook_ = 0;    // dialogs are looked for a few times a second, not every frame
   double seenAt_ = -1;     // when the open dialog was first seen; -1: none open
   double nextPress_ = 0;

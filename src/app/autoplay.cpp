@@ -60,24 +60,17 @@ int IntField(const EngineEvent& e, std::string_view name) {
   const auto* v = e.Field(name);
   return v && std::holds_alternative<std::int64_t>(*v) ? static_cast<int>(std::get<std::int64_t>(*v)) : -1;
 }
-// The names the bot looks objects up by.
-constexpr std::string_view kNames[] = {"ExitPanel",     "settingPnl",   "VahicleSelectPnl", "LevelSelectPnl",
-                                       "EpisodeSelectionPanel", "mainPnl", "LevelComplete", "LevelFail",
-                                       "PauseDialog",   "LevelEnd",
-                                       "AdsCounterPanel", "RewardAdsCounter"};
-constexpr std::uint64_t kNameLengths = [] {
-  std::uint64_t bits = 0;
-  for (std::string_view n : kNames) bits |= std::uint64_t{1} << n.size();
-  return bits;
-}();
-static_assert(std::size(kNames) > 0 && [] {
-  for (std::string_view n : kNames)
-    if (n.size() >= 64) return false;
-  return true;
-}());
+// The names the bot looks objects up by, with those of the dialogs it answers.
+std::vector<std::string_view> LookedUpNames() {
+  std::vector<std::string_view> names = {"ExitPanel",       "settingPnl",       "VahicleSelectPnl", "LevelSelectPnl",
+                                         "EpisodeSelectionPanel", "mainPnl", "LevelComplete",   "LevelFail",
+                                         "PauseDialog",     "LevelEnd",         "AdsCounterPanel",  "RewardAdsCounter"};
+  for (std::string_view n : AdDialogBot::DialogNames()) names.push_back(n);
+  return names;
+}
 }  // namespace
 
-Autoplay::Autoplay(Engine& engine) : engine_(engine) {
+Autoplay::Autoplay(Engine& engine) : engine_(engine), names_(engine, LookedUpNames()) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& e) {
     if (e.type == "scene") {
       ++sceneLoads_;
@@ -95,6 +88,7 @@ Autoplay::Autoplay(Engine& engine) : engine_(engine) {
       ++tally[static_cast<std::size_t>(m)];
       LevelTally& level = stats_.levels[{m, IntField(e, "index")}];
       ++(win ? level.won : level.failed);
+      levelSkill_.reset();
       lastFailed_ = win ? std::pair{0, 0} : std::pair{m, IntField(e, "index")};
     } else if (e.type == "death") {
       if (e.Text("name") == "Player") {
@@ -123,11 +117,15 @@ void Autoplay::SetEnabled(bool on) {
   enabled_ = on;
 }
 
-void Autoplay::SetSkill(float skill) { skill_ = std::clamp(skill, 0.0f, 1.0f); }
+void Autoplay::SetSkill(float skill) {
+  skill_ = std::clamp(skill, 0.0f, 1.0f);
+  levelSkill_.reset();
+}
 
 void Autoplay::LevelStarted() {
   ProgressStore& store = engine_.store();
   level_ = {store.GetInt(keys::kMode, 1), store.GetInt(keys::kSelectedLevel, 0)};
+  levelSkill_.reset();
   if (level_.first >= 1 && level_.first <= 3 && level_ == lastFailed_) {
     ++stats_.retried[static_cast<std::size_t>(level_.first)];
     ++stats_.levels[level_].retried;
@@ -142,10 +140,13 @@ void Autoplay::LevelStarted() {
 }
 
 float Autoplay::LevelSkill() const {
+  // Asked every frame of a level; it changes only with the skill, the level or a result.
+  if (levelSkill_) return *levelSkill_;
   // Each failure teaches the level a little, so a hard level is won in the end.
   const auto it = stats_.levels.find(level_);
   const int failures = it == stats_.levels.end() ? 0 : it->second.failed;
-  return std::min(1.0f, skill_ + kLearnedPerFailure * static_cast<float>(failures));
+  levelSkill_ = std::min(1.0f, skill_ + kLearnedPerFailure * static_cast<float>(failures));
+  return *levelSkill_;
 }
 
 bool Autoplay::Press(std::string_view op, std::string_view arg) {
@@ -177,47 +178,10 @@ void Autoplay::Release() {
 }
 
 GameObject* Autoplay::Named(std::string_view name, bool includeInactive) const {
-  // The looked-up names by their place in kNames: compared by length first, never hashed.
-  auto indexOf = [](std::string_view n) {
-    std::size_t i = 0;
-    if (n.empty()) return std::size(kNames);
-    while (i < std::size(kNames) && !(kNames[i].size() == n.size() && kNames[i][0] == n[0] && kNames[i] == n)) ++i;
-    return i;
-  };
-  if (namesSerial_ != engine_.TreeSerial()) {
-    // One walk in the order of the engine's own name search, which skips whatever is being
-    // destroyed together with everything under it.
-    namesSerial_ = engine_.TreeSerial();
-    named_.resize(std::size(kNames));
-    for (auto& list : named_) list.clear();
-    std::vector<GameObject*>& stack = walk_;
-    auto visitScene = [&](const Scene& scene) {
-      const auto& roots = scene.Roots();
-      for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(it->get());
-      while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (o->DestroyRequested()) continue;
-        // Most names are of a length none of the looked-up ones has.
-        if (const std::size_t length = o->Name().size(); length < 64 && (kNameLengths >> length) & 1u)
-          if (const std::size_t at = indexOf(o->Name()); at < named_.size()) named_[at].push_back(o);
-        for (std::size_t i = o->ChildCount(); i > 0; --i) stack.push_back(o->Child(i - 1));
-      }
-    };
-    for (const auto& scene : engine_.LoadedScenes()) visitScene(*scene);
-    visitScene(engine_.PersistentScene());
-  }
-  const std::size_t at = indexOf(name);
-  if (at >= named_.size()) return includeInactive ? engine_.FindObject(name, true) : engine_.FindObject(name);
-  for (GameObject* o : named_[at])
-    if (includeInactive || o->ActiveInHierarchy()) return o;
-  return nullptr;
+  return names_.Find(name, includeInactive);
 }
 
-bool Autoplay::Shown(std::string_view name) const {
-  const GameObject* o = Named(name, true);
-  return o && o->ActiveInHierarchy();
-}
+bool Autoplay::Shown(std::string_view name) const { return names_.Shown(name); }
 
 bool Autoplay::Alive(const GameObject& enemy) const {
   if (knownScene_ != sceneLoads_) {
@@ -370,7 +334,10 @@ bool Autoplay::SetVehicle(bool enter) { return Press(enter ? "Enter" : "Exit"); 
 GameObject* Autoplay::Player() const { return engine_.FindWithTag("Player"); }
 
 GameObject* Autoplay::NearestEnemy(float* distance, int* within, float range) const {
-  const GameObject* player = Player();
+  return NearestEnemy(Player(), distance, within, range);
+}
+
+GameObject* Autoplay::NearestEnemy(const GameObject* player, float* distance, int* within, float range) const {
   if (!player) return nullptr;
   const Vec3 at = player->transform().Position();
   GameObject* nearest = nullptr;
@@ -486,7 +453,7 @@ void Autoplay::PlayLevel() {
   // The nearest living enemy, and how many are close together.
   float nearestDistance = 0;
   int close = 0;
-  GameObject* nearest = NearestEnemy(&nearestDistance, &close, kRocketRange);
+  GameObject* nearest = NearestEnemy(player, &nearestDistance, &close, kRocketRange);
 
   const bool inReach = nearest && nearestDistance < kEngageRange;
   if (!inReach) sightedAt_ = blockedSince_ = -1;

@@ -10,11 +10,13 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/ad_watch.h"
+#include "app/named_objects.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/random.h"
@@ -88,6 +90,8 @@ class Autoplay {
   // the first of them that is active.
   [[nodiscard]] GameObject* Named(std::string_view name, bool includeInactive) const;
   [[nodiscard]] bool Alive(const GameObject& enemy) const;
+  // NearestEnemy() around a player already looked up this frame.
+  [[nodiscard]] GameObject* NearestEnemy(const GameObject* player, float* distance, int* within, float range) const;
   // True while an ad or a rewarded request has the bot's attention.
   bool PlayAd();
   bool AskReward(std::string_view op);
@@ -122,14 +126,13 @@ class Autoplay {
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;
-  AdDialogBot dialogs_{engine_};  // the cross-promotion and rate dialogs
+  // The panels and markers the bot and its dialog answers look for by name, found again only
+  // when the tree changed.
+  NamedObjects names_;
+  AdDialogBot dialogs_{engine_, &names_};  // the cross-promotion and rate dialogs
 
-  // What the bot knows of the scene, kept from its load: the panels and markers it looks
-  // for by name, found again only when the tree changed, and each enemy's health.
+  // What the bot knows of the scene, kept from its load: each enemy's health.
   // (Caches only: kept in const lookups.)
-  mutable std::uint64_t namesSerial_ = UINT64_MAX;
-  mutable std::vector<std::vector<GameObject*>> named_;  // per looked-up name, in walk order
-  mutable std::vector<GameObject*> walk_;                 // the walk's own stack, kept for its room
   struct KnownHealth {
     Handle<GameObject> enemy;
     Handle<HealthManager> health;
@@ -137,6 +140,7 @@ class Autoplay {
   mutable std::unordered_map<const GameObject*, KnownHealth> health_;
   int sceneLoads_ = 0;
   mutable int knownScene_ = -1;
+  mutable std::optional<float> levelSkill_;  // LevelSkill(), until the skill, the level or a result changes
 };
 
 }  // namespace zorv

@@ -242,6 +242,19 @@ TEST_F(BannerBgManagerTest, ANewSizeReportRebuildsThePanelOnceAndFreesTheOld) {
   EXPECT_EQ(Draws().front(), TextureDraw({711, 1000, 498, 80}, bg->bannerTexture));
 }
 
+// The panel's size is kept with the texture it was read from: another texture put in its
+// place is drawn at its own size where the last built one stood, and none is built over it.
+TEST_F(BannerBgManagerTest, APanelIsDrawnAtTheSizeOfTheTextureItHoldsNow) {
+  Build();
+  bg->SetBannerSize(SizedBannerView(320, 50));
+  engine.RunFrame();
+  bg->bannerTexture = engine.overlay().CreateTexture(100, 40);
+  const std::size_t events = TextureEvents().size();
+  engine.RunFrames(2);
+  EXPECT_EQ(TextureEvents().size(), events);
+  EXPECT_EQ(Draws().front(), TextureDraw({785, 1010, 100, 40}, bg->bannerTexture));
+}
+
 // A placeholder size set over a built adaptive panel used to leave the old image, now drawn
 // 30 pixels short and off the bottom edge; the default size is a size report like any other.
 TEST_F(BannerBgManagerTest, ADefaultSizeOverABuiltPanelRebuildsIt) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <typeinfo>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
@@ -278,7 +279,10 @@ AdsSdkSandbox& AdsSdkSandbox::Install(Engine& engine, const nlohmann::json& ads)
 }
 
 AdsSdkSandbox* AdsSdkSandbox::Of(Engine& engine) {
-  return dynamic_cast<AdsSdkSandbox*>(engine.services().Find<AdsSdk>());
+  // Asked several times a frame. The class is final, so its exact type is the only one a cast
+  // could accept: one type comparison instead of a walk of the class hierarchy.
+  AdsSdk* sdk = engine.services().Find<AdsSdk>();
+  return sdk && typeid(*sdk) == typeid(AdsSdkSandbox) ? static_cast<AdsSdkSandbox*>(sdk) : nullptr;
 }
 
 double AdsSdkSandbox::Now() const { return engine_.clock().RealTime(); }

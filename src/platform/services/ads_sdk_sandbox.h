@@ -118,6 +118,8 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   bool CloseShownAd();  // closes it early: nothing is earned
   bool WatchShownAd();  // watches it to the end: a rewarded format earns, then it closes
   [[nodiscard]] std::optional<ShownAdInfo> OnScreen() const;
+  // OnScreen().has_value(), without copying what is shown.
+  [[nodiscard]] bool ShowsAd() const noexcept { return onScreen_ != nullptr; }
   // Opens the content of the unit's banner on screen at the next service phase; false when
   // none is on screen.
   bool OpenBanner(const std::string& unitId);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads/support/scripted_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -271,12 +272,14 @@ TEST_F(AdsSandbox, AShownAdStaysUntilThePlayerClosesItAndOnlyWatchingToTheEndEar
     }
     engine.RunSeconds(600);  // the game goes on beneath it
     ASSERT_TRUE(sdk->OnScreen());
+    EXPECT_TRUE(sdk->ShowsAd());
     EXPECT_FALSE(engine.application().IsFocused());
     EXPECT_EQ(Count("closed"), 0);
     EXPECT_TRUE(c.watch ? sdk->WatchShownAd() : sdk->CloseShownAd());
     EXPECT_TRUE(sdk->WatchShownAd());  // a second touch in the same frame finds it closing
     engine.RunSeconds(1);
     EXPECT_FALSE(sdk->OnScreen());
+    EXPECT_FALSE(sdk->ShowsAd());
     EXPECT_FALSE(sdk->CloseShownAd());
     EXPECT_EQ(Count("earned:coins"), c.watch ? 1 : 0);
     EXPECT_EQ(Count("closed"), 1);
@@ -638,4 +641,15 @@ TEST_F(AdsSandbox, InstallingAWorldPutsItsAdNetworkInTheRegistryAndABadAdsMember
 }
 
 }  // namespace
+TEST(AdsSandboxLookup, FindsTheSandboxOnlyWhileItIsTheEnginesSdk) {
+  Engine engine;
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), nullptr);
+  AdsSdkSandbox& sandbox = AdsSdkSandbox::Install(engine);
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), &sandbox);
+  (void)testing_support::ScriptedAdsSdk::Install(engine);  // another SDK in its place
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), nullptr);
+  AdsSdkSandbox& again = AdsSdkSandbox::Install(engine);
+  EXPECT_EQ(AdsSdkSandbox::Of(engine), &again);
+}
+
 }  // namespace zorv
