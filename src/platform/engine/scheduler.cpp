@@ -63,9 +63,10 @@ const Scheduler::Slot* Scheduler::Find(SequenceId id) const noexcept {
 
 inline void Scheduler::Resume(SequenceId id, std::coroutine_handle<> h) {
   // The one generation check of a resume: a sequence cannot be freed while it runs, so the
-  // awaiters and the bookkeeping after it need none.
-  Slot* s = Find(id);
-  if (!s || s->running) return;
+  // awaiters and the bookkeeping after it need none. Every id that gets here was made by
+  // Start and slots_ never shrinks, so the slot is there.
+  Slot* s = &slots_[id.slot];
+  if (s->generation != id.generation || s->running) return;
   s->running = true;
   h.resume();
   s = &slots_[id.slot];  // slots_ may have grown while it ran
@@ -169,11 +170,11 @@ void Scheduler::SuspendReal(SequenceId id, std::coroutine_handle<> h, double sec
 }
 
 void Scheduler::SuspendNextFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Find(id)) queues_.nextFrame.emplace_back(h, id);
+  if (Find(id)) queues_.nextFrame.Push(h, id);
 }
 
 void Scheduler::SuspendEndOfFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Find(id)) queues_.endOfFrame.emplace_back(h, id);
+  if (Find(id)) queues_.endOfFrame.Push(h, id);
 }
 
 void Scheduler::SuspendUntil(SequenceId id, std::coroutine_handle<> h, std::function<bool()> pred) {
@@ -234,22 +235,22 @@ void Scheduler::RunDelays() {
 }
 
 void Scheduler::BeginFrame() {
-  if (due_.empty()) {
-    std::swap(due_, queues_.nextFrame);
+  if (due_.Empty()) {
+    due_.Swap(queues_.nextFrame);
   } else {  // a frame whose due phase never ran
-    due_.insert(due_.end(), queues_.nextFrame.begin(), queues_.nextFrame.end());
-    queues_.nextFrame.clear();
+    due_.Append(queues_.nextFrame);
+    queues_.nextFrame.Clear();
   }
 }
 
 void Scheduler::RunDue() {
   // Waits asked earlier in this very frame are set aside and go after the ones the resumes
   // below ask, which belong to the next frame too.
-  std::swap(queues_.nextFrame, spare_);
+  queues_.nextFrame.Swap(spare_);
   for (const auto& w : due_) Resume(w.id, w.handle);
-  due_.clear();
-  queues_.nextFrame.insert(queues_.nextFrame.end(), spare_.begin(), spare_.end());
-  spare_.clear();
+  due_.Clear();
+  queues_.nextFrame.Append(spare_);
+  spare_.Clear();
 
   RunTimers(gameTimers_, clock_.Time());
   RunTimers(realTimers_, clock_.RealTime());
@@ -278,9 +279,9 @@ void Scheduler::RunDue() {
 }
 
 void Scheduler::RunEndOfFrame() {
-  std::swap(queues_.endOfFrame, spare_);
+  queues_.endOfFrame.Swap(spare_);
   for (const auto& w : spare_) Resume(w.id, w.handle);
-  spare_.clear();
+  spare_.Clear();
 }
 
 void Scheduler::Delay(const void* owner, double seconds, std::function<void()> fn, double repeat) {

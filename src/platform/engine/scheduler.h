@@ -126,8 +126,8 @@ class Scheduler {
   // Frame queues trade buffers instead of regrowing them: due_ holds the next-frame waits
   // asked before this frame began, spare_ the one being walked or set aside.
   FrameQueues queues_;
-  std::vector<FrameWait> due_;
-  std::vector<FrameWait> spare_;
+  WaitList due_;
+  WaitList spare_;
   std::vector<Waiter> waiters_;
   // Delayed calls in slots; the heap's Timer.id names the slot and generation, so a call
   // cancelled while pending is skipped when its time comes.

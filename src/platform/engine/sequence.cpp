@@ -1,10 +1,27 @@
 #include "platform/engine/sequence.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/engine/scheduler.h"
 
 namespace zorv {
+
+void WaitList::GrowAndPush(std::coroutine_handle<> h, SequenceId id) {
+  const std::size_t size = Size();
+  const std::size_t capacity = std::max<std::size_t>(64, 2 * static_cast<std::size_t>(cap_ - begin_));
+  auto* grown = new FrameWait[capacity];
+  std::copy(begin_, end_, grown);
+  delete[] begin_;
+  begin_ = grown;
+  end_ = grown + size;
+  cap_ = grown + capacity;
+  Push(h, id);
+}
+
+void WaitList::Append(const WaitList& other) {
+  for (const auto& w : other) Push(w.handle, w.id);
+}
 
 std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
