@@ -49,27 +49,27 @@ void Scheduler::Unlink(Pool& pool, OwnerMap& map, std::uint32_t index) {
   e.prev = e.next = kNone;
 }
 
-Scheduler::Slot* Scheduler::Find(SequenceId id) noexcept {
-  if (id.slot >= slots_.size()) return nullptr;
-  Slot& s = slots_[id.slot];
+Scheduler::SlotState* Scheduler::Find(SequenceId id) noexcept {
+  if (id.slot >= states_.size()) return nullptr;
+  SlotState& s = states_[id.slot];
   return s.generation == id.generation ? &s : nullptr;
 }
 
-const Scheduler::Slot* Scheduler::Find(SequenceId id) const noexcept {
-  if (id.slot >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.slot];
+const Scheduler::SlotState* Scheduler::Find(SequenceId id) const noexcept {
+  if (id.slot >= states_.size()) return nullptr;
+  const SlotState& s = states_[id.slot];
   return s.generation == id.generation ? &s : nullptr;
 }
 
 inline void Scheduler::Resume(SequenceId id, std::coroutine_handle<> h) {
   // The one generation check of a resume: a sequence cannot be freed while it runs, so the
   // awaiters and the bookkeeping after it need none. Every id that gets here was made by
-  // Start and slots_ never shrinks, so the slot is there.
-  Slot* s = &slots_[id.slot];
+  // Start and states_ never shrinks, so the slot is there.
+  SlotState* s = &states_[id.slot];
   if (s->generation != id.generation || s->running) return;
   s->running = true;
   h.resume();
-  s = &slots_[id.slot];  // slots_ may have grown while it ran
+  s = &states_[id.slot];  // states_ may have grown while it ran
   s->running = false;
   if (s->cancelled) Free(id.slot);
 }
@@ -85,18 +85,19 @@ SequenceId Scheduler::Start(Sequence seq, const void* owner) {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    states_.emplace_back();
   }
   Slot& s = slots_[index];
+  SlotState& state = states_[index];
   s.root = seq.Release();
   s.owner = owner;
-  ++s.generation;  // odd while in use
-  s.running = false;
-  s.cancelled = false;
+  ++state.generation;  // odd while in use
+  state.running = false;
+  state.cancelled = false;
   ++live_;
-  SequenceId id{index, s.generation};
+  SequenceId id{index, state.generation};
   if (owner) Link(slots_, byOwner_, index);
   auto root = s.root;
-  root.promise().scheduler = this;
   root.promise().queues = &queues_;
   root.promise().id = id;
   Resume(id, root);
@@ -109,7 +110,7 @@ void Scheduler::Free(std::uint32_t index) {
   if (s.owner) Unlink(slots_, byOwner_, index);
   s.root = {};
   s.owner = nullptr;
-  ++s.generation;
+  ++states_[index].generation;
   freeSlots_.push_back(index);
   --live_;
   // Destroying the frame runs destructors of its locals, which may start or stop other
@@ -118,7 +119,7 @@ void Scheduler::Free(std::uint32_t index) {
 }
 
 void Scheduler::Stop(SequenceId id) {
-  Slot* s = Find(id);
+  SlotState* s = Find(id);
   if (!s) return;
   if (s->running) {
     s->cancelled = true;  // freed when it next suspends
@@ -133,7 +134,7 @@ void Scheduler::StopSequences(const void* owner) {
   if (it == byOwner_.end()) return;
   // The ones running now; stopping may start others, which stay.
   std::vector<SequenceId> ids;
-  for (std::uint32_t i = it->second.head; i != kNone; i = slots_[i].next) ids.push_back({i, slots_[i].generation});
+  for (std::uint32_t i = it->second.head; i != kNone; i = slots_[i].next) ids.push_back({i, states_[i].generation});
   for (auto id : ids) Stop(id);
 }
 
@@ -143,9 +144,9 @@ void Scheduler::StopOwner(const void* owner) {
 }
 
 void Scheduler::ReportException(SequenceId id) {
-  Slot* s = Find(id);
+  SlotState* s = Find(id);
   try {
-    zorv::ReportException(log_, "a timed sequence of " + OwnerName(s ? s->owner : nullptr));
+    zorv::ReportException(log_, "a timed sequence of " + OwnerName(s ? slots_[id.slot].owner : nullptr));
   } catch (...) {
   }
   if (s) s->cancelled = true;
@@ -157,7 +158,7 @@ std::string Scheduler::OwnerName(const void* owner) const {
 }
 
 void Scheduler::Finished(SequenceId id) noexcept {
-  if (Slot* s = Find(id)) s->cancelled = true;
+  if (SlotState* s = Find(id)) s->cancelled = true;
 }
 
 void Scheduler::SuspendGame(SequenceId id, std::coroutine_handle<> h, double seconds) {

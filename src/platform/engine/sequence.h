@@ -73,17 +73,18 @@ class WaitList {
 };
 
 // The scheduler's per-frame queues, which the awaiters below fill inline: the hot wait of a
-// sequence that runs every frame is a push onto a buffer that keeps its capacity.
+// sequence that runs every frame is a push onto a buffer that keeps its capacity. A sequence
+// reaches its scheduler through them, which keeps every sequence's frame a pointer smaller.
 struct FrameQueues {
   WaitList nextFrame;
   WaitList endOfFrame;
+  Scheduler* scheduler = nullptr;
 };
 
 class Sequence {
  public:
   struct promise_type {
-    Scheduler* scheduler = nullptr;
-    FrameQueues* queues = nullptr;
+    FrameQueues* queues = nullptr;  // null until the scheduler takes it
     SequenceId id;
     std::coroutine_handle<> continuation;  // the parent sequence when awaited
     bool failed = false;                   // ended by an exception: the parent must not go on
@@ -128,7 +129,6 @@ class Sequence {
     bool await_ready() const noexcept { return !child || child.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept {
       auto& p = child.promise();
-      p.scheduler = parent.promise().scheduler;
       p.queues = parent.promise().queues;
       p.id = parent.promise().id;
       p.continuation = parent;
