@@ -413,5 +413,41 @@ TEST_F(EngineSequenceTest, NextFrameWaitsComeBackInTheOrderTheyWereAsked) {
                                              "late"}));
 }
 
+// Frame waits of many sequences come back in start order while their lists grow in the
+// middle of a walk, and one stopped by an earlier one in the same walk is not resumed.
+TEST_F(EngineSequenceTest, ManyFrameWaitsKeepTheirOrderAsTheirListsGrow) {
+  Host& h = engine.CreateObject("h").AddComponent<Host>();
+  engine.RunFrame();
+  const int count = 300;
+  bool stop = false;
+  std::vector<int> order;
+  std::vector<SequenceId> ids;
+  auto loop = [](std::vector<int>& out, Host& host, std::vector<SequenceId>& all, const bool& stopNext,
+                 int i) -> Sequence {
+    for (;;) {
+      co_await NextFrame();
+      out.push_back(i);
+      if (i == 100 && stopNext) host.StopSequence(all[101]);
+      co_await EndOfFrame();
+      out.push_back(1000 + i);
+    }
+  };
+  for (int i = 0; i < count; ++i) ids.push_back(h.StartSequence(loop(order, h, ids, stop, i)));
+  std::vector<int> expected;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "all" : "one stopped mid-walk");
+    stop = pass == 1;
+    order.clear();
+    engine.RunFrame();
+    expected.clear();
+    for (int base : {0, 1000})
+      for (int i = 0; i < count; ++i)
+        if (!stop || i != 101) expected.push_back(base + i);
+    EXPECT_EQ(order, expected);
+  }
+  EXPECT_EQ(engine.scheduler().Count(), static_cast<std::size_t>(count - 1));
+  EXPECT_FALSE(engine.scheduler().IsRunning(ids[101]));
+}
+
 }  // namespace
 }  // namespace zorv

@@ -49,26 +49,27 @@ void Scheduler::Unlink(Pool& pool, OwnerMap& map, std::uint32_t index) {
   e.prev = e.next = kNone;
 }
 
-Scheduler::Slot* Scheduler::Find(SequenceId id) noexcept {
-  if (id.slot >= slots_.size()) return nullptr;
-  Slot& s = slots_[id.slot];
+Scheduler::SlotState* Scheduler::Find(SequenceId id) noexcept {
+  if (id.slot >= states_.size()) return nullptr;
+  SlotState& s = states_[id.slot];
   return s.generation == id.generation ? &s : nullptr;
 }
 
-const Scheduler::Slot* Scheduler::Find(SequenceId id) const noexcept {
-  if (id.slot >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.slot];
+const Scheduler::SlotState* Scheduler::Find(SequenceId id) const noexcept {
+  if (id.slot >= states_.size()) return nullptr;
+  const SlotState& s = states_[id.slot];
   return s.generation == id.generation ? &s : nullptr;
 }
 
 inline void Scheduler::Resume(SequenceId id, std::coroutine_handle<> h) {
   // The one generation check of a resume: a sequence cannot be freed while it runs, so the
-  // awaiters and the bookkeeping after it need none.
-  Slot* s = Find(id);
-  if (!s || s->running) return;
+  // awaiters and the bookkeeping after it need none. Every id that gets here was made by
+  // Start and states_ never shrinks, so the slot is there.
+  SlotState* s = &states_[id.slot];
+  if (s->generation != id.generation || s->running) return;
   s->running = true;
   h.resume();
-  s = &slots_[id.slot];  // slots_ may have grown while it ran
+  s = &states_[id.slot];  // states_ may have grown while it ran
   s->running = false;
   if (s->cancelled) Free(id.slot);
 }
@@ -84,18 +85,19 @@ SequenceId Scheduler::Start(Sequence seq, const void* owner) {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    states_.emplace_back();
   }
   Slot& s = slots_[index];
+  SlotState& state = states_[index];
   s.root = seq.Release();
   s.owner = owner;
-  ++s.generation;  // odd while in use
-  s.running = false;
-  s.cancelled = false;
+  ++state.generation;  // odd while in use
+  state.running = false;
+  state.cancelled = false;
   ++live_;
-  SequenceId id{index, s.generation};
+  SequenceId id{index, state.generation};
   if (owner) Link(slots_, byOwner_, index);
   auto root = s.root;
-  root.promise().scheduler = this;
   root.promise().queues = &queues_;
   root.promise().id = id;
   Resume(id, root);
@@ -108,7 +110,7 @@ void Scheduler::Free(std::uint32_t index) {
   if (s.owner) Unlink(slots_, byOwner_, index);
   s.root = {};
   s.owner = nullptr;
-  ++s.generation;
+  ++states_[index].generation;
   freeSlots_.push_back(index);
   --live_;
   // Destroying the frame runs destructors of its locals, which may start or stop other
@@ -117,7 +119,7 @@ void Scheduler::Free(std::uint32_t index) {
 }
 
 void Scheduler::Stop(SequenceId id) {
-  Slot* s = Find(id);
+  SlotState* s = Find(id);
   if (!s) return;
   if (s->running) {
     s->cancelled = true;  // freed when it next suspends
@@ -132,7 +134,7 @@ void Scheduler::StopSequences(const void* owner) {
   if (it == byOwner_.end()) return;
   // The ones running now; stopping may start others, which stay.
   std::vector<SequenceId> ids;
-  for (std::uint32_t i = it->second.head; i != kNone; i = slots_[i].next) ids.push_back({i, slots_[i].generation});
+  for (std::uint32_t i = it->second.head; i != kNone; i = slots_[i].next) ids.push_back({i, states_[i].generation});
   for (auto id : ids) Stop(id);
 }
 
@@ -142,9 +144,9 @@ void Scheduler::StopOwner(const void* owner) {
 }
 
 void Scheduler::ReportException(SequenceId id) {
-  Slot* s = Find(id);
+  SlotState* s = Find(id);
   try {
-    zorv::ReportException(log_, "a timed sequence of " + OwnerName(s ? s->owner : nullptr));
+    zorv::ReportException(log_, "a timed sequence of " + OwnerName(s ? slots_[id.slot].owner : nullptr));
   } catch (...) {
   }
   if (s) s->cancelled = true;
@@ -156,7 +158,7 @@ std::string Scheduler::OwnerName(const void* owner) const {
 }
 
 void Scheduler::Finished(SequenceId id) noexcept {
-  if (Slot* s = Find(id)) s->cancelled = true;
+  if (SlotState* s = Find(id)) s->cancelled = true;
 }
 
 void Scheduler::SuspendGame(SequenceId id, std::coroutine_handle<> h, double seconds) {
@@ -169,11 +171,11 @@ void Scheduler::SuspendReal(SequenceId id, std::coroutine_handle<> h, double sec
 }
 
 void Scheduler::SuspendNextFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Find(id)) queues_.nextFrame.emplace_back(h, id);
+  if (Find(id)) queues_.nextFrame.Push(h, id);
 }
 
 void Scheduler::SuspendEndOfFrame(SequenceId id, std::coroutine_handle<> h) {
-  if (Find(id)) queues_.endOfFrame.emplace_back(h, id);
+  if (Find(id)) queues_.endOfFrame.Push(h, id);
 }
 
 void Scheduler::SuspendUntil(SequenceId id, std::coroutine_handle<> h, std::function<bool()> pred) {
@@ -234,22 +236,22 @@ void Scheduler::RunDelays() {
 }
 
 void Scheduler::BeginFrame() {
-  if (due_.empty()) {
-    std::swap(due_, queues_.nextFrame);
+  if (due_.Empty()) {
+    due_.Swap(queues_.nextFrame);
   } else {  // a frame whose due phase never ran
-    due_.insert(due_.end(), queues_.nextFrame.begin(), queues_.nextFrame.end());
-    queues_.nextFrame.clear();
+    due_.Append(queues_.nextFrame);
+    queues_.nextFrame.Clear();
   }
 }
 
 void Scheduler::RunDue() {
   // Waits asked earlier in this very frame are set aside and go after the ones the resumes
   // below ask, which belong to the next frame too.
-  std::swap(queues_.nextFrame, spare_);
+  queues_.nextFrame.Swap(spare_);
   for (const auto& w : due_) Resume(w.id, w.handle);
-  due_.clear();
-  queues_.nextFrame.insert(queues_.nextFrame.end(), spare_.begin(), spare_.end());
-  spare_.clear();
+  due_.Clear();
+  queues_.nextFrame.Append(spare_);
+  spare_.Clear();
 
   RunTimers(gameTimers_, clock_.Time());
   RunTimers(realTimers_, clock_.RealTime());
@@ -278,9 +280,9 @@ void Scheduler::RunDue() {
 }
 
 void Scheduler::RunEndOfFrame() {
-  std::swap(queues_.endOfFrame, spare_);
+  queues_.endOfFrame.Swap(spare_);
   for (const auto& w : spare_) Resume(w.id, w.handle);
-  spare_.clear();
+  spare_.Clear();
 }
 
 void Scheduler::Delay(const void* owner, double seconds, std::function<void()> fn, double repeat) {

@@ -18,7 +18,7 @@ class Log;
 
 class Scheduler {
  public:
-  Scheduler(const Clock& clock, Log& log) : clock_(clock), log_(log) {}
+  Scheduler(const Clock& clock, Log& log) : clock_(clock), log_(log) { queues_.scheduler = this; }
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -64,14 +64,18 @@ class Scheduler {
     std::uint32_t head = kNone;
     std::uint32_t tail = kNone;
   };
+  // What a resume reads of a slot, kept apart from the rest: the due walk reads 8 bytes of
+  // each sequence, and those of a thousand sit in L1.
+  struct SlotState {
+    std::uint32_t generation = 0;  // odd while in use, so one compare finds a live id
+    bool running = false;
+    bool cancelled = false;  // stopped or finished while running: freed when it returns
+  };
   struct Slot {
     Sequence::Handle root;
     const void* owner = nullptr;
-    std::uint32_t generation = 0;  // odd while in use, so one compare finds a live id
-    std::uint32_t prev = kNone;    // in the owner's list
+    std::uint32_t prev = kNone;  // in the owner's list
     std::uint32_t next = kNone;
-    bool running = false;
-    bool cancelled = false;  // stopped or finished while running: freed when it returns
   };
   struct Timer {
     double due;
@@ -98,8 +102,8 @@ class Scheduler {
   using TimerHeap = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
   using OwnerMap = std::unordered_map<const void*, OwnerList>;
 
-  Slot* Find(SequenceId id) noexcept;
-  const Slot* Find(SequenceId id) const noexcept;
+  SlotState* Find(SequenceId id) noexcept;
+  const SlotState* Find(SequenceId id) const noexcept;
   void Resume(SequenceId id, std::coroutine_handle<> h);
   void Free(std::uint32_t index);
   void RunTimers(TimerHeap& heap, double now);
@@ -117,6 +121,7 @@ class Scheduler {
   Log& log_;
   std::function<std::string(const void*)> ownerName_;
   std::vector<Slot> slots_;
+  std::vector<SlotState> states_;  // one per slot, same index
   OwnerMap byOwner_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t live_ = 0;
@@ -126,8 +131,8 @@ class Scheduler {
   // Frame queues trade buffers instead of regrowing them: due_ holds the next-frame waits
   // asked before this frame began, spare_ the one being walked or set aside.
   FrameQueues queues_;
-  std::vector<FrameWait> due_;
-  std::vector<FrameWait> spare_;
+  WaitList due_;
+  WaitList spare_;
   std::vector<Waiter> waiters_;
   // Delayed calls in slots; the heap's Timer.id names the slot and generation, so a call
   // cancelled while pending is skipped when its time comes.

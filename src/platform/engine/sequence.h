@@ -8,6 +8,7 @@
 // started it and is dropped, never resumed, when that component's object is deactivated
 // or destroyed. A sequence may co_await another Sequence, which then runs as part of it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -35,18 +36,55 @@ struct FrameWait {
   SequenceId id;
 };
 
+// A list of frame waits that keeps its capacity. A push is a compare and two stores; growing
+// is out of line, so an awaiter that pushes inlines into a sequence without the register
+// saves a reallocation path would cost every resume.
+class WaitList {
+ public:
+  WaitList() = default;
+  WaitList(const WaitList&) = delete;
+  WaitList& operator=(const WaitList&) = delete;
+  ~WaitList() { delete[] begin_; }
+
+  void Push(std::coroutine_handle<> h, SequenceId id) {
+    if (end_ == cap_) [[unlikely]]
+      return GrowAndPush(h, id);  // a tail call: the fast path keeps nothing across it
+    end_->handle = h;
+    end_->id = id;
+    ++end_;
+  }
+  void Append(const WaitList& other);
+  void Clear() noexcept { end_ = begin_; }
+  [[nodiscard]] bool Empty() const noexcept { return end_ == begin_; }
+  [[nodiscard]] std::size_t Size() const noexcept { return static_cast<std::size_t>(end_ - begin_); }
+  [[nodiscard]] const FrameWait* begin() const noexcept { return begin_; }
+  [[nodiscard]] const FrameWait* end() const noexcept { return end_; }
+  void Swap(WaitList& other) noexcept {
+    std::swap(begin_, other.begin_);
+    std::swap(end_, other.end_);
+    std::swap(cap_, other.cap_);
+  }
+
+ private:
+  [[gnu::noinline]] void GrowAndPush(std::coroutine_handle<> h, SequenceId id);
+  FrameWait* begin_ = nullptr;
+  FrameWait* end_ = nullptr;
+  FrameWait* cap_ = nullptr;
+};
+
 // The scheduler's per-frame queues, which the awaiters below fill inline: the hot wait of a
-// sequence that runs every frame is a push onto a buffer that keeps its capacity.
+// sequence that runs every frame is a push onto a buffer that keeps its capacity. A sequence
+// reaches its scheduler through them, which keeps every sequence's frame a pointer smaller.
 struct FrameQueues {
-  std::vector<FrameWait> nextFrame;
-  std::vector<FrameWait> endOfFrame;
+  WaitList nextFrame;
+  WaitList endOfFrame;
+  Scheduler* scheduler = nullptr;
 };
 
 class Sequence {
  public:
   struct promise_type {
-    Scheduler* scheduler = nullptr;
-    FrameQueues* queues = nullptr;
+    FrameQueues* queues = nullptr;  // null until the scheduler takes it
     SequenceId id;
     std::coroutine_handle<> continuation;  // the parent sequence when awaited
     bool failed = false;                   // ended by an exception: the parent must not go on
@@ -91,7 +129,6 @@ class Sequence {
     bool await_ready() const noexcept { return !child || child.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept {
       auto& p = child.promise();
-      p.scheduler = parent.promise().scheduler;
       p.queues = parent.promise().queues;
       p.id = parent.promise().id;
       p.continuation = parent;
@@ -114,7 +151,7 @@ struct Wait {
     // A zero wait is one frame: no heap round trip.
     if (seconds <= 0) {
       auto& p = h.promise();
-      p.queues->nextFrame.emplace_back(h, p.id);
+      p.queues->nextFrame.Push(h, p.id);
     } else {
       SuspendTimed(h);
     }
@@ -137,7 +174,7 @@ struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
-    p.queues->nextFrame.emplace_back(h, p.id);
+    p.queues->nextFrame.Push(h, p.id);
   }
   void await_resume() const noexcept {}
 };
@@ -146,7 +183,7 @@ struct EndOfFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
-    p.queues->endOfFrame.emplace_back(h, p.id);
+    p.queues->endOfFrame.Push(h, p.id);
   }
   void await_resume() const noexcept {}
 };
