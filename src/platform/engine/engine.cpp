@@ -105,16 +105,16 @@ void Engine::RunFrame(double realDelta) {
   const double fixed = clock_.FixedDeltaTime();
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
-    Walk<Component::kHookFixedUpdate, 0>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
+    Walk<Component::kHookFixedUpdate>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
     for (auto& system : fixedSystems_) Guard("a fixed-step system", {}, system);
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-  Walk<Component::kHookUpdate, 1>("OnUpdate", [](Component& c) { c.OnUpdate(); });
+  Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
-  Walk<Component::kHookLateUpdate, 2>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
+  Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
   overlay_.BeginFrame();
-  Walk<Component::kHookOverlay, 3>("OnOverlay", [](Component& c) { c.OnOverlay(); });
+  Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
@@ -135,8 +135,8 @@ void Engine::RunSeconds(double seconds) {
 void Engine::Register(Component& c) {
   c.index_ = components_.size();
   components_.push_back(&c);
-  ready_.push_back(0);
-  for (auto& list : hookSlots_) list.push_back(static_cast<std::uint32_t>(c.index_));
+  if (c.index_ % 64 == 0)
+    for (auto& bits : ready_) bits.push_back(0);
   for (auto& [type, list] : types_)
     if (list.matches(c)) list.entries.emplace_back(&c, c.index_);
 }
@@ -361,7 +361,7 @@ void Engine::DestroyNow(GameObject& root) {
       c->life_->alive = false;
       if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
         components_[c->index_] = nullptr;
-        ready_[c->index_] = 0;
+        Unready(c->index_);
         ++freeCount_;
       }
       scheduler_.StopOwner(c.get());
@@ -395,7 +395,7 @@ void Engine::DestroyComponentNow(Component& c) {
   c.life_->alive = false;
   if (c.index_ < components_.size() && components_[c.index_] == &c) {
     components_[c.index_] = nullptr;
-    ready_[c.index_] = 0;
+    Unready(c.index_);
     ++freeCount_;
   }
   auto& list = c.object_->components_;
@@ -423,27 +423,23 @@ void Engine::FlushDestroyQueue() {
 void Engine::Compact() {
   if (freeCount_ == 0 || freeCount_ * 4 < components_.size()) return;
   // The indexes name slots: keep what is still there, renumbered below.
-  std::vector<Component*> hooked[kHookKinds];
-  for (std::size_t k = 0; k < kHookKinds; ++k)
-    for (std::uint32_t i : hookSlots_[k])
-      if (Component* c = components_[i]) hooked[k].push_back(c);
   for (auto& [type, list] : types_)
     std::erase_if(list.entries, [this](const auto& e) { return components_[e.second] != e.first; });
+  std::vector<std::uint64_t> moved[kHookKinds];
   std::size_t w = 0;
   for (std::size_t r = 0; r < components_.size(); ++r) {
     if (Component* c = components_[r]) {
       c->index_ = w;
-      ready_[w] = ready_[r];
+      if (w % 64 == 0)
+        for (auto& bits : moved) bits.push_back(0);
+      for (std::size_t k = 0; k < kHookKinds; ++k)
+        moved[k].back() |= ((ready_[k][r / 64] >> (r % 64)) & 1u) << (w % 64);
       components_[w++] = c;
     }
   }
   components_.resize(w);
-  ready_.resize(w);
+  for (std::size_t k = 0; k < kHookKinds; ++k) ready_[k].swap(moved[k]);
   freeCount_ = 0;
-  for (std::size_t k = 0; k < kHookKinds; ++k) {
-    hookSlots_[k].clear();
-    for (Component* c : hooked[k]) hookSlots_[k].push_back(static_cast<std::uint32_t>(c->index_));
-  }
   for (auto& [type, list] : types_)
     for (auto& e : list.entries) e.second = e.first->index_;
 }
