@@ -172,6 +172,68 @@ TEST(EngineLookupTest, KeptComponentAnswersFollowComponentsAddedAskedToGoAndRemo
   EXPECT_EQ(seen.GetComponent<Named>(), &late);
 }
 
+// What each type's list takes in is kept per kind of component: a type first asked after
+// components of a kind exist must still take in the ones made later.
+TEST(EngineLookupTest, TypesAskedForLateStillTakeInComponentsOfKindsSeenBefore) {
+  Engine e;
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto* n : list) out.push_back(n->name);
+    return out;
+  };
+  e.CreateObject("a").AddComponent<Special>("s1");
+  e.CreateObject("b").AddComponent<Named>("n1");
+  EXPECT_EQ(names(e.FindObjectsOfType<Named>()), (std::vector<std::string>{"s1", "n1"}));
+  e.CreateObject("c").AddComponent<Special>("s2");  // its kind now knows of Named only
+  EXPECT_EQ(names(e.FindObjectsOfType<Special>()), (std::vector<std::string>{"s1", "s2"}));
+  e.CreateObject("d").AddComponent<Special>("s3");
+  e.CreateObject("e").AddComponent<Named>("n2");
+  EXPECT_EQ(names(e.FindObjectsOfType<Named>()), (std::vector<std::string>{"s1", "n1", "s2", "s3", "n2"}));
+  EXPECT_EQ(names(e.FindObjectsOfType<Special>()), (std::vector<std::string>{"s1", "s2", "s3"}));
+  EXPECT_EQ(e.FindObjectsOfType<Kind<1>>().size(), 0u);
+}
+
+// All of a type on one object (and below it) from the kept first answer: every change to the
+// object's components must show.
+TEST(EngineLookupTest, AllOfATypeFollowComponentsAddedAskedToGoAndRemoved) {
+  Engine e;
+  GameObject& o = e.CreateObject("o");
+  GameObject& child = e.CreateObject("child", &o);
+  const GameObject& seen = o;
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto* n : list) out.push_back(n->name);
+    return out;
+  };
+  auto below = [&] {
+    std::vector<const Named*> out;
+    seen.GetComponentsInChildren(out, true);
+    return names(out);
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(names(seen.GetComponents<Named>()), List{});
+  o.AddComponent<Kind<1>>();
+  auto& first = o.AddComponent<Named>("first");
+  EXPECT_EQ(names(seen.GetComponents<const Named>()), List{"first"});  // one, kept as the only one
+  o.AddComponent<Kind<2>>();
+  auto& second = o.AddComponent<Special>("second");
+  child.AddComponent<Named>("c1");
+  EXPECT_EQ(names(seen.GetComponents<Named>()), (List{"first", "second"}));
+  EXPECT_EQ(names(seen.GetComponents<Special>()), List{"second"});
+  EXPECT_EQ(below(), (List{"first", "second", "c1"}));
+  o.AddComponent<Named>("third");
+  e.Destroy(first);  // asked to go: gone from the answers in this very frame
+  EXPECT_EQ(names(seen.GetComponents<Named>()), (List{"second", "third"}));
+  e.RunFrame();
+  EXPECT_EQ(below(), (List{"second", "third", "c1"}));
+  e.Destroy(second);
+  e.RunFrame();
+  EXPECT_EQ(names(seen.GetComponents<Named>()), List{"third"});
+  EXPECT_EQ(names(seen.GetComponents<Special>()), List{});
+  o.AddComponent<Special>("late");
+  EXPECT_EQ(below(), (List{"third", "late", "c1"}));
+}
+
 TEST(EngineLookupTest, PerFrameCallsKeepCreationOrderAsComponentsComeAndGo) {
   Engine e;
   std::vector<std::string> log;

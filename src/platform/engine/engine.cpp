@@ -137,8 +137,11 @@ void Engine::Register(Component& c) {
   components_.push_back(&c);
   if (c.index_ % 64 == 0)
     for (auto& bits : ready_) bits.push_back(0);
-  for (auto& [type, list] : types_)
-    if (list.matches(c)) list.entries.emplace_back(&c, c.index_);
+  if (typeOrder_.empty()) return;
+  KindLists& kind = kinds_[&typeid(c)];
+  for (; kind.known < typeOrder_.size(); ++kind.known)
+    if (typeOrder_[kind.known]->matches(c)) kind.lists.push_back(typeOrder_[kind.known]);
+  for (TypeList* list : kind.lists) list->entries.emplace_back(&c, c.index_);
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -518,6 +521,7 @@ const Engine::TypeEntries& Engine::OfType(const void* type, bool (*matches)(cons
   TypeList& list = it->second;
   if (added) {
     list.matches = matches;
+    typeOrder_.push_back(&list);
     for (Component* c : components_)
       if (c && matches(*c)) list.entries.emplace_back(c, c->index_);
   } else {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -311,6 +312,14 @@ class Engine {
   mutable std::array<KeptTag, 4> keptTags_{};
   mutable std::size_t nextKeptTag_ = 0;
   mutable std::unordered_map<const void*, TypeList> types_;
+  mutable std::vector<TypeList*> typeOrder_;  // the lists above, in the order first asked
+  // Per dynamic type of component, the lists it joins (the first `known` of typeOrder_ tried):
+  // a new component costs one lookup, not one dynamic cast per asked-for type.
+  struct KindLists {
+    std::size_t known = 0;
+    std::vector<TypeList*> lists;
+  };
+  std::unordered_map<const std::type_info*, KindLists> kinds_;
   std::uint64_t treeSerial_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
