@@ -234,6 +234,59 @@ TEST(EngineLookupTest, AllOfATypeFollowComponentsAddedAskedToGoAndRemoved) {
   EXPECT_EQ(below(), (List{"third", "late", "c1"}));
 }
 
+// Searches by name are kept while the tree and the active flags stay; every change must show.
+TEST(EngineLookupTest, KeptNameSearchesAnswerWhatAFreshWalkFinds) {
+  Engine e;
+  // The walk the search is held to: depth first, skipping what is going (and what is off).
+  std::function<const GameObject*(const GameObject&, std::string_view, bool)> walk =
+      [&](const GameObject& o, std::string_view name, bool all) -> const GameObject* {
+    if (o.DestroyRequested() || (!all && !o.ActiveInHierarchy())) return nullptr;
+    if (o.Name() == name) return &o;
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+      if (const GameObject* d = walk(*o.Child(i), name, all)) return d;
+    return nullptr;
+  };
+  auto fresh = [&](std::string_view name, bool all) -> const GameObject* {
+    for (const auto& scene : e.LoadedScenes())
+      for (const auto& r : scene->Roots())
+        if (const GameObject* d = walk(*r, name, all)) return d;
+    for (const auto& r : e.PersistentScene().Roots())
+      if (const GameObject* d = walk(*r, name, all)) return d;
+    return nullptr;
+  };
+  GameObject& menu = e.CreateObject("Menu");
+  GameObject& dialog = e.CreateObject("Dialog", &menu);
+  GameObject& other = e.CreateObject("Other");
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"nothing changed", [] {}},
+      {"parent switched off", [&] { menu.SetActive(false); }},
+      {"parent back on", [&] { menu.SetActive(true); }},
+      {"a second one made earlier in the walk", [&] { e.CreateObject("Dialog", &menu).SetParent(nullptr); }},
+      {"renamed", [&] { dialog.SetName("Box"); }},
+      {"moved under another", [&] { dialog.SetParent(&other); }},
+      {"a missing one made", [&] { e.CreateObject("Late", &other); }},
+      {"asked to go", [&] { e.Destroy(other); }},
+      {"gone", [&] { e.RunFrame(); }},
+      {"kept over loads", [&] { e.DontDestroyOnLoad(menu); }},
+  };
+  const std::vector<std::string> names{"Menu", "Dialog", "Box", "Late", "Other", "Nobody"};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto& n : names) (void)e.FindObject(n);  // searched before the change: kept
+    step.act();
+    for (const auto& n : names)
+      for (bool all : {false, true}) {
+        SCOPED_TRACE(n + (all ? " (inactive too)" : ""));
+        EXPECT_EQ(e.FindObject(n, all), fresh(n, all));
+        EXPECT_EQ(e.FindObject(n, all), fresh(n, all));  // and again, from what is kept
+      }
+  }
+}
+
 TEST(EngineLookupTest, PerFrameCallsKeepCreationOrderAsComponentsComeAndGo) {
   Engine e;
   std::vector<std::string> log;

@@ -481,9 +481,25 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 }
 
 GameObject* Engine::FindObject(std::string_view name, bool includeInactive) const {
+  if (nameSearchTree_ != treeSerial_ || nameSearchActive_ != activeSerial_) {
+    nameSearches_.clear();
+    nameSearchTree_ = treeSerial_;
+    nameSearchActive_ = activeSerial_;
+  }
+  for (const NameSearch& kept : nameSearches_)
+    if (kept.includeInactive == includeInactive && kept.name == name) return kept.found;
+  GameObject* found = nullptr;
   for (const auto& s : scenes_)
-    if (GameObject* o = FindIn(s->roots_, name, includeInactive)) return o;
-  return FindIn(persistent_->roots_, name, includeInactive);
+    if ((found = FindIn(s->roots_, name, includeInactive))) break;
+  if (!found) found = FindIn(persistent_->roots_, name, includeInactive);
+  constexpr std::size_t kKeptSearches = 8;
+  NameSearch search{std::string(name), includeInactive, found};
+  if (nameSearches_.size() < kKeptSearches) {
+    nameSearches_.push_back(std::move(search));
+  } else {
+    nameSearches_[nextNameSearch_++ % kKeptSearches] = std::move(search);
+  }
+  return found;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {

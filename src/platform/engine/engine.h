@@ -182,6 +182,7 @@ class Engine {
   void Untag(GameObject& o);
   void TreeMoved() noexcept;
   void TreeChanged() noexcept { ++treeSerial_; }
+  void ActiveChanged() noexcept { ++activeSerial_; }
 
   // Lifecycle plumbing.
   void Register(Component& c);
@@ -321,6 +322,17 @@ class Engine {
   };
   std::unordered_map<const std::type_info*, KindLists> kinds_;
   std::uint64_t treeSerial_ = 0;
+  std::uint64_t activeSerial_ = 0;  // changes whenever an object turns active or inactive
+  // The last searches by name and their answers (none too), while the tree and the active
+  // flags stay as they were: the same few are asked for every frame, most of them absent.
+  struct NameSearch {
+    std::string name;
+    bool includeInactive = false;
+    GameObject* found = nullptr;
+  };
+  mutable std::vector<NameSearch> nameSearches_;
+  mutable std::uint64_t nameSearchTree_ = 0, nameSearchActive_ = 0;
+  mutable std::size_t nextNameSearch_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;
