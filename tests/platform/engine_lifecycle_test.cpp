@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -338,6 +339,72 @@ TEST_F(EngineLifecycleTest, DestroyingObjectsMidWalkNeverBreaksTheWalk) {
   EXPECT_EQ(updatedInFrame2, 10);
   EXPECT_EQ(updatedInFrame3, (std::vector<std::string>{"w0", "w2", "late-born"}));
   EXPECT_EQ(engine.ComponentCount(), 3u);
+}
+
+// The walks go word by word over per-hook ready bits: what changes during a walk, before or
+// after the caller and across 64-slot words, must show as in a plain walk of the list.
+TEST_F(EngineLifecycleTest, ChangesDuringAWalkShowInSlotOrderAcrossWords) {
+  class Quiet : public Component {};  // no per-frame hook: leaves the walks after its first round
+  std::vector<GameObject*> objects;
+  std::vector<Recorder*> recorders;
+  for (int i = 0; i < 200; ++i) {
+    GameObject& o = engine.CreateObject(std::to_string(i));
+    if (i % 3 == 1) o.AddComponent<Quiet>();
+    recorders.push_back(&Add(o, std::to_string(i)));
+    objects.push_back(&o);
+  }
+  std::vector<std::string> errors;
+  engine.log().AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  engine.RunFrames(2);
+  // Object i's recorder sits at slot i + (i + 2) / 3 (the quiet ones come first on theirs):
+  // 70 at slot 94, 80 at 107, 90 at 120, 95 at 127 (a word's last), 130 at 173, 150 at 200.
+  for (int i : {5, 80, 150}) objects[static_cast<std::size_t>(i)]->SetActive(false);
+  recorders[70]->onHook = [&](Recorder& r, std::string_view hook) {
+    if (hook != "update" || r.Frame() != 3) return;
+    objects[5]->SetActive(true);     // behind the walk: next frame
+    objects[80]->SetActive(true);    // ahead in the same word: this walk
+    objects[150]->SetActive(true);   // ahead in a later word: this walk
+    objects[90]->SetActive(false);   // ahead in the same word, gone before its turn
+    objects[130]->SetActive(false);  // the same in a later word
+    Add(engine.CreateObject("new"), "new");  // joins the end, starts next frame
+  };
+  recorders[95]->onHook = [](Recorder& r, std::string_view hook) {
+    if (hook == "update" && r.Frame() == 3) throw std::runtime_error("boom");
+  };
+  engine.RunFrames(2);
+
+  auto updated = [&](std::uint64_t frame) {
+    std::vector<std::string> out;
+    for (const Note& n : journal.notes)
+      if (n.what == "update" && n.frame == frame) out.push_back(n.who);
+    return out;
+  };
+  auto all = [](std::initializer_list<int> skip, std::vector<std::string> extra) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 200; ++i)
+      if (std::find(skip.begin(), skip.end(), i) == skip.end()) out.push_back(std::to_string(i));
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+  };
+  EXPECT_EQ(updated(3), all({5, 90, 130}, {}));
+  EXPECT_EQ(updated(4), all({90, 130}, {"new"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"Exception: boom in OnUpdate of Recorder on '95'"}));
+
+  // Most go, so the slots compact; the ready bits move with them.
+  for (int i = 0; i < 200; ++i)
+    if (i % 5 != 0) engine.Destroy(*objects[static_cast<std::size_t>(i)]);
+  engine.RunFrame();
+  objects[100]->SetActive(false);
+  journal.notes.clear();
+  engine.RunFrame();
+  std::vector<std::string> kept;
+  for (int i = 0; i < 200; i += 5)
+    if (i != 90 && i != 100 && i != 130) kept.push_back(std::to_string(i));
+  kept.push_back("new");
+  EXPECT_EQ(updated(6), kept);
+  EXPECT_EQ(engine.ComponentCount(), 40u + 13u + 1u);  // recorders, the quiet ones among them, "new"
 }
 
 TEST_F(EngineLifecycleTest, FrameRunsItsPhasesInOrder) {

@@ -172,6 +172,121 @@ TEST(EngineLookupTest, KeptComponentAnswersFollowComponentsAddedAskedToGoAndRemo
   EXPECT_EQ(seen.GetComponent<Named>(), &late);
 }
 
+// What each type's list takes in is kept per kind of component: a type first asked after
+// components of a kind exist must still take in the ones made later.
+TEST(EngineLookupTest, TypesAskedForLateStillTakeInComponentsOfKindsSeenBefore) {
+  Engine e;
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto* n : list) out.push_back(n->name);
+    return out;
+  };
+  e.CreateObject("a").AddComponent<Special>("s1");
+  e.CreateObject("b").AddComponent<Named>("n1");
+  EXPECT_EQ(names(e.FindObjectsOfType<Named>()), (std::vector<std::string>{"s1", "n1"}));
+  e.CreateObject("c").AddComponent<Special>("s2");  // its kind now knows of Named only
+  EXPECT_EQ(names(e.FindObjectsOfType<Special>()), (std::vector<std::string>{"s1", "s2"}));
+  e.CreateObject("d").AddComponent<Special>("s3");
+  e.CreateObject("e").AddComponent<Named>("n2");
+  EXPECT_EQ(names(e.FindObjectsOfType<Named>()), (std::vector<std::string>{"s1", "n1", "s2", "s3", "n2"}));
+  EXPECT_EQ(names(e.FindObjectsOfType<Special>()), (std::vector<std::string>{"s1", "s2", "s3"}));
+  EXPECT_EQ(e.FindObjectsOfType<Kind<1>>().size(), 0u);
+}
+
+// All of a type on one object (and below it) from the kept first answer: every change to the
+// object's components must show.
+TEST(EngineLookupTest, AllOfATypeFollowComponentsAddedAskedToGoAndRemoved) {
+  Engine e;
+  GameObject& o = e.CreateObject("o");
+  GameObject& child = e.CreateObject("child", &o);
+  const GameObject& seen = o;
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto* n : list) out.push_back(n->name);
+    return out;
+  };
+  auto below = [&] {
+    std::vector<const Named*> out;
+    seen.GetComponentsInChildren(out, true);
+    return names(out);
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(names(seen.GetComponents<Named>()), List{});
+  o.AddComponent<Kind<1>>();
+  auto& first = o.AddComponent<Named>("first");
+  EXPECT_EQ(names(seen.GetComponents<const Named>()), List{"first"});  // one, kept as the only one
+  o.AddComponent<Kind<2>>();
+  auto& second = o.AddComponent<Special>("second");
+  child.AddComponent<Named>("c1");
+  EXPECT_EQ(names(seen.GetComponents<Named>()), (List{"first", "second"}));
+  EXPECT_EQ(names(seen.GetComponents<Special>()), List{"second"});
+  EXPECT_EQ(below(), (List{"first", "second", "c1"}));
+  o.AddComponent<Named>("third");
+  e.Destroy(first);  // asked to go: gone from the answers in this very frame
+  EXPECT_EQ(names(seen.GetComponents<Named>()), (List{"second", "third"}));
+  e.RunFrame();
+  EXPECT_EQ(below(), (List{"second", "third", "c1"}));
+  e.Destroy(second);
+  e.RunFrame();
+  EXPECT_EQ(names(seen.GetComponents<Named>()), List{"third"});
+  EXPECT_EQ(names(seen.GetComponents<Special>()), List{});
+  o.AddComponent<Special>("late");
+  EXPECT_EQ(below(), (List{"third", "late", "c1"}));
+}
+
+// Searches by name are kept while the tree and the active flags stay; every change must show.
+TEST(EngineLookupTest, KeptNameSearchesAnswerWhatAFreshWalkFinds) {
+  Engine e;
+  // The walk the search is held to: depth first, skipping what is going (and what is off).
+  std::function<const GameObject*(const GameObject&, std::string_view, bool)> walk =
+      [&](const GameObject& o, std::string_view name, bool all) -> const GameObject* {
+    if (o.DestroyRequested() || (!all && !o.ActiveInHierarchy())) return nullptr;
+    if (o.Name() == name) return &o;
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+      if (const GameObject* d = walk(*o.Child(i), name, all)) return d;
+    return nullptr;
+  };
+  auto fresh = [&](std::string_view name, bool all) -> const GameObject* {
+    for (const auto& scene : e.LoadedScenes())
+      for (const auto& r : scene->Roots())
+        if (const GameObject* d = walk(*r, name, all)) return d;
+    for (const auto& r : e.PersistentScene().Roots())
+      if (const GameObject* d = walk(*r, name, all)) return d;
+    return nullptr;
+  };
+  GameObject& menu = e.CreateObject("Menu");
+  GameObject& dialog = e.CreateObject("Dialog", &menu);
+  GameObject& other = e.CreateObject("Other");
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"nothing changed", [] {}},
+      {"parent switched off", [&] { menu.SetActive(false); }},
+      {"parent back on", [&] { menu.SetActive(true); }},
+      {"a second one made earlier in the walk", [&] { e.CreateObject("Dialog", &menu).SetParent(nullptr); }},
+      {"renamed", [&] { dialog.SetName("Box"); }},
+      {"moved under another", [&] { dialog.SetParent(&other); }},
+      {"a missing one made", [&] { e.CreateObject("Late", &other); }},
+      {"asked to go", [&] { e.Destroy(other); }},
+      {"gone", [&] { e.RunFrame(); }},
+      {"kept over loads", [&] { e.DontDestroyOnLoad(menu); }},
+  };
+  const std::vector<std::string> names{"Menu", "Dialog", "Box", "Late", "Other", "Nobody"};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto& n : names) (void)e.FindObject(n);  // searched before the change: kept
+    step.act();
+    for (const auto& n : names)
+      for (bool all : {false, true}) {
+        SCOPED_TRACE(n + (all ? " (inactive too)" : ""));
+        EXPECT_EQ(e.FindObject(n, all), fresh(n, all));
+        EXPECT_EQ(e.FindObject(n, all), fresh(n, all));  // and again, from what is kept
+      }
+  }
+}
+
 TEST(EngineLookupTest, PerFrameCallsKeepCreationOrderAsComponentsComeAndGo) {
   Engine e;
   std::vector<std::string> log;

@@ -162,6 +162,48 @@ TEST_F(OverlayFrame, ARebuiltTextureFreesTheOldOneAndDrawingUsesWhatWasUploadedL
   painter.paint = nullptr;
 }
 
+// Buffers are reused and an upload shares the pixels until they are written again: neither
+// may show through. A new texture reads zero until written, whatever its buffer held before.
+TEST_F(OverlayFrame, TexturePixelsReadZeroUntilWrittenAndAnUploadStaysAsUploaded) {
+  Overlay& overlay = engine.overlay();
+  const Rgba8 none{0, 0, 0, 0}, red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+  auto image = [](std::vector<Rgba8> pixels) { return OverlayImage{3, 2, std::move(pixels)}; };
+  {
+    OverlayTexture used = overlay.CreateTexture(3, 2);
+    used.Fill(kRed);
+    used.Upload();
+    used.Fill(kBlue);  // both of its buffers hold colour when freed
+  }
+  OverlayTexture t = overlay.CreateTexture(3, 2);
+  EXPECT_EQ(t.GetPixel(2, 1), none);
+  EXPECT_EQ(overlay.UploadedImage(t.Id()), OverlayImage{}) << "never uploaded";
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    Rgba8 at21;                 // GetPixel(2, 1) after the step
+    OverlayImage uploaded;      // what drawing uses after it
+  };
+  const std::vector<Case> cases{
+      {"one pixel set on fresh pixels", [&] { t.SetPixel(0, 0, kBlue); }, none, {}},
+      {"uploaded", [&] { t.Upload(); }, none, image({blue, none, none, none, none, none})},
+      {"a rect after the upload", [&] { t.FillRect(1, 1, 5, 5, kGreen); }, green,
+       image({blue, none, none, none, none, none})},
+      {"uploaded again", [&] { t.Upload(); }, green, image({blue, none, none, none, green, green})},
+      {"filled whole", [&] { t.Fill(kRed); }, red, image({blue, none, none, none, green, green})},
+      {"a pixel over the fill", [&] { t.SetPixel(2, 1, kBlue); }, blue, image({blue, none, none, none, green, green})},
+      {"uploaded a third time", [&] { t.Upload(); }, blue, image({red, red, red, red, red, blue})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step();
+    EXPECT_EQ(t.GetPixel(2, 1), c.at21);
+    EXPECT_EQ(overlay.UploadedImage(t.Id()), c.uploaded);
+  }
+  OverlayTexture blank = overlay.CreateTexture(3, 2);
+  blank.Upload();  // never written: uploads zero
+  EXPECT_EQ(overlay.UploadedImage(blank.Id()), image(std::vector<Rgba8>(6, none)));
+}
+
 TEST_F(OverlayFrame, ScreenDensityAndSafeAreaAreTheDeviceServices) {
   EXPECT_EQ(engine.overlay().ScreenWidth(), ScreenProfile{}.width);  // no device service: its defaults
   EXPECT_EQ(engine.overlay().SafeAreaRect().width, static_cast<float>(ScreenProfile{}.width));
@@ -176,6 +218,9 @@ TEST_F(OverlayFrame, ScreenDensityAndSafeAreaAreTheDeviceServices) {
   const OverlayImage image = overlay.Render();
   EXPECT_EQ(image.width, 1080);
   EXPECT_EQ(image.height, 1920);
+  UseScreen(720, 1280, 320);  // a new device service in place of the one found before
+  EXPECT_EQ(overlay.ScreenWidth(), 720);
+  EXPECT_EQ(overlay.SafeAreaRect().height, 1280);
 }
 
 }  // namespace

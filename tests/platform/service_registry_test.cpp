@@ -138,6 +138,23 @@ TEST(ServiceRegistryTest, ADoubleStandsInUnderItsInterface) {
   EXPECT_EQ(engine.services().Count(), 1u);
 }
 
+// The cast to the concrete type is kept per service: a replacement must be cast afresh.
+TEST(ServiceRegistryTest, AServiceAsItsOwnTypeFollowsReplacements) {
+  Engine engine;
+  ServiceRegistry& services = engine.services();
+  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), nullptr);
+  const auto before = services.Serial();
+  auto& scripted = static_cast<ScriptedGreeter&>(services.Set<Greeter>(std::make_unique<ScriptedGreeter>()));
+  EXPECT_NE(services.Serial(), before);
+  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &scripted);
+  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &scripted);  // kept
+  EXPECT_EQ((services.FindAs<Greeter, Greeter>()), &scripted);  // another type asked: cast again
+  services.Emplace<Greeter>();  // a plain one in its place
+  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), nullptr);
+  auto& again = static_cast<ScriptedGreeter&>(services.Set<Greeter>(std::make_unique<ScriptedGreeter>()));
+  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &again);
+}
+
 TEST(ServiceRegistryTest, ScreenWithoutARunningEngineReadsTheDefaultPhone) {
   Screen::SetSize(10, 10);
   EXPECT_EQ(Screen::Width(), Screen::kDefaultWidth);

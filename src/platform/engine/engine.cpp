@@ -105,16 +105,16 @@ void Engine::RunFrame(double realDelta) {
   const double fixed = clock_.FixedDeltaTime();
   for (int steps = 0; fixedAccumulator_ + kStepSlack >= fixed && steps < kMaxFixedStepsPerFrame; ++steps) {
     fixedAccumulator_ -= fixed;
-    Walk<Component::kHookFixedUpdate, 0>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
+    Walk<Component::kHookFixedUpdate>("OnFixedUpdate", [](Component& c) { c.OnFixedUpdate(); });
     for (auto& system : fixedSystems_) Guard("a fixed-step system", {}, system);
   }
   if (fixedAccumulator_ > fixed) fixedAccumulator_ = 0;
 
-  Walk<Component::kHookUpdate, 1>("OnUpdate", [](Component& c) { c.OnUpdate(); });
+  Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
-  Walk<Component::kHookLateUpdate, 2>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
+  Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
   overlay_.BeginFrame();
-  Walk<Component::kHookOverlay, 3>("OnOverlay", [](Component& c) { c.OnOverlay(); });
+  Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
@@ -135,10 +135,13 @@ void Engine::RunSeconds(double seconds) {
 void Engine::Register(Component& c) {
   c.index_ = components_.size();
   components_.push_back(&c);
-  ready_.push_back(0);
-  for (auto& list : hookSlots_) list.push_back(static_cast<std::uint32_t>(c.index_));
-  for (auto& [type, list] : types_)
-    if (list.matches(c)) list.entries.emplace_back(&c, c.index_);
+  if (c.index_ % 64 == 0)
+    for (auto& bits : ready_) bits.push_back(0);
+  if (typeOrder_.empty()) return;
+  KindLists& kind = kinds_[&typeid(c)];
+  for (; kind.known < typeOrder_.size(); ++kind.known)
+    if (typeOrder_[kind.known]->matches(c)) kind.lists.push_back(typeOrder_[kind.known]);
+  for (TypeList* list : kind.lists) list->entries.emplace_back(&c, c.index_);
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -361,7 +364,7 @@ void Engine::DestroyNow(GameObject& root) {
       c->life_->alive = false;
       if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
         components_[c->index_] = nullptr;
-        ready_[c->index_] = 0;
+        Unready(c->index_);
         ++freeCount_;
       }
       scheduler_.StopOwner(c.get());
@@ -395,7 +398,7 @@ void Engine::DestroyComponentNow(Component& c) {
   c.life_->alive = false;
   if (c.index_ < components_.size() && components_[c.index_] == &c) {
     components_[c.index_] = nullptr;
-    ready_[c.index_] = 0;
+    Unready(c.index_);
     ++freeCount_;
   }
   auto& list = c.object_->components_;
@@ -423,27 +426,23 @@ void Engine::FlushDestroyQueue() {
 void Engine::Compact() {
   if (freeCount_ == 0 || freeCount_ * 4 < components_.size()) return;
   // The indexes name slots: keep what is still there, renumbered below.
-  std::vector<Component*> hooked[kHookKinds];
-  for (std::size_t k = 0; k < kHookKinds; ++k)
-    for (std::uint32_t i : hookSlots_[k])
-      if (Component* c = components_[i]) hooked[k].push_back(c);
   for (auto& [type, list] : types_)
     std::erase_if(list.entries, [this](const auto& e) { return components_[e.second] != e.first; });
+  std::vector<std::uint64_t> moved[kHookKinds];
   std::size_t w = 0;
   for (std::size_t r = 0; r < components_.size(); ++r) {
     if (Component* c = components_[r]) {
       c->index_ = w;
-      ready_[w] = ready_[r];
+      if (w % 64 == 0)
+        for (auto& bits : moved) bits.push_back(0);
+      for (std::size_t k = 0; k < kHookKinds; ++k)
+        moved[k].back() |= ((ready_[k][r / 64] >> (r % 64)) & 1u) << (w % 64);
       components_[w++] = c;
     }
   }
   components_.resize(w);
-  ready_.resize(w);
+  for (std::size_t k = 0; k < kHookKinds; ++k) ready_[k].swap(moved[k]);
   freeCount_ = 0;
-  for (std::size_t k = 0; k < kHookKinds; ++k) {
-    hookSlots_[k].clear();
-    for (Component* c : hooked[k]) hookSlots_[k].push_back(static_cast<std::uint32_t>(c->index_));
-  }
   for (auto& [type, list] : types_)
     for (auto& e : list.entries) e.second = e.first->index_;
 }
@@ -482,9 +481,25 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
 }
 
 GameObject* Engine::FindObject(std::string_view name, bool includeInactive) const {
+  if (nameSearchTree_ != treeSerial_ || nameSearchActive_ != activeSerial_) {
+    nameSearches_.clear();
+    nameSearchTree_ = treeSerial_;
+    nameSearchActive_ = activeSerial_;
+  }
+  for (const NameSearch& kept : nameSearches_)
+    if (kept.includeInactive == includeInactive && kept.name == name) return kept.found;
+  GameObject* found = nullptr;
   for (const auto& s : scenes_)
-    if (GameObject* o = FindIn(s->roots_, name, includeInactive)) return o;
-  return FindIn(persistent_->roots_, name, includeInactive);
+    if ((found = FindIn(s->roots_, name, includeInactive))) break;
+  if (!found) found = FindIn(persistent_->roots_, name, includeInactive);
+  constexpr std::size_t kKeptSearches = 8;
+  NameSearch search{std::string(name), includeInactive, found};
+  if (nameSearches_.size() < kKeptSearches) {
+    nameSearches_.push_back(std::move(search));
+  } else {
+    nameSearches_[nextNameSearch_++ % kKeptSearches] = std::move(search);
+  }
+  return found;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
@@ -522,6 +537,7 @@ const Engine::TypeEntries& Engine::OfType(const void* type, bool (*matches)(cons
   TypeList& list = it->second;
   if (added) {
     list.matches = matches;
+    typeOrder_.push_back(&list);
     for (Component* c : components_)
       if (c && matches(*c)) list.entries.emplace_back(c, c->index_);
   } else {

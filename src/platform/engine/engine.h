@@ -6,6 +6,7 @@
 //   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
 //   end-of-frame sequences -> deferred destruction.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -180,6 +182,7 @@ class Engine {
   void Untag(GameObject& o);
   void TreeMoved() noexcept;
   void TreeChanged() noexcept { ++treeSerial_; }
+  void ActiveChanged() noexcept { ++activeSerial_; }
 
   // Lifecycle plumbing.
   void Register(Component& c);
@@ -226,52 +229,50 @@ class Engine {
   std::size_t nextListenerId_ = 1;
 
   std::vector<Component*> components_;  // dispatch list in creation order; nullptr once destroyed
-  // Per slot: the hook bits of a live, started component, else 0. Dense, so a walk reads one
-  // byte per component and touches only the components it calls.
-  std::vector<std::uint8_t> ready_;
-  void Refresh(const Component& c) noexcept {
-    if (c.index_ < components_.size() && components_[c.index_] == &c)
-      ready_[c.index_] = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
-  }
-  // Per hook, the slots of the components that may override it, in creation order: one that
-  // turns out not to (its default ran) or is gone leaves the list, so it costs that walk nothing.
-  // One try block around the whole walk, re-entered after a failure at the next slot, keeps the
-  // loop itself as it was without one.
+  // Per hook, one bit per slot: set while the component there is live, started and may override
+  // the hook (one whose default ran loses its bit for good). A walk skips 64 idle slots with one
+  // load and touches only the components it calls.
   static constexpr std::size_t kHookKinds = 4;
-  std::vector<std::uint32_t> hookSlots_[kHookKinds];
-  template <std::uint8_t kHook, std::size_t kKind, class Call>
+  std::vector<std::uint64_t> ready_[kHookKinds];
+  void Refresh(const Component& c) noexcept {
+    if (c.index_ >= components_.size() || components_[c.index_] != &c) return;
+    const std::uint8_t hooks = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
+    const std::uint64_t bit = std::uint64_t{1} << (c.index_ % 64);
+    for (std::size_t k = 0; k < kHookKinds; ++k) {
+      std::uint64_t& word = ready_[k][c.index_ / 64];
+      word = (hooks >> k) & 1u ? word | bit : word & ~bit;
+    }
+  }
+  void Unready(std::size_t slot) noexcept {
+    for (auto& bits : ready_) bits[slot / 64] &= ~(std::uint64_t{1} << (slot % 64));
+  }
+  // In slot order, the word re-read after every call: one made ready at a later slot during the
+  // walk is called in it, one disabled before its turn is not, and components added during the
+  // walk join the end. A failure is logged and the walk goes on at the next slot.
+  template <std::uint8_t kHook, class Call>
   void Walk(const char* hook, Call call) {
-    auto& list = hookSlots_[kKind];
-    std::size_t kept = 0;
-    std::size_t r = 0;
+    static_assert(std::has_single_bit(kHook) && std::countr_zero(kHook) < static_cast<int>(kHookKinds));
+    auto& bits = ready_[std::countr_zero(kHook)];
+    std::size_t w = 0;
+    std::uint64_t ahead = ~std::uint64_t{0};  // the slots of word w not yet reached
+    std::size_t slot = 0;
     for (;;) {
       try {
-        // Index loop: a hook may add components, which join the end of the list.
-        for (; r < list.size(); ++r) {
-          const std::uint32_t i = list[r];
-          if (ready_[i] & kHook) {
-            Component* c = components_[i];
+        for (; w < bits.size(); ++w, ahead = ~std::uint64_t{0}) {
+          for (std::uint64_t due = bits[w] & ahead; due != 0; due = bits[w] & ahead) {
+            const int b = std::countr_zero(due);
+            ahead = (~std::uint64_t{0} << b) << 1;
+            slot = w * 64 + static_cast<std::size_t>(b);
+            Component* c = components_[slot];
             call(*c);
-            if (!(c->hooks_ & kHook)) {  // a default hook
-              ready_[i] = static_cast<std::uint8_t>(ready_[i] & ~kHook);
-              continue;
-            }
-          } else if (!components_[i]) {
-            continue;
+            if (!(c->hooks_ & kHook)) bits[w] &= ~(std::uint64_t{1} << b);  // a default hook
           }
-          if (kept != r) list[kept] = i;  // only once something left
-          ++kept;
         }
         break;
       } catch (...) {
-        const std::uint32_t i = list[r];
-        if (components_[i]) HookFailed(*components_[i], hook);
-        if (kept != r) list[kept] = i;  // it overrides the hook: it stays
-        ++kept;
-        ++r;
+        if (components_[slot]) HookFailed(*components_[slot], hook);
       }
     }
-    list.resize(kept);
   }
   // The failure boundary of every hook: an exception is logged with the component and its
   // object, and the run goes on. Free on the path that does not throw.
@@ -312,7 +313,26 @@ class Engine {
   mutable std::array<KeptTag, 4> keptTags_{};
   mutable std::size_t nextKeptTag_ = 0;
   mutable std::unordered_map<const void*, TypeList> types_;
+  mutable std::vector<TypeList*> typeOrder_;  // the lists above, in the order first asked
+  // Per dynamic type of component, the lists it joins (the first `known` of typeOrder_ tried):
+  // a new component costs one lookup, not one dynamic cast per asked-for type.
+  struct KindLists {
+    std::size_t known = 0;
+    std::vector<TypeList*> lists;
+  };
+  std::unordered_map<const std::type_info*, KindLists> kinds_;
   std::uint64_t treeSerial_ = 0;
+  std::uint64_t activeSerial_ = 0;  // changes whenever an object turns active or inactive
+  // The last searches by name and their answers (none too), while the tree and the active
+  // flags stay as they were: the same few are asked for every frame, most of them absent.
+  struct NameSearch {
+    std::string name;
+    bool includeInactive = false;
+    GameObject* found = nullptr;
+  };
+  mutable std::vector<NameSearch> nameSearches_;
+  mutable std::uint64_t nameSearchTree_ = 0, nameSearchActive_ = 0;
+  mutable std::size_t nextNameSearch_ = 0;
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;

@@ -55,6 +55,7 @@ void GameObject::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_ && !destroyRequested_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  engine_.ActiveChanged();
   auto self = GetHandle();
   if (now) {
     engine_.OnActivated(*this);

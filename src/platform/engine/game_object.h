@@ -66,24 +66,12 @@ class GameObject {
   template <class T>
   [[nodiscard]] T* GetComponent() const {
     using U = std::remove_cv_t<T>;
-    const void* key = &TypeKey<U>::kKey;
-    for (const Found& f : found_)
-      if (f.type == key) return static_cast<U*>(f.component);
-    U* t = nullptr;
-    for (const auto& c : components_)
-      if (auto* u = dynamic_cast<U*>(c.get()); u && !c->destroyRequested_) {
-        t = u;
-        break;
-      }
-    if (found_.size() >= kFoundLimit) found_.clear();
-    found_.push_back({key, t});
-    return t;
+    return static_cast<U*>(Lookup<U>().component);
   }
   template <class T>
   [[nodiscard]] std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    AppendAll<std::remove_cv_t<T>>(out);
     return out;
   }
   template <class T>
@@ -97,10 +85,7 @@ class GameObject {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    // The kept first answer says at once that an object has none (most objects of a subtree).
-    if (GetComponent<T>())
-      for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    AppendAll<std::remove_cv_t<T>>(out);
     for (const auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
   }
   template <class T>
@@ -140,10 +125,39 @@ class GameObject {
   };
   struct Found {
     const void* type;
-    void* component;  // the T* asked for, or nullptr
+    void* component;  // the first T asked for, or nullptr
+    std::size_t at;   // its place among the components
+    int more;         // whether a later component is one too; -1 until asked
   };
   static constexpr std::size_t kFoundLimit = 16;
   mutable std::vector<Found> found_;
+  template <class U>
+  Found& Lookup() const {
+    const void* key = &TypeKey<U>::kKey;
+    for (Found& f : found_)
+      if (f.type == key) return f;
+    Found found{key, nullptr, 0, 0};
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      if (auto* u = dynamic_cast<U*>(components_[i].get()); u && !components_[i]->destroyRequested_) {
+        found = {key, u, i, -1};
+        break;
+      }
+    if (found_.size() >= kFoundLimit) found_.clear();
+    return found_.emplace_back(found);
+  }
+  // Every U in order, from the kept first answer: most objects have none or one, which then
+  // costs no cast at all.
+  template <class U, class T>
+  void AppendAll(std::vector<T*>& out) const {
+    Found& f = Lookup<U>();
+    if (!f.component) return;
+    out.push_back(static_cast<U*>(f.component));
+    if (f.more == 0) return;
+    const std::size_t before = out.size();
+    for (std::size_t i = f.at + 1; i < components_.size(); ++i)
+      if (auto* u = dynamic_cast<U*>(components_[i].get()); u && !components_[i]->destroyRequested_) out.push_back(u);
+    f.more = out.size() > before ? 1 : 0;
+  }
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyRequested_ = false;

@@ -2,36 +2,96 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/engine/service_registry.h"
 
 namespace zorv {
 
+// Pixels that grow without being written: every buffer here is filled or copied in full before
+// it is read, so the zero fill of a vector's growth would be wasted on panels of 300,000 pixels.
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  PixelBuffer(PixelBuffer&& other) noexcept
+      : storage_(std::move(other.storage_)),
+        data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+    storage_ = std::move(other.storage_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+  [[nodiscard]] Rgba8* data() const noexcept { return data_; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] Rgba8& operator[](std::size_t i) const noexcept { return data_[i]; }
+  void clear() noexcept { size_ = 0; }
+  // `count` pixels whose values are not set yet.
+  void SetSize(std::size_t count) {
+    if (count > capacity_) {
+      // Bytes begin the lifetime of the pixels in them, which have no set value yet.
+      storage_ = std::make_unique_for_overwrite<std::byte[]>(count * sizeof(Rgba8));
+      data_ = std::launder(reinterpret_cast<Rgba8*>(storage_.get()));
+      capacity_ = count;
+    }
+    size_ = count;
+  }
+  void Zero(std::size_t count) {
+    SetSize(count);
+    std::memset(static_cast<void*>(data_), 0, count * sizeof(Rgba8));
+  }
+  void CopyFrom(const PixelBuffer& from) {
+    SetSize(from.size_);
+    if (size_ != 0) std::memcpy(static_cast<void*>(data_), from.data_, size_ * sizeof(Rgba8));
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> storage_;
+  Rgba8* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 struct OverlayTexturePool {
   struct Texture {
     int width = 0, height = 0;
     bool mipmaps = false;
-    std::vector<Rgba8> pixels;    // what the owner fills
-    std::vector<Rgba8> uploaded;  // what drawing uses
+    PixelBuffer pixels;    // what the owner fills; empty while every pixel is still zero
+    PixelBuffer uploaded;  // what drawing uses, unless the pixels are
+    // The last upload is the pixels as they stand: copied aside only when they are written again.
+    bool uploadIsPixels = false;
+    [[nodiscard]] std::size_t Count() const noexcept {
+      return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
+    // Empty when never uploaded.
+    [[nodiscard]] const PixelBuffer& Shown() const noexcept { return uploadIsPixels ? pixels : uploaded; }
   };
   std::map<std::uint64_t, Texture> live;
   std::uint64_t next = 1;
   std::vector<OverlayTextureEvent> events;
   // Buffers of freed textures, kept for the next ones: a panel rebuilt on every size report
   // would otherwise map and fault in fresh pages each time.
-  std::vector<std::vector<Rgba8>> spare;
+  std::vector<PixelBuffer> spare;
   static constexpr std::size_t kSpareBuffers = 8;
 
-  void Keep(std::vector<Rgba8>& buffer) {
+  void Keep(PixelBuffer& buffer) {
     if (buffer.capacity() == 0 || spare.size() >= kSpareBuffers) return;
     buffer.clear();
     spare.push_back(std::move(buffer));
   }
-  // A buffer of `size` zero pixels with room for `count`, from the spares when one is big enough.
-  std::vector<Rgba8> Take(std::size_t count, std::size_t size) {
-    std::vector<Rgba8> buffer;
+  // An empty buffer with room for `count`, from the spares when one is big enough.
+  PixelBuffer Take(std::size_t count) {
+    PixelBuffer buffer;
     auto best = spare.end();
     for (auto it = spare.begin(); it != spare.end(); ++it)
       if (it->capacity() >= count && (best == spare.end() || it->capacity() < best->capacity())) best = it;
@@ -39,8 +99,24 @@ struct OverlayTexturePool {
       buffer = std::move(*best);
       spare.erase(best);
     }
-    buffer.resize(size);  // all zero
     return buffer;
+  }
+  // The pixels about to be written: the last upload set aside first if it is them, and every
+  // pixel zero if none was written yet (unless all are about to be).
+  Rgba8* Writable(Texture& t, bool whole) {
+    if (t.uploadIsPixels) {
+      if (t.uploaded.capacity() < t.pixels.size()) t.uploaded = Take(t.pixels.size());
+      t.uploaded.CopyFrom(t.pixels);
+      t.uploadIsPixels = false;
+    }
+    if (t.pixels.empty()) {
+      if (whole) {
+        t.pixels.SetSize(t.Count());
+      } else {
+        t.pixels.Zero(t.Count());
+      }
+    }
+    return t.pixels.data();
   }
 
   Texture* Find(std::uint64_t id) {
@@ -147,14 +223,15 @@ void FillPixels(Rgba8* first, std::size_t count, Rgba8 value) noexcept {
 
 void OverlayTexture::Fill(const Color& color) {
   auto pool = pool_.lock();
-  if (auto* t = pool ? pool->Find(id_) : nullptr) FillPixels(t->pixels.data(), t->pixels.size(), Rgba8::From(color));
+  if (auto* t = pool ? pool->Find(id_) : nullptr) FillPixels(pool->Writable(*t, true), t->Count(), Rgba8::From(color));
 }
 
 void OverlayTexture::SetPixel(int x, int y, const Color& color) {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return;
-  t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] = Rgba8::From(color);
+  pool->Writable(*t, false)[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] =
+      Rgba8::From(color);
 }
 
 void OverlayTexture::FillRect(int x, int y, int width, int height, const Color& color) {
@@ -166,15 +243,16 @@ void OverlayTexture::FillRect(int x, int y, int width, int height, const Color& 
   if (x0 >= x1 || y0 >= y1) return;
   const Rgba8 value = Rgba8::From(color);
   const auto stride = static_cast<std::size_t>(t->width);
+  Rgba8* pixels = pool->Writable(*t, x0 == 0 && y0 == 0 && x1 == t->width && y1 == t->height);
   for (int row = y0; row < y1; ++row)
-    FillPixels(t->pixels.data() + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x0),
+    FillPixels(pixels + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x0),
                static_cast<std::size_t>(x1 - x0), value);
 }
 
 Rgba8 OverlayTexture::GetPixel(int x, int y) const noexcept {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
-  if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return {};
+  if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height || t->pixels.empty()) return {};
   return t->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)];
 }
 
@@ -182,7 +260,9 @@ void OverlayTexture::Upload() {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t) return;
-  t->uploaded.assign(t->pixels.begin(), t->pixels.end());  // one move, into the room kept for it
+  if (t->pixels.empty()) t->pixels.Zero(t->Count());
+  t->uploadIsPixels = true;  // no copy: drawing reads the pixels until they are written again
+  t->uploaded.clear();
   pool->events.push_back({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
 }
 
@@ -211,8 +291,7 @@ OverlayTexture Overlay::CreateTexture(int width, int height, bool mipmaps) {
   t.height = height;
   t.mipmaps = mipmaps;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  t.pixels = pool_->Take(count, count);
-  t.uploaded = pool_->Take(count, 0);  // room for the first upload
+  t.pixels = pool_->Take(count);  // all zero until written
   pool_->live.emplace(id, std::move(t));
   pool_->events.push_back({OverlayTextureEvent::Kind::Create, id, width, height});
   return OverlayTexture(pool_, id);
@@ -253,14 +332,23 @@ std::size_t Overlay::LiveTextures() const noexcept { return pool_->live.size(); 
 
 OverlayImage Overlay::UploadedImage(std::uint64_t texture) const {
   const auto* t = pool_->Find(texture);
-  if (!t || t->uploaded.empty()) return {};
-  return OverlayImage{t->width, t->height, t->uploaded};
+  if (!t || t->Shown().empty()) return {};
+  const PixelBuffer& shown = t->Shown();
+  return OverlayImage{t->width, t->height, std::vector<Rgba8>(shown.data(), shown.data() + shown.size())};
 }
 
-ScreenProfile Overlay::Screen() const noexcept {
-  if (services_)
-    if (const auto* device = services_->Find<DeviceInfo>()) return device->Screen();
-  return ScreenProfile{};
+const DeviceInfo* Overlay::Device() const noexcept {
+  if (!services_) return nullptr;
+  if (deviceSerial_ != services_->Serial()) {
+    device_ = services_->Find<DeviceInfo>();
+    deviceSerial_ = services_->Serial();
+  }
+  return device_;
+}
+
+const ScreenProfile& Overlay::Screen() const noexcept {
+  if (const auto* device = Device()) return device->Screen();
+  return noDevice_;
 }
 
 int Overlay::ScreenWidth() const noexcept { return Screen().width; }
@@ -269,8 +357,7 @@ float Overlay::Dpi() const noexcept { return Screen().dpi; }
 ScreenOrientation Overlay::Orientation() const noexcept { return Screen().orientation; }
 
 SafeArea Overlay::SafeAreaRect() const noexcept {
-  if (services_)
-    if (const auto* device = services_->Find<DeviceInfo>()) return device->SafeAreaRect();
+  if (const auto* device = Device()) return device->SafeAreaRect();
   const ScreenProfile s;
   return SafeArea{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
@@ -286,7 +373,8 @@ OverlayImage Overlay::Render(const Color& background) const {
       case OverlayDrawKind::Rect: FillRect(image, d.rect, Rgba8::From(d.color), screen); break;
       case OverlayDrawKind::Texture: {
         const auto* t = pool_->Find(d.texture);
-        if (!t || t->uploaded.empty() || d.rect.width <= 0 || d.rect.height <= 0) break;  // freed or never uploaded
+        if (!t || t->Shown().empty() || d.rect.width <= 0 || d.rect.height <= 0) break;  // freed or never uploaded
+        const PixelBuffer& shown = t->Shown();
         const auto [xa, xb] = Span(d.rect.x, d.rect.width, image.width);
         const auto [ya, yb] = Span(d.rect.y, d.rect.height, image.height);
         for (int y = ya; y < yb; ++y) {
@@ -295,7 +383,7 @@ OverlayImage Overlay::Render(const Color& background) const {
           for (int x = xa; x < xb; ++x) {
             const int tx = std::clamp(static_cast<int>((static_cast<float>(x) + 0.5f - d.rect.x) / d.rect.width *
                                                        static_cast<float>(t->width)), 0, t->width - 1);
-            const Rgba8 src = t->uploaded[static_cast<std::size_t>(ty) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(tx)];
+            const Rgba8 src = shown[static_cast<std::size_t>(ty) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(tx)];
             Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
             p = d.alphaBlend ? Blend(p, src) : src;
           }

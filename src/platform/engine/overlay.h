@@ -126,9 +126,15 @@ class Overlay {
  private:
   friend class Engine;
   void BeginFrame() { draws_.clear(); }
-  [[nodiscard]] ScreenProfile Screen() const noexcept;
+  [[nodiscard]] const ScreenProfile& Screen() const noexcept;
+  [[nodiscard]] const DeviceInfo* Device() const noexcept;
 
   const ServiceRegistry* services_ = nullptr;
+  // The device service as last found, while the registry's serial holds: the screen is asked
+  // for many times a frame.
+  mutable const DeviceInfo* device_ = nullptr;
+  mutable std::uint64_t deviceSerial_ = ~std::uint64_t{0};
+  ScreenProfile noDevice_;
   std::shared_ptr<OverlayTexturePool> pool_;
   std::vector<OverlayDraw> draws_;
 };

@@ -12,6 +12,7 @@ void ServiceRegistry::Remove(const void* key) {
     if (it->key != key) continue;
     Holder old = std::move(it->holder);
     entries_.erase(it);
+    ++serial_;
     if (phaseDepth_ > 0) retired_.push_back(std::move(old));
     return;
   }
@@ -19,17 +20,24 @@ void ServiceRegistry::Remove(const void* key) {
 
 void ServiceRegistry::RunServicePhase(Engine& engine) {
   if (entries_.empty()) return;
+  if (framesSerial_ != serial_) {
+    frames_.clear();
+    for (const Entry& e : entries_)
+      if (e.frame) frames_.push_back(e.frame);
+    framesSerial_ = serial_;
+  }
   ++phaseDepth_;
   // A snapshot: a service may create or replace services while it runs.
   std::vector<FrameService*> due;
   due.swap(scratch_);  // reused, so an ordinary frame allocates nothing
-  due.clear();
-  for (const Entry& e : entries_)
-    if (e.frame) due.push_back(e.frame);
+  due.assign(frames_.begin(), frames_.end());
+  const std::uint64_t before = serial_;
   for (FrameService* service : due) {
-    bool live = false;
-    for (const Entry& e : entries_) live = live || e.frame == service;
-    if (!live) continue;  // replaced by an earlier one this frame
+    if (serial_ != before) {  // only then can one have gone
+      bool live = false;
+      for (const Entry& e : entries_) live = live || e.frame == service;
+      if (!live) continue;  // replaced by an earlier one this frame
+    }
     try {
       service->ServicePhase(engine);
     } catch (...) {
@@ -45,6 +53,7 @@ void ServiceRegistry::Clear() noexcept {
   while (!entries_.empty()) {
     Holder last = std::move(entries_.back().holder);
     entries_.pop_back();
+    ++serial_;
     last.reset();  // its destructor may still look others up; they are older, so still here
   }
 }

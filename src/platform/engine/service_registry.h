@@ -3,6 +3,7 @@
 // test, destroyed with the Engine in reverse order of creation. A new Engine starts with none,
 // so no service state outlives its "process".
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -34,6 +35,24 @@ class ServiceRegistry {
       if (e.key == key) return static_cast<T*>(e.object);
     return nullptr;
   }
+  // The service kept under the key K as its own type T (nullptr when absent or not a T): the
+  // cast is made once per service, not on every lookup of one asked for each frame.
+  template <class K, class T>
+  [[nodiscard]] T* FindAs() const noexcept {
+    const void* key = KeyOf<K>();
+    for (const Entry& e : entries_)
+      if (e.key == key) {
+        if (e.castTo != KeyOf<T>()) {
+          e.cast = dynamic_cast<T*>(static_cast<K*>(e.object));
+          e.castTo = KeyOf<T>();
+        }
+        return static_cast<T*>(e.cast);
+      }
+    return nullptr;
+  }
+  // Changes whenever a service is put in, replaced or removed: a pointer found before is still
+  // the one a lookup would give while it holds.
+  [[nodiscard]] std::uint64_t Serial() const noexcept { return serial_; }
 
   // Creates a T, replacing an existing one.
   template <class T, class... A>
@@ -51,6 +70,7 @@ class ServiceRegistry {
     Entry entry{KeyOf<T>(), service.get(), frame, Holder(service.release(), &Delete<T>)};
     Remove(entry.key);
     entries_.push_back(std::move(entry));
+    ++serial_;
     return ref;
   }
 
@@ -87,6 +107,8 @@ class ServiceRegistry {
     void* object;
     FrameService* frame;
     Holder holder;
+    mutable const void* castTo = nullptr;  // the type FindAs last cast the service to
+    mutable void* cast = nullptr;
   };
   template <class T>
   static void Delete(void* p) {
@@ -98,6 +120,9 @@ class ServiceRegistry {
   std::vector<Holder> retired_;
   std::vector<FrameService*> scratch_;  // replaced while their service phase may still be running
   int phaseDepth_ = 0;
+  std::uint64_t serial_ = 0;
+  std::vector<FrameService*> frames_;  // the frame services in order, as of framesSerial_
+  std::uint64_t framesSerial_ = ~std::uint64_t{0};
 };
 
 }  // namespace zorv
