@@ -1,10 +1,7 @@
 #include "gameplay/enemy_shooting_ai.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "gameplay/health_manager.h"
@@ -16,21 +13,6 @@ namespace {
 constexpr std::string_view kPlayerTag = "Player";
 constexpr const char* kWalkClip = "walk";
 constexpr const char* kShootingClip = "shooting";
-
-// What the line hit is asked every shot: six characters compared in place, not a library call.
-bool IsPlayerTag(const std::string& tag) {
-  if (tag.size() != kPlayerTag.size()) return false;
-  for (std::size_t i = 0; i < kPlayerTag.size(); ++i)
-    if (tag[i] != kPlayerTag[i]) return false;
-  return true;
-}
-
-// Bit for bit: a signed zero or a NaN must not pass for an equal input.
-bool Same(const Vec3& a, const Vec3& b) {
-  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
 
 // The muzzle flash turns by whole degrees, 1 to 4, on every shot: those turns are worked out once.
 constexpr int kFlashTurnMin = 1;
@@ -97,7 +79,7 @@ void EnemyShooting_AI::OnLateUpdate() {
   if (playerAlive) {
     const Vec3 from = transform().Position();
     const Vec3 to = player->transform().Position();
-    if (!hasDistance_ || !Same(from, distanceFrom_) || !Same(to, distanceTo_)) {
+    if (!hasDistance_ || !SameBits(from, distanceFrom_) || !SameBits(to, distanceTo_)) {
       distance_ = Distance(from, to);
       distanceFrom_ = from;
       distanceTo_ = to;
@@ -123,7 +105,7 @@ void EnemyShooting_AI::OnLateUpdate() {
           Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
                                          rayCast_Destination->transform().Position(), hit, kAllLayers,
                                          TriggerQuery::Ignore);
-      if (seen && IsPlayerTag(hit.tag) && !died) Fire(*playerHealth);
+      if (seen && hit.CompareTag(kPlayerTag) && !died) Fire(*playerHealth);
     }
   }
 

@@ -138,21 +138,24 @@ TEST(ServiceRegistryTest, ADoubleStandsInUnderItsInterface) {
   EXPECT_EQ(engine.services().Count(), 1u);
 }
 
-// The cast to the concrete type is kept per service: a replacement must be cast afresh.
-TEST(ServiceRegistryTest, AServiceAsItsOwnTypeFollowsReplacements) {
+// A pointer found before stays good while the serial holds: every put, replacement and clearing moves it.
+TEST(ServiceRegistryTest, TheSerialMovesWithEveryChangeOfServices) {
   Engine engine;
   ServiceRegistry& services = engine.services();
-  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), nullptr);
-  const auto before = services.Serial();
-  auto& scripted = static_cast<ScriptedGreeter&>(services.Set<Greeter>(std::make_unique<ScriptedGreeter>()));
-  EXPECT_NE(services.Serial(), before);
-  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &scripted);
-  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &scripted);  // kept
-  EXPECT_EQ((services.FindAs<Greeter, Greeter>()), &scripted);  // another type asked: cast again
+  auto serial = services.Serial();
+  auto changed = [&] {
+    const bool moved = services.Serial() != serial;
+    serial = services.Serial();
+    return moved;
+  };
+  services.Set<Greeter>(std::make_unique<ScriptedGreeter>());
+  EXPECT_TRUE(changed());
+  EXPECT_NE(services.Find<Greeter>(), nullptr);
+  EXPECT_FALSE(changed());  // a lookup changes nothing
   services.Emplace<Greeter>();  // a plain one in its place
-  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), nullptr);
-  auto& again = static_cast<ScriptedGreeter&>(services.Set<Greeter>(std::make_unique<ScriptedGreeter>()));
-  EXPECT_EQ((services.FindAs<Greeter, ScriptedGreeter>()), &again);
+  EXPECT_TRUE(changed());
+  services.Clear();
+  EXPECT_TRUE(changed());
 }
 
 TEST(ServiceRegistryTest, ScreenWithoutARunningEngineReadsTheDefaultPhone) {

@@ -35,21 +35,6 @@ class ServiceRegistry {
       if (e.key == key) return static_cast<T*>(e.object);
     return nullptr;
   }
-  // The service kept under the key K as its own type T (nullptr when absent or not a T): the
-  // cast is made once per service, not on every lookup of one asked for each frame.
-  template <class K, class T>
-  [[nodiscard]] T* FindAs() const noexcept {
-    const void* key = KeyOf<K>();
-    for (const Entry& e : entries_)
-      if (e.key == key) {
-        if (e.castTo != KeyOf<T>()) {
-          e.cast = dynamic_cast<T*>(static_cast<K*>(e.object));
-          e.castTo = KeyOf<T>();
-        }
-        return static_cast<T*>(e.cast);
-      }
-    return nullptr;
-  }
   // Changes whenever a service is put in, replaced or removed: a pointer found before is still
   // the one a lookup would give while it holds.
   [[nodiscard]] std::uint64_t Serial() const noexcept { return serial_; }
@@ -107,8 +92,6 @@ class ServiceRegistry {
     void* object;
     FrameService* frame;
     Holder holder;
-    mutable const void* castTo = nullptr;  // the type FindAs last cast the service to
-    mutable void* cast = nullptr;
   };
   template <class T>
   static void Delete(void* p) {

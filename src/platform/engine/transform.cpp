@@ -1,18 +1,11 @@
 #include "platform/engine/transform.h"
 
-#include <bit>
-#include <cstdint>
-
 #include "platform/engine/game_object.h"
 
 namespace zorv {
 
 namespace {
 Vec3 Mul(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-// Bit for bit: a signed zero or a NaN must not pass for an equal input.
-bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-bool Same(const Vec3& a, const Vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
-bool Same(const Quat& a, const Quat& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w); }
 Vec3 Div(const Vec3& a, const Vec3& b) {
   auto d = [](float x, float y) { return y != 0 ? x / y : 0.0f; };
   return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
@@ -63,8 +56,8 @@ void Transform::LookAt(const Vec3& worldPoint, KeptLook& kept) {
   const GameObject* p = owner_.Parent();
   const Quat parentRotation = p ? p->transform().Rotation() : Quat::Identity();
   // The turn depends on nothing else, so equal inputs would set the rotation it already has.
-  if (kept.valid && kept.hasParent == (p != nullptr) && Same(dir, kept.direction) &&
-      Same(parentRotation, kept.parentRotation) && Same(localRotation_, kept.result))
+  if (kept.valid && kept.hasParent == (p != nullptr) && SameBits(dir, kept.direction) &&
+      SameBits(parentRotation, kept.parentRotation) && SameBits(localRotation_, kept.result))
     return;
   LookAt(worldPoint);
   kept = {dir, parentRotation, localRotation_, p != nullptr, true};

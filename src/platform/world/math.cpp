@@ -1,8 +1,6 @@
 #include "platform/world/math.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <numbers>
 
 namespace zorv {
@@ -92,7 +90,7 @@ Quat SlerpWith(const Quat& a, const Quat& b, float t, const KnownAcos* known) {
     return Quat{a.x + (e.x - a.x) * t, a.y + (e.y - a.y) * t, a.z + (e.z - a.z) * t, a.w + (e.w - a.w) * t}
         .Normalized();
   }
-  const bool sameInput = known && std::bit_cast<std::uint32_t>(d) == std::bit_cast<std::uint32_t>(known->of);
+  const bool sameInput = known && SameBits(d, known->of);
   float th = sameInput ? known->value : std::acos(d);
   float s = std::sin(th);
   float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;

@@ -1,6 +1,8 @@
 #pragma once
 // Small vector, quaternion and colour maths for transforms, physics and UI.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace zorv {
 
@@ -73,6 +75,15 @@ struct Quat {
   // Rotation whose forward (+z) looks along dir with up as close to up as possible.
   static Quat LookRotation(const Vec3& dir, const Vec3& up = Vec3::Up());
 };
+
+// Bit for bit, for kept results: a signed zero or a NaN must not pass for an equal input.
+[[nodiscard]] inline bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+[[nodiscard]] inline bool SameBits(const Vec3& a, const Vec3& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+[[nodiscard]] inline bool SameBits(const Quat& a, const Quat& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
 
 [[nodiscard]] float Angle(const Quat& a, const Quat& b);
 [[nodiscard]] Quat Slerp(const Quat& a, const Quat& b, float t);
