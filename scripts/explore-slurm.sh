@@ -57,7 +57,8 @@ run_shard() {
   # A requeued task starts again from nothing, so the merge never reads half of an old run.
   rm -rf -- "$out/shard-$k"
   mkdir -p -- "$out/shard-$k"
-  exec "$zorv" explore --sessions "$sessions" --seconds "$seconds" --seed "$seed" --jobs "$cpus" \
+  # The cores Slurm gave the task, should extra sbatch arguments have changed them.
+  exec "$zorv" explore --sessions "$sessions" --seconds "$seconds" --seed "$seed" --jobs "${SLURM_CPUS_PER_TASK:-$cpus}" \
     --shard "$k/$slices" --out "$out/shard-$k"
 }
 

@@ -24,14 +24,15 @@ done
 [[ $(id -u) == 0 ]] || skip "slurmd runs jobs as their users, so this test runs as root"
 id munge >/dev/null 2>&1 || skip "no munge user (the munge package makes it)"
 
-left() { echo $((limit - SECONDS)); }
+# Seconds left, at least 1 (timeout 0 would wait for ever).
+left() { echo $((SECONDS < limit ? limit - SECONDS : 1)); }
 die() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zorv-slurm.XXXXXX")
-runuser_pid="" ctld_pid="" slurmd_pid=""
+runuser_pid="" ctld_pid="" slurmd_pid="" child=""
 
 # Polls until the process is gone, TERM first, KILL after a few seconds.
 stop() {
@@ -48,6 +49,8 @@ stop() {
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM HUP
+  # A command cut short by a signal: timeout passes it on to everything it started.
+  if [[ -n $child ]]; then kill -TERM "$child" 2>/dev/null || true; fi
   if [[ -n $ctld_pid ]] && kill -0 "$ctld_pid" 2>/dev/null; then
     # Jobs still running would outlive slurmd.
     timeout 5 scancel --quiet --partition=zorvtest 2>/dev/null || true
@@ -76,6 +79,16 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+
+# Runs a command within the time left, in the background so that a signal ends the test at once.
+bounded() {
+  local rc=0
+  timeout "$(left)" "$@" &
+  child=$!
+  wait "$child" || rc=$?
+  child=""
+  return "$rc"
+}
 
 # Ports nobody listens on, below the range the system hands out for outgoing connections.
 free_port() {
@@ -136,7 +149,9 @@ SlurmdParameters=config_overrides
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$slices State=UNKNOWN
 PartitionName=zorvtest Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOF
-# Every Slurm command of this test, and of the script it runs, talks to this cluster only.
+# Every Slurm command of this test, and of the script it runs, talks to this cluster only, with
+# nothing of a surrounding job or of the caller's sbatch defaults.
+for var in "${!SLURM_@}" "${!SBATCH_@}"; do unset "$var"; done
 export SLURM_CONF=$tmp/slurm.conf
 
 for ((i = 0; i < 100; i++)); do
@@ -163,12 +178,12 @@ done
 [[ $state == idle ]] || die "the node did not come up (state '$state')"
 echo "cluster up in ${SECONDS} s: slurmctld on port $ctld_port, slurmd on $slurmd_port"
 
-"$zorv" explore --sessions "$sessions" --seconds "$seconds" --seed "$seed" --jobs "$slices" --json \
+bounded "$zorv" explore --sessions "$sessions" --seconds "$seconds" --seed "$seed" --jobs "$slices" --json \
   --out "$tmp/local" >"$tmp/local.json" || true
 [[ -s $tmp/local.json ]] || die "the local run printed no summary"
 
 rc=0
-timeout "$(left)" "$explore_slurm" --sessions "$sessions" --seconds "$seconds" --seed "$seed" \
+bounded "$explore_slurm" --sessions "$sessions" --seconds "$seconds" --seed "$seed" \
   --slices "$slices" --out "$tmp/out" --zorv "$zorv" --partition zorvtest --wait || rc=$?
 ((rc != 124)) || die "the array and its merge did not finish within ${limit} s"
 for ((k = 0; k < slices; k++)); do
@@ -180,7 +195,7 @@ echo "explore-slurm.sh ended with code $rc; merged summary equals the local run 
 
 if [[ $mode == failing-slice ]]; then
   rc=0
-  ZORV_FAKE_FAIL_SLICE=2 timeout "$(left)" "$explore_slurm" --sessions "$sessions" --seconds "$seconds" \
+  bounded env ZORV_FAKE_FAIL_SLICE=2 "$explore_slurm" --sessions "$sessions" --seconds "$seconds" \
     --seed "$seed" --slices "$slices" --out "$tmp/out-failing" --zorv "$zorv" --wait \
     >"$tmp/failing.txt" 2>&1 || rc=$?
   ((rc != 124)) || die "a failed slice left the merge waiting past ${limit} s"
