@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# explore_slurm_test.sh ZORV EXPLORE_SLURM SAME_SUMMARY [failing-slice]
+# explore_slurm_test.sh ZORV EXPLORE_SLURM SAME_SUMMARY [faults]
 # Starts a single-node Slurm cluster of its own (munged, slurmctld, slurmd in the foreground, all
 # state in a temporary folder, ports of its own, the loopback address only), runs a 4-slice array
 # through scripts/explore-slurm.sh and checks the merged summary equals a local run of the same
-# seeds. With `failing-slice` it also checks that a slice that fails makes the merge say so and
-# the script end with code 3 instead of waiting. Exit 77: skipped (said why).
+# seeds. With `faults` (for the stand-in explorer, which can fail a slice on demand) it also checks
+# that a folder holding a run is refused before anything is submitted, and that a slice that fails
+# makes the merge say so and the script end with code 3 instead of waiting. Exit 77: skipped.
 set -euo pipefail
 zorv=$1 explore_slurm=$2 same_summary=$3 mode=${4:-}
 limit=110 # seconds for the whole test; CTest's own timeout stands behind it
@@ -193,7 +194,13 @@ done
   die "the merged summary is not the local run's"
 echo "explore-slurm.sh ended with code $rc; merged summary equals the local run (${SECONDS} s)"
 
-if [[ $mode == failing-slice ]]; then
+if [[ $mode == faults ]]; then
+  rc=0
+  bounded "$explore_slurm" --sessions "$sessions" --seconds "$seconds" --seed "$seed" --slices "$slices" \
+    --out "$tmp/out" --zorv "$zorv" --wait >"$tmp/again.txt" 2>&1 || rc=$?
+  ((rc == 2)) || die "a folder holding a run was taken (code $rc): $(cat "$tmp/again.txt")"
+  grep -q "is not empty" "$tmp/again.txt" || die "no reason given for refusing the folder: $(cat "$tmp/again.txt")"
+  [[ -z $(squeue -h -o %A) ]] || die "jobs were submitted into a folder holding a run"
   rc=0
   bounded env ZORV_FAKE_FAIL_SLICE=2 "$explore_slurm" --sessions "$sessions" --seconds "$seconds" \
     --seed "$seed" --slices "$slices" --out "$tmp/out-failing" --zorv "$zorv" --wait \
