@@ -51,7 +51,7 @@ cleanup() {
   local rc=$?
   trap - EXIT INT TERM HUP
   # A command cut short by a signal: timeout passes it on to everything it started.
-  if [[ -n $child ]]; then kill -TERM "$child" 2>/dev/null || true; fi
+  stop "$child"
   if [[ -n $ctld_pid ]] && kill -0 "$ctld_pid" 2>/dev/null; then
     # Jobs still running would outlive slurmd.
     timeout 5 scancel --quiet --partition=zorvtest 2>/dev/null || true
@@ -65,7 +65,8 @@ cleanup() {
     if [[ $munged_pid =~ ^[0-9]+$ ]]; then stop "$munged_pid"; fi
   fi
   stop "$runuser_pid"
-  wait 2>/dev/null || true
+  local pid
+  for pid in $child $slurmd_pid $ctld_pid $runuser_pid; do wait "$pid" 2>/dev/null || true; done
   if ((rc != 0 && rc != 77)); then
     for log in "$tmp"/log/*.log "$tmp"/out*/logs/*.log; do
       [[ -f $log ]] || continue

@@ -43,7 +43,10 @@ if [ "$merge" = 1 ]; then
   for d in $dirs; do grep -E '^[0-9]+,?$' "$d/results.json" | tr -d ,; done | summary "$seconds"
   exit 0
 fi
-[ -n "$sessions" ] && [ -n "$seconds" ] && [ -n "$seed" ] && [ -n "$out" ] || { echo "fake zorv: missing option" >&2; exit 2; }
+if [ -z "$sessions" ] || [ -z "$seconds" ] || [ -z "$seed" ] || [ -z "$out" ]; then
+  echo "fake zorv: missing option" >&2
+  exit 2
+fi
 mkdir -p "$out"
 seeds() { i=0; while [ "$i" -lt "$sessions" ]; do
   if [ -z "$shard" ] || [ $((i % ${shard#*/})) = "${shard%/*}" ]; then echo $((seed + i)); fi
