@@ -25,8 +25,8 @@ summary of all seeds to DIR/summary.json (and DIR/summary.txt). Logs go to DIR/l
   -h, --help       this text
 
 Anything after -- is given to both sbatch calls as it stands, e.g. -- --time=02:00:00 --account=studio.
-Exit codes: 0 submitted (with --wait: merged, or zorv explore's own code), 2 a bad option or
-a failed submission, 3 (with --wait) some slice wrote no results.
+Exit codes: 0 submitted (with --wait: merged, or zorv explore's own code), 2 a bad option, a
+failed submission or an out folder a node cannot see, 3 (with --wait) some slice wrote no results.
 EOF
 }
 
@@ -46,6 +46,15 @@ count() {
   [[ $2 =~ ^0*[0-9]{1,9}$ ]] || fail "$1 must be below 1000000000, not '$2'"
 }
 
+# The submitting host made OUT/logs: a node that cannot see it does not share the folder, and
+# what it wrote would be lost on its own disk.
+shared_out() {
+  if [[ ! -d $1/logs ]]; then
+    echo "explore-slurm: $1 is not on storage that $(hostname -s) shares with the submitting host" >&2
+    exit 2
+  fi
+}
+
 # `--task shard|merge`: what the submitted copy runs inside the job.
 run_shard() {
   local zorv=$1 sessions=$2 seconds=$3 seed=$4 slices=$5 cpus=$6 out=$7
@@ -54,6 +63,7 @@ run_shard() {
     echo "explore-slurm: $zorv cannot be run on $(hostname -s): build it on storage the nodes share" >&2
     exit 2
   fi
+  shared_out "$out"
   # A requeued task starts again from nothing, so the merge never reads half of an old run.
   rm -rf -- "$out/shard-$k"
   mkdir -p -- "$out/shard-$k"
@@ -65,6 +75,7 @@ run_shard() {
 run_merge() {
   local zorv=$1 slices=$2 out=$3
   local dirs=() missing=() k
+  shared_out "$out"
   for ((k = 0; k < slices; k++)); do
     dirs+=("$out/shard-$k")
     [[ -f $out/shard-$k/results.json ]] || missing+=("$k")
