@@ -146,6 +146,8 @@ JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 MpiDefault=none
 MailProg=/bin/true
+# slurmd on the loopback address only; slurmctld takes every address, behind the test's own munge key.
+CommunicationParameters=NoInAddrAny
 ReturnToService=2
 SlurmdParameters=config_overrides
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$slices State=UNKNOWN
