@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # explore_slurm_test.sh ZORV EXPLORE_SLURM SAME_SUMMARY [faults]
 # Starts a single-node Slurm cluster of its own (munged, slurmctld, slurmd in the foreground, all
-# state in a temporary folder, ports of its own, the loopback address only), runs a 4-slice array
+# state in a temporary folder, ports of its own, talking over the loopback address), runs a 4-slice array
 # through scripts/explore-slurm.sh and checks the merged summary equals a local run of the same
 # seeds. With `faults` (for the stand-in explorer, which can fail a slice on demand) it also checks
 # that a folder holding a run is refused before anything is submitted, and that a slice that fails
