@@ -465,7 +465,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void GiveUpRewarded();
   void RewardedShowFailed(AdType type);
   void MarkRewardedShown(AdType type);
-  Sequence NoRewardedAdAfterDelay();
+  Sequence NoRewardedAdAfterDelay(std::uint64_t request);
   void ShowNotice(const std::string& templateName);
   Sequence NoticeLifetime(Handle<GameObject> notice, double seconds);
   void Deliver(bool rewarded);

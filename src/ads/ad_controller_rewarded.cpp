@@ -242,15 +242,21 @@ bool AdController::EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t
 
 // ---- no ad --------------------------------------------------------------------
 
-void AdController::showNoRewardedAdDialog() { StartSequence(NoRewardedAdAfterDelay()); }
+void AdController::showNoRewardedAdDialog() {
+  StartSequence(NoRewardedAdAfterDelay(rewardOutcomePending_ ? rewardRequest_ : 0));
+}
 
-Sequence AdController::NoRewardedAdAfterDelay() {
+Sequence AdController::NoRewardedAdAfterDelay(std::uint64_t request) {
   co_await WaitRealtime(delayForNoReward);
+  // Only for the request it was started for: a later one has its own way to its outcome.
+  if (request != 0 && request != rewardRequest_) co_return;
   NoRewardedAdAvailable();
 }
 
 void AdController::RewardedShowFailed(AdType type) {
   OffScreen(type);
+  // A failed show reported after the same ad's close: its decision is already on its way.
+  if (rewardOutcomePending_ && rewardDecidingFor_ == rewardRequest_ && rewardShownType_ == type) return;
   // The ad never reached the screen: a closed callback after this decides nothing.
   if (rewardShownType_ == type) rewardShownFor_ = 0;
   NoRewardedAdAvailable();
