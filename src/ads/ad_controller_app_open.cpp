@@ -171,7 +171,12 @@ void AdController::OnApplicationFocus(bool focused) {
   // or after the ad's closed callback.
   const bool owed = std::exchange(focusReturnOwed_, false);
   if (!RemoteSwitch("AppOpen_Ad_Active")) return;
-  if (owed && FullScreenBusy()) AdConstants::IsAdWasShowing = false;
+  if (owed) {
+    // The return the ad itself caused: the one occasion its mark skips.
+    AdConstants::IsAdWasShowing = false;
+    if (!openAd && canShowAds) RequestAndLoadOpenAd();
+    return;
+  }
   ShowAd(AdType::OPEN_AD);
 }
 

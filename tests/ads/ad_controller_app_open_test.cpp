@@ -168,7 +168,8 @@ TEST(AppOpenAds, AReturnWhileAFullScreenAdIsOnScreenIsSkippedAndCounted) {
   EXPECT_EQ(rig.Count(kOpenUnit, "show"), 0);
   EXPECT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
   EXPECT_TRUE(rig.ad->IsAdAvailable()) << "the loaded app-open ad is kept for later";
-  EXPECT_EQ(skipped, (std::vector<std::string>{"OPEN_AD", "OPEN_AD"}));
+  // The return is the one the interstitial's mark skips; the first-time path was skipped.
+  EXPECT_EQ(skipped, std::vector<std::string>{"OPEN_AD"});
 }
 
 TEST(AppOpenAds, NoSecondAppOpenAdWhileOneIsOnScreenAndTheCloseRequestsTheNext) {
