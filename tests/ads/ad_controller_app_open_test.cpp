@@ -96,6 +96,14 @@ struct Rig {
     ASSERT_TRUE(sdk->CloseShownAd());
     Run();
   }
+  // An interstitial loaded and put on screen, as the countdown panel's end does.
+  void ShowInterstitial() {
+    ad->RequestAndLoadInterstitialAd();
+    Run(kLoadLatency + kStep);
+    ad->ShowInterstitialAfterCounter();
+    Run();
+    ASSERT_EQ(OnScreenUnit(), kInterstitialUnit);
+  }
 
   Engine engine;
   DeviceInfo* device = nullptr;
@@ -110,11 +118,7 @@ struct Rig {
 TEST(AppOpenAds, AfterAnInterstitialTheNextReturnShowsNoAppOpenAdAndTheFollowingOneDoes) {
   Rig rig;
   rig.LoadAppOpen();
-  rig.ad->RequestAndLoadInterstitialAd();
-  rig.Run(kLoadLatency + kStep);
-  rig.ad->ShowInterstitialAfterCounter();
-  rig.Run();
-  ASSERT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
+  rig.ShowInterstitial();
 
   rig.Close();  // the interstitial's close is the first return
   EXPECT_TRUE(rig.Logged(kUnpaused));
@@ -133,11 +137,7 @@ TEST(AppOpenAds, ExactlyOneReturnIsSkippedAfterAFullScreenAdWhetherFocusComesBef
     network.focusRegain = order;
     Rig rig(network);
     rig.LoadAppOpen();
-    rig.ad->RequestAndLoadInterstitialAd();
-    rig.Run(kLoadLatency + kStep);
-    rig.ad->ShowInterstitialAfterCounter();
-    rig.Run();
-    ASSERT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
+    rig.ShowInterstitial();
 
     rig.Close();  // its return of focus is the one skipped
     EXPECT_EQ(rig.OnScreenUnit(), "");
@@ -156,11 +156,7 @@ TEST(AppOpenAds, AReturnWhileAFullScreenAdIsOnScreenIsSkippedAndCounted) {
     if (e.type == "skip") skipped.push_back(e.Text("format"));
   });
   rig.LoadAppOpen();
-  rig.ad->RequestAndLoadInterstitialAd();
-  rig.Run(kLoadLatency + kStep);
-  rig.ad->ShowInterstitialAfterCounter();
-  rig.Run();
-  ASSERT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
+  rig.ShowInterstitial();
 
   // The loading screen's first-time path and a return, both while the interstitial is up.
   rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();

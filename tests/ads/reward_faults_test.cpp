@@ -25,12 +25,7 @@ class RewardFaultsTest : public ::testing::Test {
       if (e.type == "skip") skipped.push_back(e.Text("format"));
     });
   }
-  // A rewarded ad loaded by an earlier request, still unshown.
-  void PreloadRewarded() {
-    flow.ad->RequestAndLoadRewardedAd();
-    flow.sdk->Latest(ScriptedFormat::Rewarded)->RaiseLoaded();
-    engine.RunFrame();
-  }
+  void PreloadRewarded() { flow.PreloadRewarded(); }
   // Asks, accepts, lets the rewarded interstitial load and runs the countdown out.
   std::shared_ptr<ScriptedAdCore> AskAndShow() {
     flow.AskAndAccept();
