@@ -445,6 +445,8 @@ class AdController : public GenericSingletonClass<AdController> {
   void OffScreen(AdType type);
   // True (logged, counted) when the occasion must wait for the ad or request in the way.
   bool SkipWhileBusy(AdType type);
+  // What is in the way ("ad on screen", "rewarded request", "countdown", "promotion"); nullptr: nothing.
+  [[nodiscard]] const char* BusyReason() const;
   // The closed callbacks' app-open skip mark: only while the return of focus this ad causes
   // has not come yet, so exactly one return is skipped whichever comes first.
   void MarkAdWasShowingOnClose();

@@ -167,12 +167,11 @@ void AdController::OnApplicationFocus(bool focused) {
   }
   log().Info("=============== GAME UNPAUSED ===================");
   if (rewardMethod == RewardsMethod::OnAppResume && AdConstants::isRewardedAdClosed) QueueRewardDecision();
-  // The return a full-screen ad causes is the one occasion it skips, whether it comes before
-  // or after the ad's closed callback.
+  // The return a full-screen ad causes is the one occasion its mark skips, whether it comes
+  // before or after the ad's closed callback.
   const bool owed = std::exchange(focusReturnOwed_, false);
   if (!RemoteSwitch("AppOpen_Ad_Active")) return;
   if (owed) {
-    // The return the ad itself caused: the one occasion its mark skips.
     AdConstants::IsAdWasShowing = false;
     if (!openAd && canShowAds) RequestAndLoadOpenAd();
     return;

@@ -4,7 +4,9 @@
 // A screen arms a pending-reward flag before it asks and disarms it only on an outcome, so
 // every request must end in exactly one: a request is opened when a screen asks and closed by
 // the first outcome delivered; whatever arrives later for it (a duplicated closed callback, a
-// second decision, a late failed-to-show) finds it closed and changes nothing.
+// second decision, a late failed-to-show) finds it closed and changes nothing. One request is
+// open at a time, its outcome goes to the screen that asked, and that screen leaving ends it
+// unless its ad is already on screen. Only the object shown for it earns it.
 #include <string>
 
 #include "ads/ad_controller.h"
@@ -166,7 +168,7 @@ bool AdController::RewardedReady() const { return rewardedAd && rewardedAd->IsLo
 bool AdController::RewardedInterstitialReady() const { return static_cast<bool>(rewardedInterstitialAd); }
 
 void AdController::CheckWhichAdToShow() {
-  // The request ended meanwhile (its screen was left): no ad is shown for nobody.
+  // The request ended meanwhile (its screen was left): no ad is shown for a screen that is gone.
   if (!rewardOutcomePending_) return;
   if (onScreen_) {
     GiveUpRewarded();

@@ -13,11 +13,15 @@ namespace zorv {
 
 // ---- one full-screen ad at a time ------------------------------------------------------
 
-bool AdController::FullScreenBusy() const {
-  if (onScreen_ || rewardOutcomePending_) return true;
-  if (AdsCounterPanel && AdsCounterPanel->ActiveInHierarchy()) return true;  // an interstitial is on its way
-  return crossPromoManager && crossPromoManager->CrossPromotionOpen();
+const char* AdController::BusyReason() const {
+  if (onScreen_) return "ad on screen";
+  if (rewardOutcomePending_) return "rewarded request";
+  if (AdsCounterPanel && AdsCounterPanel->ActiveInHierarchy()) return "countdown";  // an interstitial is on its way
+  if (crossPromoManager && crossPromoManager->CrossPromotionOpen()) return "promotion";
+  return nullptr;
 }
+
+bool AdController::FullScreenBusy() const { return BusyReason() != nullptr; }
 
 void AdController::PutOnScreen(AdType type) {
   onScreen_ = type;
@@ -34,12 +38,9 @@ void AdController::MarkAdWasShowingOnClose() {
 }
 
 bool AdController::SkipWhileBusy(AdType type) {
-  if (!FullScreenBusy()) return false;
+  const char* reason = BusyReason();
+  if (reason == nullptr) return false;
   const std::string format(AdTypeName(type));
-  const char* reason = onScreen_                ? "ad on screen"
-                       : rewardOutcomePending_  ? "rewarded request"
-                       : (AdsCounterPanel && AdsCounterPanel->ActiveInHierarchy()) ? "countdown"
-                                                : "promotion";
   log().Info("------ " + format + " SKIPPED: ANOTHER FULL-SCREEN AD IS UNDER WAY (" + reason + ") -------");
   engine().events().Emit("skip", {{"format", format}, {"reason", std::string(reason)}});
   return true;
