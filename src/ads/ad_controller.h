@@ -218,6 +218,11 @@ class AdController : public GenericSingletonClass<AdController> {
 
   // Kept virtual for the screens' recording double.
   virtual void ShowAd(AdType type);
+  // One full-screen ad at a time: a full-screen ad is on screen (shown and neither closed nor
+  // failed to show yet) or a rewarded request is in flight. Every other occasion asks this and
+  // is skipped while it holds, never shown over.
+  [[nodiscard]] bool FullScreenBusy() const;
+  [[nodiscard]] std::optional<AdType> FullScreenAdOnScreen() const noexcept { return onScreen_; }
   void ChangeState();
   void ShowStaticAd(bool isShowLoading);
   void ShowInterstitialAd(bool isShowLoading);
@@ -387,6 +392,12 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_RewardedInterstitialAdEarnedReward(const AdReward& reward);
   // A rewarded request waits for its outcome.
   [[nodiscard]] bool RewardOutcomePending() const noexcept { return rewardOutcomePending_; }
+  // The same, for the screens: while it holds a reward button takes no second request.
+  [[nodiscard]] bool RewardRequestInFlight() const noexcept { return rewardOutcomePending_; }
+  // The open request's number; 0 before the first.
+  [[nodiscard]] std::uint64_t RewardRequestId() const noexcept { return rewardOutcomePending_ ? rewardRequest_ : 0; }
+  // The asking screen has gone: its request ends now unless its ad is already on screen.
+  void EndRewardRequestOfLeftScreen();
   // From OnEnable / OnDisable: the controller's own subscribers of the reward lists.
   void SubscribeRewardDelivery();
   void UnsubscribeRewardDelivery();
@@ -429,25 +440,52 @@ class AdController : public GenericSingletonClass<AdController> {
   [[nodiscard]] ZorvAnalysisManager* Analytics() const noexcept;
   void ReportPaid(const char* format, const PaidImpression& paid);
   void FallBackFromCounter(AdType type);
+  // The full-screen ad on screen, from its show to its closed or failed-to-show callback.
+  void PutOnScreen(AdType type);
+  void OffScreen(AdType type);
+  // True (logged, counted) when the occasion must wait for the ad or request in the way.
+  bool SkipWhileBusy(AdType type);
+  // What is in the way ("ad on screen", "rewarded request", "countdown", "promotion"); nullptr: nothing.
+  [[nodiscard]] const char* BusyReason() const;
+  // The closed callbacks' app-open skip mark: only while the return of focus this ad causes
+  // has not come yet, so exactly one return is skipped whichever comes first.
+  void MarkAdWasShowingOnClose();
+
+  std::optional<AdType> onScreen_;
+  bool focusReturnOwed_ = false;  // a shown full-screen ad's return of focus has not come yet
 
   AdSlot staticSlot_, interstitialSlot_, rewardedSlot_, rewardedInterstitialSlot_;
   std::uint64_t serials_ = 0;
 
   // ---- rewarded flow (ad_controller_rewarded.cpp) ----
   void OpenRewardRequest();
+  // The screens' entry (ShowAd): false when refused, the refused request's outcome given.
+  bool BeginRewardRequest(AdType type);
   void LoadBehindCounter(const char* format);
   [[nodiscard]] bool RewardedReady() const;
   [[nodiscard]] bool RewardedInterstitialReady() const;
   void GiveUpRewarded();
-  void MarkRewardedShown();
-  Sequence NoRewardedAdAfterDelay();
+  void RewardedShowFailed(AdType type);
+  void MarkRewardedShown(AdType type);
+  Sequence NoRewardedAdAfterDelay(std::uint64_t request);
   void ShowNotice(const std::string& templateName);
   Sequence NoticeLifetime(Handle<GameObject> notice, double seconds);
   void Deliver(bool rewarded);
+  void OnUpdate() override;
+  // An earned callback counts for the open request only from the object shown for it.
+  [[nodiscard]] bool EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t request) const noexcept;
 
   std::uint64_t rewardRequest_ = 0;     // the latest request's number
   bool rewardOutcomePending_ = false;   // it has had no outcome yet
   std::uint64_t rewardShownFor_ = 0;    // the request whose ad is on screen; 0: none
+  std::uint64_t rewardDecidingFor_ = 0; // the request whose ad closed and awaits its decision
+  std::uint64_t rewardShownSerial_ = 0; // the object shown for it
+  AdType rewardShownType_ = AdType::REWARDED;
+  Handle<Component> rewardAsker_;       // the screen that asked; its answer goes there only
+  bool rewardHasAsker_ = false;         // a screen asked (the ad test panel may ask with none)
+  // A closed rewarded interstitial is kept until its decision: its earned callback may follow
+  // the close, and a destroyed object raises nothing.
+  std::unique_ptr<RewardedInterstitialAd> closedRewardedInterstitial_;
 
   // ---- app-open ads (ad_controller_app_open.cpp) ----
   void OnApplicationFocus(bool focused) override;

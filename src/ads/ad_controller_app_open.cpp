@@ -8,6 +8,7 @@
 // show, so a reload the policy refuses leaves nothing used behind to offer again.
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "ads/ad_controller.h"
@@ -106,6 +107,7 @@ bool AdController::ShowOpenAd(bool hideBanners) {
     HideBannerAd(BannerAdTypes::BANNER);
     HideBannerAd(BannerAdTypes::NATIVE);
   }
+  PutOnScreen(AdType::OPEN_AD);
   openAd->Show();
   return true;
 }
@@ -117,6 +119,7 @@ void AdController::ShowAdIfAvailable() {
 }
 
 void AdController::ShowAppOpenAdAtFirstTimeIfAvailable() {
+  if (SkipWhileBusy(AdType::OPEN_AD)) return;
   if (ShowOpenAd(false)) return;
   AdConstants::IsAdWasShowing = false;
   if (!openAd) RequestAppOpenAtStartOfGame();
@@ -132,6 +135,8 @@ void AdController::Callback_OpenAdAdShowing() {
 void AdController::Callback_OpenAdShowingFailed() {
   if (showLogs) log().Info("------ SHOWING FAILED OPEN AD -------");
   isOpenAdBeingRequested = false;
+  OffScreen(AdType::OPEN_AD);
+  focusReturnOwed_ = false;
   openAdShown_ = 0;
   ForgetOpenAd();
   RequestAndLoadOpenAd();
@@ -140,6 +145,7 @@ void AdController::Callback_OpenAdShowingFailed() {
 void AdController::Callback_OpenAdClosed() {
   if (showLogs) log().Info("------ CLOSED OPEN AD -------");
   isOpenAdBeingRequested = false;
+  OffScreen(AdType::OPEN_AD);
   AdConstants::IsAdWasShowing = false;
   openAdShown_ = 0;
   ForgetOpenAd();
@@ -161,7 +167,16 @@ void AdController::OnApplicationFocus(bool focused) {
   }
   log().Info("=============== GAME UNPAUSED ===================");
   if (rewardMethod == RewardsMethod::OnAppResume && AdConstants::isRewardedAdClosed) QueueRewardDecision();
-  if (RemoteSwitch("AppOpen_Ad_Active")) ShowAd(AdType::OPEN_AD);
+  // The return a full-screen ad causes is the one occasion its mark skips, whether it comes
+  // before or after the ad's closed callback.
+  const bool owed = std::exchange(focusReturnOwed_, false);
+  if (!RemoteSwitch("AppOpen_Ad_Active")) return;
+  if (owed) {
+    AdConstants::IsAdWasShowing = false;
+    if (!openAd && canShowAds) RequestAndLoadOpenAd();
+    return;
+  }
+  ShowAd(AdType::OPEN_AD);
 }
 
 }  // namespace zorv

@@ -177,9 +177,19 @@ void AdController::HideAdmobNativeAd() {
 
 // ---- requests ---------------------------------------------------------------------------
 
+namespace {
+
+// A view hidden while it loads and asked for again: it shows itself once the ad arrives.
+void ShowWhenLoaded(const std::unique_ptr<BannerView>& view, bool loading) {
+  if (view && loading) view->Show();
+}
+
+}  // namespace
+
 void AdController::RequestBannerAd() {
   const bool sized = AdConstants::isInternetReachable() && bannerBGScript;
   if (ANDROID_Banner.empty() || isBannerAdBeingRequested || !AdConstants::showBannerAd) {
+    ShowWhenLoaded(bannerView, isBannerAdBeingRequested);
     if (bannerBGScript) bannerBGScript->SetDefaultBannerSize();
     return;
   }
@@ -202,6 +212,7 @@ void AdController::RequestBannerAd() {
 void AdController::RequestAdaptiveBannerAd() {
   const bool sized = AdConstants::isInternetReachable() && bannerBGScript;
   if (ANDROID_Banner.empty() || isAdaptiveBannerBeingRequested || !AdConstants::showAdaptiveBannerAd) {
+    ShowWhenLoaded(adaptiveBannerView, isAdaptiveBannerBeingRequested);
     if (sized) bannerBGScript->SetDefaultAdaptiveBannerSize();
     return;
   }
@@ -223,6 +234,7 @@ void AdController::RequestAdaptiveBannerAd() {
 void AdController::RequestNativeBannerAd(float /*width*/, AdPosition /*adaptivBanner_Pos*/) {
   const bool sized = AdConstants::isInternetReachable() && bannerBGScript;
   if (ANDROID_NativeBanner.empty() || isNativeBannerAdBeingRequested || !AdConstants::showNativeBannerAd) {
+    ShowWhenLoaded(nativeBannerView, isNativeBannerAdBeingRequested);
     if (sized) bannerBGScript->SetDefaultNativeSize();
     return;
   }

@@ -166,9 +166,11 @@ void AdController::RequestAndLoadRewardedAd() {
   rewardedAd->OnClosed(OnMain([serial](AdController& c) {
     if (c.TakeClosed(kType, serial)) c.Callback_RewardedAdClosed();
   }));
-  // Only a shown ad earns, and the earned callback may follow its close: any object counts.
-  rewardedAd->OnEarnedReward(
-      OnMainWith<AdReward>([](AdController& c, const AdReward& reward) { c.Callback_RewardedAdEarnedReward(reward); }));
+  // Only the object shown for the open request earns it, also when the callback follows the
+  // close; a late one of an older ad pays for nothing.
+  rewardedAd->OnEarnedReward(OnMainWith<AdReward>([serial](AdController& c, const AdReward& reward) {
+    if (c.EarnedCounts(kType, serial, c.rewardRequest_)) c.Callback_RewardedAdEarnedReward(reward);
+  }));
   if (sendAdPaidEvents) {
     rewardedAd->OnPaid(
         OnMainWith<PaidImpression>([](AdController& c, const PaidImpression& paid) { c.Callback_RewardedAdPaidEvent(paid); }));
@@ -259,6 +261,7 @@ void AdController::Callback_StaticAdShowing() {
 
 void AdController::Callback_StaticAdShowingFailed() {
   log().Info("(------ SHOWING FAILED STATIC AD ------");
+  OffScreen(AdType::STATIC);
   isStaticAdBeingRequested = false;
   AdListeners::StaticAdShowingFailed();
 }
@@ -266,7 +269,8 @@ void AdController::Callback_StaticAdShowingFailed() {
 void AdController::Callback_StaticAdClosed() {
   log().Info("(------ CLOSED STATIC AD ------");
   isStaticAdBeingRequested = false;
-  AdConstants::IsAdWasShowing = true;
+  OffScreen(AdType::STATIC);
+  MarkAdWasShowingOnClose();
   RequestAndLoadStaticlAd();
   AdListeners::StaticAdClosed();
 }
@@ -300,6 +304,7 @@ void AdController::Callback_InterstitialAdShowing() {
 
 void AdController::Callback_InterstitialAdShowingFailed() {
   log().Info("(------ SHOWING FAILED INTERSTITIAL AD ------");
+  OffScreen(AdType::INTERSTITIAL);
   isInterstitialAdBeingRequested = false;
   AdListeners::VideoAdShowingFailed();
 }
@@ -307,7 +312,8 @@ void AdController::Callback_InterstitialAdShowingFailed() {
 void AdController::Callback_InterstitialAdClosed() {
   log().Info("(------ CLOSED INTERSTITIAL AD ------");
   isInterstitialAdBeingRequested = false;
-  AdConstants::IsAdWasShowing = true;
+  OffScreen(AdType::INTERSTITIAL);
+  MarkAdWasShowingOnClose();
   AdListeners::VideoAdClosed();
   RequestAndLoadInterstitialAd();
 }
@@ -349,7 +355,7 @@ void AdController::Callback_RewardedAdShowing() {
 
 void AdController::Callback_RewardedAdShowingFailed() {
   log().Info("(------ SHOWING FAILED REWARDED AD ------");
-  NoRewardedAdAvailable();
+  RewardedShowFailed(AdType::REWARDED);
   AdListeners::RewardedAdShowingFailed();
   isRewardedAdBeingRequested = false;
 }
@@ -357,6 +363,7 @@ void AdController::Callback_RewardedAdShowingFailed() {
 void AdController::Callback_RewardedAdClosed() {
   log().Info("(------ CLOSED REWARDED AD ------");
   isRewardedAdBeingRequested = false;
+  OffScreen(AdType::REWARDED);
   QueueRewardDecision();
 }
 
@@ -431,7 +438,7 @@ void AdController::Callback_RewardedInterstitialAdShowing() {
 
 void AdController::Callback_RewardedInterstitialAdShowingFailed() {
   log().Info("(------ SHOWING FAILED REWARDED INTERSTITIAL AD ------");
-  NoRewardedAdAvailable();
+  RewardedShowFailed(AdType::REWARDED_INTERSTITIAL);
   AdListeners::RewardedInterstitialAdShowingFailed();
   isRewardedInterstitialAdBeingRequested = false;
   rewardedInterstitialAd.reset();
@@ -440,9 +447,12 @@ void AdController::Callback_RewardedInterstitialAdShowingFailed() {
 void AdController::Callback_RewardedInterstitialAdClosed() {
   log().Info("(------ CLOSED REWARDED INTERSTITIAL AD ------");
   isRewardedInterstitialAdBeingRequested = false;
-  AdConstants::IsAdWasShowing = true;
+  OffScreen(AdType::REWARDED_INTERSTITIAL);
+  MarkAdWasShowingOnClose();
   QueueRewardDecision();
-  rewardedInterstitialAd.reset();
+  // Released, but kept alive until its decision: an earned callback may still follow.
+  closedRewardedInterstitial_ = std::move(rewardedInterstitialAd);
+  if (rewardDecidingFor_ == 0) closedRewardedInterstitial_.reset();
 }
 
 void AdController::Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid) {

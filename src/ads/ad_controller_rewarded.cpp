@@ -4,7 +4,9 @@
 // A screen arms a pending-reward flag before it asks and disarms it only on an outcome, so
 // every request must end in exactly one: a request is opened when a screen asks and closed by
 // the first outcome delivered; whatever arrives later for it (a duplicated closed callback, a
-// second decision, a late failed-to-show) finds it closed and changes nothing.
+// second decision, a late failed-to-show) finds it closed and changes nothing. One request is
+// open at a time, its outcome goes to the screen that asked, and that screen leaving ends it
+// unless its ad is already on screen. Only the object shown for it earns it.
 #include <string>
 
 #include "ads/ad_controller.h"
@@ -34,10 +36,55 @@ Sequence RewardDecision(Handle<AdController> controller, std::uint64_t request, 
 
 // ---- requests ---------------------------------------------------------------
 
+bool AdController::BeginRewardRequest(AdType type) {
+  if (rewardOutcomePending_) {
+    // A second tap while the first request is open: that one goes on, this one is not taken.
+    log().Info("------ REWARDED REQUEST ALREADY IN FLIGHT -------");
+    return false;
+  }
+  // Another full-screen ad, its countdown or a promotion is up: no rewarded ad over it, and
+  // the request still gets its one outcome.
+  if (SkipWhileBusy(type)) {
+    OpenRewardRequest();
+    DontRewardUser();
+    return false;
+  }
+  OpenRewardRequest();
+  return true;
+}
+
 void AdController::OpenRewardRequest() {
-  if (rewardOutcomePending_) return;  // the panel asked again: still the same request
+  if (rewardOutcomePending_) return;  // the flow goes on: still the same request
   ++rewardRequest_;
   rewardOutcomePending_ = true;
+  rewardShownFor_ = 0;
+  rewardDecidingFor_ = 0;
+  // The screen on show asks; its answer goes to it alone, and leaving it ends the request.
+  rewardAsker_ = Handle<Component>();
+  if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
+    if (auto* c = dynamic_cast<Component*>(menu)) rewardAsker_ = c->GetHandle();
+  } else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) {
+    if (auto* c = dynamic_cast<Component*>(hud)) rewardAsker_ = c->GetHandle();
+  }
+  rewardHasAsker_ = static_cast<bool>(rewardAsker_);
+}
+
+void AdController::OnUpdate() {
+  if (!rewardOutcomePending_ || !rewardHasAsker_ || !IsInstance()) return;
+  const Component* asker = rewardAsker_.Get();
+  if (asker == nullptr || !asker->IsActiveAndEnabled()) EndRewardRequestOfLeftScreen();
+}
+
+void AdController::EndRewardRequestOfLeftScreen() {
+  if (!rewardOutcomePending_) return;
+  // An ad already on screen or deciding keeps its request: it was shown for it and pays.
+  if (rewardShownFor_ == rewardRequest_ || rewardDecidingFor_ == rewardRequest_) return;
+  log().Info("------ REWARDED REQUEST ENDED: THE SCREEN WAS LEFT -------");
+  if (RewardConfirmationPanel) RewardConfirmationPanel->SetActive(false);
+  if (RewardAdsCounter) RewardAdsCounter->SetActive(false);  // its countdown ends with it
+  rewardOutcomePending_ = false;
+  rewardAsker_ = Handle<Component>();
+  rewardHasAsker_ = false;
 }
 
 void AdController::ShowRewardedAdRequest() {
@@ -121,6 +168,12 @@ bool AdController::RewardedReady() const { return rewardedAd && rewardedAd->IsLo
 bool AdController::RewardedInterstitialReady() const { return static_cast<bool>(rewardedInterstitialAd); }
 
 void AdController::CheckWhichAdToShow() {
+  // The request ended meanwhile (its screen was left): no ad is shown for a screen that is gone.
+  if (!rewardOutcomePending_) return;
+  if (onScreen_) {
+    GiveUpRewarded();
+    return;
+  }
   using Shown = AdConstants::RewardedAdsShowState;
   const Shown last = AdConstants::previousRewardedAdShown;
   const bool rewarded = RewardedReady();
@@ -150,7 +203,8 @@ void AdController::ShowRewardedAdAfterCounter() {
   ZORV_GUARD(rewardedAd, showNoRewardedAdDialog());
   isRewardedAdBeingRequested = false;
   AdConstants::IsAdWasShowing = true;
-  MarkRewardedShown();
+  MarkRewardedShown(AdType::REWARDED);
+  PutOnScreen(AdType::REWARDED);
   rewardedAd->Show();
 }
 
@@ -158,12 +212,14 @@ void AdController::ShowRewardedInterstitialAdAfterCounter() {
   ZORV_GUARD(rewardedInterstitialAd, showNoRewardedAdDialog());
   isRewardedInterstitialAdBeingRequested = false;
   AdConstants::IsAdWasShowing = true;
-  MarkRewardedShown();
-  // Checked against the request, not the object: the object is released on close and an
-  // earned callback may come just after it.
-  rewardedInterstitialAd->Show(OnMainWith<AdReward>([request = rewardShownFor_](AdController& c, const AdReward& reward) {
-    if (c.rewardOutcomePending_ && request == c.rewardRequest_) c.Callback_RewardedInterstitialAdEarnedReward(reward);
-  }));
+  MarkRewardedShown(AdType::REWARDED_INTERSTITIAL);
+  PutOnScreen(AdType::REWARDED_INTERSTITIAL);
+  // Tied to this object and this request: a late one of an older ad pays for nothing.
+  rewardedInterstitialAd->Show(OnMainWith<AdReward>(
+      [serial = rewardShownSerial_, request = rewardShownFor_](AdController& c, const AdReward& reward) {
+        if (c.EarnedCounts(AdType::REWARDED_INTERSTITIAL, serial, request))
+          c.Callback_RewardedInterstitialAdEarnedReward(reward);
+      }));
 }
 
 void AdController::Callback_RewardedInterstitialAdEarnedReward(const AdReward& /*reward*/) {
@@ -171,19 +227,40 @@ void AdController::Callback_RewardedInterstitialAdEarnedReward(const AdReward& /
   AdConstants::sawRewarded = true;
 }
 
-void AdController::MarkRewardedShown() {
+void AdController::MarkRewardedShown(AdType type) {
   // An earned callback of an earlier ad must not pay for this one.
   AdConstants::sawRewarded = false;
   AdConstants::isRewardedAdClosed = false;
   rewardShownFor_ = rewardOutcomePending_ ? rewardRequest_ : 0;
+  rewardShownType_ = type;
+  rewardShownSerial_ = Slot(type).serial;
+}
+
+bool AdController::EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t request) const noexcept {
+  if (!rewardOutcomePending_ || request != rewardRequest_) return false;
+  if (rewardShownFor_ != request && rewardDecidingFor_ != request) return false;
+  return rewardShownType_ == type && rewardShownSerial_ == serial;
 }
 
 // ---- no ad --------------------------------------------------------------------
 
-void AdController::showNoRewardedAdDialog() { StartSequence(NoRewardedAdAfterDelay()); }
+void AdController::showNoRewardedAdDialog() {
+  StartSequence(NoRewardedAdAfterDelay(rewardOutcomePending_ ? rewardRequest_ : 0));
+}
 
-Sequence AdController::NoRewardedAdAfterDelay() {
+Sequence AdController::NoRewardedAdAfterDelay(std::uint64_t request) {
   co_await WaitRealtime(delayForNoReward);
+  // Only for the request it was started for: a later one has its own way to its outcome.
+  if (request != 0 && request != rewardRequest_) co_return;
+  NoRewardedAdAvailable();
+}
+
+void AdController::RewardedShowFailed(AdType type) {
+  OffScreen(type);
+  // A failed show reported after the same ad's close: its decision is already on its way.
+  if (rewardOutcomePending_ && rewardDecidingFor_ == rewardRequest_ && rewardShownType_ == type) return;
+  // The ad never reached the screen: a closed callback after this decides nothing.
+  if (rewardShownType_ == type) rewardShownFor_ = 0;
   NoRewardedAdAvailable();
 }
 
@@ -226,6 +303,7 @@ void AdController::QueueRewardDecision() {
   if (!rewardOutcomePending_ || rewardShownFor_ != rewardRequest_) return;
   const std::uint64_t request = rewardShownFor_;
   rewardShownFor_ = 0;
+  rewardDecidingFor_ = request;
   MainThreadQueue& queue = engine().services().GetOrCreate<MainThreadQueue>();
   MainThreadDispatcher::Enqueue(queue, [self = HandleAs<AdController>(), request, delay = delayForGaveReward] {
     return RewardDecision(self, request, delay);
@@ -233,12 +311,14 @@ void AdController::QueueRewardDecision() {
 }
 
 void AdController::DecideReward(std::uint64_t request) {
-  if (rewardOutcomePending_ && request == rewardRequest_) {
+  if (rewardOutcomePending_ && request == rewardRequest_ && rewardDecidingFor_ == request) {
+    rewardDecidingFor_ = 0;
     if (AdConstants::sawRewarded) GaveReward();
     else CancelRewardedAd();
   }
   AdConstants::sawRewarded = false;
   AdConstants::isRewardedAdClosed = false;
+  closedRewardedInterstitial_.reset();
 }
 
 // ---- delivery -------------------------------------------------------------------
@@ -262,11 +342,23 @@ void AdController::Deliver(bool rewarded) {
   if (!rewardOutcomePending_) return;
   rewardOutcomePending_ = false;
   rewardShownFor_ = 0;
-  if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
-    menu->GiveRewardAfterAd(rewarded);
-  } else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) {
-    hud->GiveRewardInGamePlayAfterAd(rewarded);
+  rewardDecidingFor_ = 0;
+  Component* asker = rewardAsker_.Get();
+  const bool hadAsker = rewardHasAsker_;
+  rewardAsker_ = Handle<Component>();
+  rewardHasAsker_ = false;
+  if (!hadAsker) {
+    // Asked with no screen on show (the ad test panel): whichever screen is there now answers.
+    if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) menu->GiveRewardAfterAd(rewarded);
+    else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) hud->GiveRewardInGamePlayAfterAd(rewarded);
+    return;
   }
+  if (asker == nullptr || !asker->IsActiveAndEnabled()) {
+    if (rewarded) log().Warning("------ REWARD FOR A SCREEN THAT IS GONE -------");
+    return;
+  }
+  if (auto* menu = dynamic_cast<MenuRewardReceiver*>(asker)) menu->GiveRewardAfterAd(rewarded);
+  else if (auto* hud = dynamic_cast<GameplayRewardReceiver*>(asker)) hud->GiveRewardInGamePlayAfterAd(rewarded);
 }
 
 }  // namespace zorv

@@ -1,5 +1,7 @@
 // Showing: which format a screen's request becomes, the countdown before an interstitial, and
 // the cross-promotion fallback when no paid ad is there.
+#include <string>
+
 #include "ads/ad_controller.h"
 #include "ads/policy/ad_constants.h"
 #include "ads/policy/ad_listeners.h"
@@ -9,26 +11,66 @@
 
 namespace zorv {
 
+// ---- one full-screen ad at a time ------------------------------------------------------
+
+const char* AdController::BusyReason() const {
+  if (onScreen_) return "ad on screen";
+  if (rewardOutcomePending_) return "rewarded request";
+  if (AdsCounterPanel && AdsCounterPanel->ActiveInHierarchy()) return "countdown";  // an interstitial is on its way
+  if (crossPromoManager && crossPromoManager->CrossPromotionOpen()) return "promotion";
+  return nullptr;
+}
+
+bool AdController::FullScreenBusy() const { return BusyReason() != nullptr; }
+
+void AdController::PutOnScreen(AdType type) {
+  onScreen_ = type;
+  focusReturnOwed_ = true;
+}
+
+void AdController::OffScreen(AdType type) {
+  if (onScreen_ != type) return;
+  onScreen_.reset();
+}
+
+void AdController::MarkAdWasShowingOnClose() {
+  if (focusReturnOwed_) AdConstants::IsAdWasShowing = true;
+}
+
+bool AdController::SkipWhileBusy(AdType type) {
+  const char* reason = BusyReason();
+  if (reason == nullptr) return false;
+  const std::string format(AdTypeName(type));
+  log().Info("------ " + format + " SKIPPED: ANOTHER FULL-SCREEN AD IS UNDER WAY (" + reason + ") -------");
+  engine().events().Emit("skip", {{"format", format}, {"reason", std::string(reason)}});
+  return true;
+}
+
+// ---- the screens' requests ---------------------------------------------------------------
+
 void AdController::ShowAd(AdType type) {
   const bool adsOn = AdConstants::shouldDisplayAds();
   const bool online = AdConstants::GetInternetStatus();
   switch (type) {
     case AdType::STATIC:
+      if (SkipWhileBusy(type)) return;
       if (adsOn && canShowAds && online && AdConstants::showStaticAd) ShowStaticAd(false);
       else ShowCrossPromo(false);
       return;
     case AdType::INTERSTITIAL:
+      if (SkipWhileBusy(type)) return;
       if (adsOn && canShowAds && online && AdConstants::showInterstitialAd) ShowInterstitialAd(false);
       else if (AdConstants::showInterstitialAd) ShowCrossPromo(false);
       else ShowAd(AdType::STATIC);  // a device without interstitials gets static ones
       return;
     case AdType::REWARDED:
-      ShowRewardedAdRequest();
+      if (BeginRewardRequest(type)) ShowRewardedAdRequest();
       return;
     case AdType::REWARDED_INTERSTITIAL:
-      ShowRewardedAdWithOrWithoutConfirmatation(true);
+      if (BeginRewardRequest(type)) ShowRewardedAdWithOrWithoutConfirmatation(true);
       return;
     case AdType::OPEN_AD:
+      if (SkipWhileBusy(type)) return;
       if (canShowAds && adsOn && online && !isOpenAdBeingRequested && AdConstants::showAppOpenAd) ShowAdIfAvailable();
       return;
   }
@@ -103,6 +145,11 @@ void AdController::EnableCounterBeforeAd() {
 }
 
 void AdController::ShowAdAfterTheCounter() {
+  // Something else reached the screen during the countdown: this one waits for next time.
+  if (onScreen_) {
+    (void)SkipWhileBusy(adtypeToShow == "Static" ? AdType::STATIC : AdType::INTERSTITIAL);
+    return;
+  }
   if (adtypeToShow == "Interstial") ShowInterstitialAfterCounter();
   else if (adtypeToShow == "Static") ShowStaticAdAfterCounter();
 }
@@ -125,6 +172,7 @@ void AdController::ShowInterstitialAfterCounter() {
   }
   isInterstitialAdBeingRequested = false;
   AdConstants::IsAdWasShowing = true;
+  PutOnScreen(AdType::INTERSTITIAL);
   interstitialAd->Show();
 }
 
@@ -135,6 +183,7 @@ void AdController::ShowStaticAdAfterCounter() {
   }
   isStaticAdBeingRequested = false;
   AdConstants::IsAdWasShowing = true;
+  PutOnScreen(AdType::STATIC);
   staticAd->Show();
 }
 

@@ -284,6 +284,10 @@ void AdWatch::ReadAnalytics() {
 }
 
 void AdWatch::OnEvent(const EngineEvent& event) {
+  if (event.type == "skip") {
+    ++formats_[event.Text("format")].skipped;
+    return;
+  }
   if (event.type == "reward") {
     const EventValue* granted = event.Field("granted");
     RewardTally& tally = rewards_[event.Text("screen")];
@@ -330,7 +334,8 @@ std::string AdWatch::Summary() const {
     const AdFormatTally& t = it->second;
     out += fmt::format("  {}: {} requested, {} loaded, {} shown, {} failed", name, t.requested, t.loaded, t.shown,
                        t.failed);
-    out += t.earned > 0 ? fmt::format(", {} earned\n", t.earned) : std::string("\n");
+    if (t.earned > 0) out += fmt::format(", {} earned", t.earned);
+    out += t.skipped > 0 ? fmt::format(", {} skipped\n", t.skipped) : std::string("\n");
   }
   out += "Rewards:\n";
   if (rewards_.empty()) out += "  none\n";

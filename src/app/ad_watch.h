@@ -78,6 +78,7 @@ struct AdFormatTally {
   int shown = 0;   // opened on screen
   int failed = 0;  // loads and shows that failed
   int earned = 0;
+  int skipped = 0;  // occasions skipped while another full-screen ad or a rewarded request was under way
 };
 
 struct RewardTally {

@@ -229,9 +229,19 @@ bool Autoplay::PlayAd() {
   return true;
 }
 
+namespace {
+
+// A player's finger cannot reach a reward button under a full-screen promotion.
+bool PromotionOpen() {
+  const AdController* ad = AdController::instance.Get();
+  return ad != nullptr && ad->crossPromoManager && ad->crossPromoManager->CrossPromotionOpen();
+}
+
+}  // namespace
+
 bool Autoplay::AskReward(std::string_view op) {
   // Without an ad controller the buttons do nothing and no outcome would come.
-  if (!AdController::instance || !Press(op)) return false;
+  if (!AdController::instance || PromotionOpen() || !Press(op)) return false;
   rewardAskedAt_ = engine_.clock().RealTime();
   return true;
 }
@@ -428,6 +438,7 @@ void Autoplay::PlayLevel() {
       Press("OnResumePressed");
     } else if (Shown("LevelComplete")) {
       if (!doubleAsked_) {
+        if (PromotionOpen()) return;  // asked once the promotion has been closed
         doubleAsked_ = true;
         if (AskReward("TwoXreward")) return;
       }

@@ -118,7 +118,8 @@ Sequence GamePlayHud::LevelCompleteSequence() {
 
 void GamePlayHud::TwoXreward() {
   auto ad = AdController::instance;
-  if (!ad) return;
+  // One request at a time: a tap while one is open is not a second request.
+  if (!ad || ad->RewardRequestInFlight()) return;
   Reward2x = true;
   ad->RewardConfirmationText = kDoubleRewardQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);

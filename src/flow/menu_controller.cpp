@@ -443,15 +443,17 @@ Sequence MenuController::HideMessageLater() {
 
 void MenuController::WatchVideoForCoins() {
   auto ad = AdController::instance;
-  if (!ad) return;
+  // One request at a time: a tap while one is open must not arm a second reward.
+  if (!ad || ad->RewardRequestInFlight()) return;
   RewardVideoCoins = true;
   ad->RewardConfirmationText = kCoinsQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
 }
 
 void MenuController::UnlockLevelAsReward(int index) {
-  levelToUnlockAsReward = index;
   auto ad = AdController::instance;
+  if (ad && ad->RewardRequestInFlight()) return;  // the open request keeps its level
+  levelToUnlockAsReward = index;
   if (!ad) return;
   RewardUnlockLevel = true;
   ad->RewardConfirmationText = kLevelQuestion;
@@ -460,7 +462,7 @@ void MenuController::UnlockLevelAsReward(int index) {
 
 void MenuController::WatchVideoAdToUnlockCharacter() {
   auto ad = AdController::instance;
-  if (!ad) return;
+  if (!ad || ad->RewardRequestInFlight()) return;
   RewardUnlockCharacter = true;
   ad->RewardConfirmationText = kCharacterQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);

@@ -32,6 +32,7 @@ class CrossPromoManager : public Component, public CrossPromoHook {
 
   // The ad controller's way in: whether a dialog opened.
   bool ShowCrossPromotion(bool isRewarded) override { return ShowCrossPromo(isRewarded); }
+  [[nodiscard]] bool CrossPromotionOpen() const override { return static_cast<bool>(CPObbject); }
   bool ShowCrossPromo(bool isRewarded);
   void DestroyCrossPromotion();
   // Appends every card of the resources' card folder, in load order.

@@ -96,6 +96,14 @@ struct Rig {
     ASSERT_TRUE(sdk->CloseShownAd());
     Run();
   }
+  // An interstitial loaded and put on screen, as the countdown panel's end does.
+  void ShowInterstitial() {
+    ad->RequestAndLoadInterstitialAd();
+    Run(kLoadLatency + kStep);
+    ad->ShowInterstitialAfterCounter();
+    Run();
+    ASSERT_EQ(OnScreenUnit(), kInterstitialUnit);
+  }
 
   Engine engine;
   DeviceInfo* device = nullptr;
@@ -110,11 +118,7 @@ struct Rig {
 TEST(AppOpenAds, AfterAnInterstitialTheNextReturnShowsNoAppOpenAdAndTheFollowingOneDoes) {
   Rig rig;
   rig.LoadAppOpen();
-  rig.ad->RequestAndLoadInterstitialAd();
-  rig.Run(kLoadLatency + kStep);
-  rig.ad->ShowInterstitialAfterCounter();
-  rig.Run();
-  ASSERT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
+  rig.ShowInterstitial();
 
   rig.Close();  // the interstitial's close is the first return
   EXPECT_TRUE(rig.Logged(kUnpaused));
@@ -124,6 +128,44 @@ TEST(AppOpenAds, AfterAnInterstitialTheNextReturnShowsNoAppOpenAdAndTheFollowing
 
   rig.Return();
   EXPECT_EQ(rig.OnScreenUnit(), kOpenUnit);
+}
+
+TEST(AppOpenAds, ExactlyOneReturnIsSkippedAfterAFullScreenAdWhetherFocusComesBeforeOrAfterItsClose) {
+  for (const AdFocusRegain order : {AdFocusRegain::BeforeClosed, AdFocusRegain::AfterClosed}) {
+    SCOPED_TRACE(order == AdFocusRegain::BeforeClosed ? "focus before closed" : "focus after closed");
+    AdsNetworkConfig network = QuickNetwork();
+    network.focusRegain = order;
+    Rig rig(network);
+    rig.LoadAppOpen();
+    rig.ShowInterstitial();
+
+    rig.Close();  // its return of focus is the one skipped
+    EXPECT_EQ(rig.OnScreenUnit(), "");
+    EXPECT_FALSE(AdConstants::IsAdWasShowing);
+
+    rig.Return();
+    EXPECT_EQ(rig.OnScreenUnit(), kOpenUnit);
+    EXPECT_EQ(rig.Count(kOpenUnit, "failedToShow"), 0);
+  }
+}
+
+TEST(AppOpenAds, AReturnWhileAFullScreenAdIsOnScreenIsSkippedAndCounted) {
+  Rig rig;
+  std::vector<std::string> skipped;
+  rig.engine.events().AddListener([&skipped](const EngineEvent& e) {
+    if (e.type == "skip") skipped.push_back(e.Text("format"));
+  });
+  rig.LoadAppOpen();
+  rig.ShowInterstitial();
+
+  // The loading screen's first-time path and a return, both while the interstitial is up.
+  rig.ad->ShowAppOpenAdAtFirstTimeIfAvailable();
+  rig.Return();
+  EXPECT_EQ(rig.Count(kOpenUnit, "show"), 0);
+  EXPECT_EQ(rig.OnScreenUnit(), kInterstitialUnit);
+  EXPECT_TRUE(rig.ad->IsAdAvailable()) << "the loaded app-open ad is kept for later";
+  // The return is the one the interstitial's mark skips; the first-time path was skipped.
+  EXPECT_EQ(skipped, std::vector<std::string>{"OPEN_AD"});
 }
 
 TEST(AppOpenAds, NoSecondAppOpenAdWhileOneIsOnScreenAndTheCloseRequestsTheNext) {

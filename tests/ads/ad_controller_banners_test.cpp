@@ -218,6 +218,25 @@ TEST(AdBanners, ASecondShowReusesTheViewAndReportsSuccessWithoutANewLoad) {
   }
 }
 
+TEST(AdBanners, ABannerHiddenWhileItLoadsAndShownAgainIsOnScreenOnceItArrives) {
+  struct Case {
+    Kind kind;
+    AdSizeKind size;
+  };
+  for (const Case c : {Case{Kind::BANNER, AdSizeKind::Banner}, Case{Kind::ADAPTIVE, AdSizeKind::AnchoredAdaptive},
+                       Case{Kind::NATIVE, AdSizeKind::MediumRectangle}}) {
+    SCOPED_TRACE(BannerAdTypeName(c.kind));
+    BannerWorld w;
+    w.ad->ShowBannerAd(c.kind);
+    w.ad->HideBannerAd(c.kind);  // a screen that hides it before the load is back
+    w.ad->ShowBannerAd(c.kind);  // and the next screen that shows it
+    w.engine.RunSeconds(kLoaded);
+    ASSERT_TRUE(w.View(c.kind));
+    EXPECT_EQ(w.OnScreen(c.size), 1);
+    EXPECT_TRUE(w.BackgroundShown(c.kind));
+  }
+}
+
 TEST(AdBanners, AFailedNativeLoadLeavesNoViewAndTheNextShowAsksAgain) {
   AdsNetworkConfig network = QuickNetwork();
   network.units[kNativeUnit] = network.defaultUnit;

@@ -21,12 +21,7 @@ class RewardedFlowTest : public ::testing::Test {
   void SetUp() override {
     engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
   }
-  // A rewarded ad loaded by an earlier request, still unshown.
-  void PreloadRewarded() {
-    flow.ad->RequestAndLoadRewardedAd();
-    flow.sdk->Latest(ScriptedFormat::Rewarded)->RaiseLoaded();
-    engine.RunFrame();
-  }
+  void PreloadRewarded() { flow.PreloadRewarded(); }
   [[nodiscard]] bool Logged(const std::string& text) const {
     for (const auto& line : logLines)
       if (line.find(text) != std::string::npos) return true;

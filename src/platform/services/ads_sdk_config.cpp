@@ -108,7 +108,7 @@ AdValue Paid(const json& v, const std::string& path) {
 AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
   OnlyKeys(v, path,
            {"fill", "loadLatency", "loadError", "showError", "paid", "adapter", "callbackThread", "player", "reward",
-            "rewardAfterClosed", "bannerOpenAfter"});
+            "rewardAfterClosed", "duplicateCallbacks", "bannerOpenAfter"});
   if (v.contains("fill")) unit.fill = Chance(v["fill"], path + ".fill");
   if (v.contains("loadLatency")) unit.loadLatency = Seconds(v["loadLatency"], path + ".loadLatency");
   if (v.contains("loadError")) {
@@ -138,6 +138,8 @@ AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
     if (r.contains("amount")) unit.reward.amount = Number(r["amount"], path + ".reward.amount", 0, 1e9, "a number from 0 expected");
   }
   if (v.contains("rewardAfterClosed")) unit.rewardAfterClosed = Flag(v["rewardAfterClosed"], path + ".rewardAfterClosed");
+  if (v.contains("duplicateCallbacks"))
+    unit.duplicateCallbacks = Flag(v["duplicateCallbacks"], path + ".duplicateCallbacks");
   if (v.contains("bannerOpenAfter")) {
     if (v["bannerOpenAfter"].is_null()) unit.bannerOpenAfter.reset();
     else unit.bannerOpenAfter = Seconds(v["bannerOpenAfter"], path + ".bannerOpenAfter");

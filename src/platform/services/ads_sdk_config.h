@@ -15,7 +15,8 @@
 //                             "paid": [ { "valueMicros": 4000, "currency": "USD", "precision": "Precise" } ],
 //                             "adapter": "SandboxAdapter", "callbackThread": "sandbox",
 //                             "player": { ... }, "reward": { "type": "coins", "amount": 1 },
-//                             "rewardAfterClosed": false, "bannerOpenAfter": 30 } } }
+//                             "rewardAfterClosed": false, "duplicateCallbacks": false,
+//                             "bannerOpenAfter": 30 } } }
 //
 // A unit takes what it does not say from "default", which takes the thread and the player from
 // the network level; units not listed behave as "default". Banner and app-open units read the
@@ -67,6 +68,9 @@ struct AdUnitConfig {
   AdPlayerPolicy player;
   AdReward reward{"coins", 1};
   bool rewardAfterClosed = false;  // the earned callback comes after closed
+  // A full-screen ad's loaded, opening, failed-to-show, earned and closed callbacks each come
+  // twice, as some networks do.
+  bool duplicateCallbacks = false;
   std::optional<double> bannerOpenAfter;  // real time after a banner reached the screen; none: never
 };
 

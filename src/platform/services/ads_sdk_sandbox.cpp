@@ -330,6 +330,11 @@ void AdsSdkSandbox::Raise(AdCallbackThread thread, const std::shared_ptr<Sandbox
   }
 }
 
+void AdsSdkSandbox::RaiseAdCallback(const AdUnitConfig& unit, const std::shared_ptr<SandboxAdCore>& core, Step call) {
+  if (unit.duplicateCallbacks) Raise(unit.callbackThread, core, call);
+  Raise(unit.callbackThread, core, std::move(call));
+}
+
 void AdsSdkSandbox::Settle() {
   held_ = false;
   for (const std::string& failure : thread_->Settle())
@@ -435,7 +440,7 @@ void AdsSdkSandbox::Load(const std::shared_ptr<SandboxAdCore>& core) {
     core->info = AdResponseInfo{"sandbox-" + std::to_string(nextResponse_++), u.adapterClassName};
     if (!banner) {
       Record(core->unitId, "loaded");
-      Raise(u.callbackThread, core, core->loaded);
+      RaiseAdCallback(u, core, core->loaded);
       return;
     }
     std::tie(core->widthPx, core->heightPx) = BannerPixels(core->size);
@@ -493,7 +498,7 @@ void AdsSdkSandbox::Show(const std::shared_ptr<SandboxAdCore>& core) {
     // A failed show never reaches the screen: no focus change and no closed callback.
     At(0, [this, core, e = *error] {
       Record(core->unitId, "failedToShow", e.message);
-      if (auto cb = core->failedToShow) Raise(config_.Unit(core->unitId).callbackThread, core, [cb, e] { cb(e); });
+      if (auto cb = core->failedToShow) RaiseAdCallback(config_.Unit(core->unitId), core, [cb, e] { cb(e); });
     });
     return;
   }
@@ -508,7 +513,7 @@ void AdsSdkSandbox::Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64
   const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
   engine_.SetFocus(false);
   Record(core->unitId, "opening");
-  Raise(unit.callbackThread, core, core->opening);
+  RaiseAdCallback(unit, core, core->opening);
   RaisePaid(core, unit);
   const AdPlayerPolicy policy = playerOverride_.value_or(unit.player);
   if (policy.action == AdPlayerAction::Stay) return;
@@ -525,12 +530,12 @@ void AdsSdkSandbox::Finish(std::uint64_t showId, bool watched) {
       watched && (core->format == AdsSdkFormat::Rewarded || core->format == AdsSdkFormat::RewardedInterstitial);
   auto earn = [&] {
     Record(core->unitId, "earned", unit.reward.type);
-    if (auto cb = core->earned) Raise(unit.callbackThread, core, [cb, r = unit.reward] { cb(r); });
+    if (auto cb = core->earned) RaiseAdCallback(unit, core, [cb, r = unit.reward] { cb(r); });
   };
   if (earns && !unit.rewardAfterClosed) earn();
   if (config_.focusRegain == AdFocusRegain::BeforeClosed) engine_.SetFocus(true);
   Record(core->unitId, "closed", watched ? "watched" : "early");
-  Raise(unit.callbackThread, core, core->closed);
+  RaiseAdCallback(unit, core, core->closed);
   if (config_.focusRegain == AdFocusRegain::AfterClosed) RegainFocus();
   if (earns && unit.rewardAfterClosed) earn();
 }

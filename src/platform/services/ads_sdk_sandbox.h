@@ -165,6 +165,8 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   void At(double delay, Step step);
   // Raises on the unit's thread; a destroyed object raises nothing.
   void Raise(AdCallbackThread thread, const std::shared_ptr<SandboxAdCore>& core, Step call);
+  // A full-screen ad's own callback: raised twice when the unit duplicates its callbacks.
+  void RaiseAdCallback(const AdUnitConfig& unit, const std::shared_ptr<SandboxAdCore>& core, Step call);
   void HandOverHeld();
   void Record(const std::string& unitId, std::string what, std::string detail = {});
   [[nodiscard]] double Now() const;

@@ -80,6 +80,12 @@ struct RewardedFlow {
     hudObject->SetActive(true);
   }
 
+  // A rewarded ad loaded by an earlier request, still unshown.
+  void PreloadRewarded() {
+    ad->RequestAndLoadRewardedAd();
+    sdk->Latest(ScriptedFormat::Rewarded)->RaiseLoaded();
+    engine.RunFrame();
+  }
   // The screen's request and the player's answer on the panel.
   void AskAndAccept() {
     ad->ShowAd(AdType::REWARDED_INTERSTITIAL);

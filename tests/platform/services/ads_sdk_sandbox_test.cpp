@@ -353,6 +353,26 @@ TEST_F(AdsSandbox, FocusIsLostBeforeOpeningAndRegainedBeforeOrAfterClosedAsTheWo
   }
 }
 
+TEST_F(AdsSandbox, AUnitThatDuplicatesItsCallbacksRaisesEachFullScreenCallbackTwice) {
+  AdsNetworkConfig network;
+  std::string error;
+  ASSERT_TRUE(ReadAdsNetwork(nlohmann::json::parse(R"({"default": {"loadLatency": 1, "duplicateCallbacks": true,
+      "player": {"action": "watch", "seconds": 1}}, "units": {"single": {"duplicateCallbacks": false}}})"),
+                             network, error))
+      << error;
+  EXPECT_FALSE(network.Unit("single").duplicateCallbacks);
+  network.defaultUnit.rewardAfterClosed = true;
+  Install(network);
+  engine.RunFrame();
+  auto ad = Rewarded();
+  ad->Load(AdRequest{});
+  engine.RunSeconds(1.1);
+  ad->Show();
+  engine.RunSeconds(3);
+  EXPECT_EQ(Whats(), (std::vector<std::string>{"loaded", "loaded", "blur", "opening", "opening", "focus", "closed",
+                                               "closed", "earned:coins", "earned:coins"}));
+}
+
 TEST_F(AdsSandbox, AScenarioCanFailTheNextLoadOrShowOnceAndTheSandboxRecordsWhatItDid) {
   Install(Network(Unit(1, 0.5, AdPlayerAction::Close)));
   engine.RunFrame();
