@@ -118,6 +118,9 @@ void Engine::RunFrame(double realDelta) {
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
+  // Whatever the frame changed is on disk before the next one starts: a killed game loses at
+  // most the frame it was in. One transaction however many keys changed.
+  if (store_->DirtyCount() > 0) (void)store_->Flush();
 }
 
 void Engine::RunFrames(std::uint64_t count) {
