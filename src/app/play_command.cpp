@@ -163,6 +163,8 @@ std::string SaveLine(GameSession& session, const PlayOptions& options) {
   if (engine.store().IsReadOnly()) return "Saved game: loaded read-only from " + file + "; this session was not saved.\n";
   if (!engine.store().IsPersistent()) return "Saved game: none, progress was kept in memory only; this session was not saved.\n";
   if (session.SaveFailed()) return "Saved game: NOT saved to " + file + " (see the error above).\n";
+  if (engine.store().ReplacedDamagedFile())
+    return "Saved game: progress saved to " + file + ", a new saved game: the damaged one was moved aside (see the error above).\n";
   return "Saved game: progress saved to " + file + (session.ContinuedSavedGame() ? ", continuing the saved game there.\n" : ", a new saved game.\n");
 }
 

@@ -236,7 +236,7 @@ TEST_F(PlayCommand, ATimelineThatCannotBeWrittenStopsTheRunWithTwo) {
   options.timeline = "/dev/full";
   Result r = Run();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "zorv: writing the timeline file /dev/full failed\n");
+  EXPECT_EQ(r.err, "zorv: writing the timeline file /dev/full failed: No space left on device\n");
   EXPECT_EQ(r.out, "");
 }
 

@@ -402,6 +402,7 @@ bool ProgressStore::Open(const fs::path& file) {
   };
 
   readOnly = false;
+  replacedDamaged = false;
   std::error_code ec;
   if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), ec);
@@ -444,6 +445,7 @@ bool ProgressStore::Open(const fs::path& file) {
     }
     Report("progress store: " + name + " is damaged or not a progress store (" + outcome.reason + "); moved it to " +
            aside.string() + " and started a fresh store");
+    replacedDamaged = true;
     fresh = std::make_unique<Connection>();
     outcome = fresh->Load(file);
   }

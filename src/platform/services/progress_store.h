@@ -46,6 +46,8 @@ class ProgressStore {
   bool Open(const std::filesystem::path& file);
   [[nodiscard]] bool IsPersistent() const noexcept;
   [[nodiscard]] bool IsReadOnly() const noexcept { return readOnly; }
+  // The last Open found a damaged file, moved it aside and started an empty store.
+  [[nodiscard]] bool ReplacedDamagedFile() const noexcept { return replacedDamaged; }
 
   // A key stored with another kind reads as the default.
   [[nodiscard]] int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -95,6 +97,7 @@ class ProgressStore {
   std::filesystem::path filePath;
   bool flushFailing = false;  // one error line per run of failed flushes
   bool readOnly = false;
+  bool replacedDamaged = false;
 };
 
 }  // namespace zorv

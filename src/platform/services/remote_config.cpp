@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -190,18 +192,23 @@ void RemoteConfig::Save() {
   std::filesystem::path temp = file_;
   temp += ".tmp";
   {
+    errno = 0;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
     if (!out) {
-      log_->Error("Remote configuration: cannot write " + temp.string());
+      const int reason = errno;
+      log_->Error("Remote configuration: cannot write " + temp.string() +
+                  (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) +
+                  "; the active values hold for this run only");
       std::filesystem::remove(temp, ec);
       return;
     }
   }
   std::filesystem::rename(temp, file_, ec);
   if (ec) {
-    log_->Error("Remote configuration: cannot replace " + file_.string() + ": " + ec.message());
+    log_->Error("Remote configuration: cannot replace " + file_.string() + ": " + ec.message() +
+                "; the active values hold for this run only");
     std::filesystem::remove(temp, ec);
   }
 }

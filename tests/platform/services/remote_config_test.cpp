@@ -166,5 +166,19 @@ TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
   }
 }
 
+TEST_F(Remote, AFileThatCannotBeWrittenSaysWhy) {
+  std::ofstream(folder) << "a file where the save folder should be";
+  Engine engine;
+  std::vector<std::string> errors;
+  engine.log().AddListener([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  Make(engine).SetActiveValue("Banner_Ad_Active", "false");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Remote configuration: cannot write " + (folder / "remote_config.json.tmp").string() +
+                           ": Not a directory; the active values hold for this run only");
+  EXPECT_TRUE(engine.services().Find<RemoteConfig>()->GetBool("Banner_Ad_Active") == false);
+}
+
 }  // namespace
 }  // namespace zorv
