@@ -318,6 +318,15 @@ TEST_F(PlayCommand, ABadWorldFileNamesTheMemberAndExitsTwoBeforeAnythingRuns) {
   EXPECT_NE(r.err.find((folder / "world.json").string()), std::string::npos) << r.err;
   EXPECT_EQ(r.contentBuilds, 0);
 
+  // Deeper than any reader should follow: refused by name, not a crash.
+  std::ofstream(options.world) << R"({"remote": {"values": {"doc": )" << std::string(100000, '[')
+                               << std::string(100000, ']') << "}}}";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("remote.values.doc[0][0]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
+  EXPECT_EQ(r.contentBuilds, 0);
+
   options.world = folder / "missing.json";
   r = Run();
   EXPECT_EQ(r.exitCode, 2);

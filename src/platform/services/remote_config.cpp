@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/log.h"
+#include "platform/services/json_reader.h"
 
 namespace zorv {
 namespace {
@@ -162,9 +163,11 @@ void RemoteConfig::Load() {
   std::ifstream in(file_, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json doc;
+  std::string readError;
   std::map<std::string, std::string> values;
-  bool good = doc.is_object() && doc.contains("active") && doc["active"].is_object();
+  bool good = ReadJson(text.str(), doc, readError) && doc.is_object() && doc.contains("active") &&
+              doc["active"].is_object();
   if (good) {
     for (const auto& [key, value] : doc["active"].items()) {
       if (!value.is_string()) {

@@ -152,8 +152,10 @@ TEST_F(Remote, ActivatedValuesPersistAcrossRunsAndAFailedFetchKeepsThem) {
 
 TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
   fs::create_directories(folder);
-  for (const char* text : {"not json", "{\"active\": [1]}", "{\"active\": {\"k\": 3}}", "[]"}) {
-    SCOPED_TRACE(text);
+  const std::string deep = R"({"active": {"k": )" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  for (const std::string& text : {std::string("not json"), std::string("{\"active\": [1]}"),
+                                  std::string("{\"active\": {\"k\": 3}}"), std::string("[]"), deep}) {
+    SCOPED_TRACE(text.substr(0, 40));
     std::ofstream(folder / "remote_config.json") << text;
     Engine engine;
     std::vector<std::string> warnings;

@@ -64,6 +64,42 @@ TEST(World, ABadDocumentNamesTheMemberAndChangesNothing) {
   }
 }
 
+std::string Nested(int depth, char open, char close) { return std::string(depth, open) + std::string(depth, close); }
+
+TEST(World, ADocumentOfAnyDepthIsRefusedNamingTheMember) {
+  struct Case {
+    std::string doc;
+    std::string error;
+  };
+  std::string objects;
+  for (int i = 0; i < 70000; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(70000, '}');
+  const Case cases[] = {
+      {R"({"remote": {"values": {"doc": )" + Nested(100000, '[', ']') + "}}}",
+       "world: remote.values.doc[0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
+      {R"({"ads": {"units": )" + Nested(200000, '[', ']') + "}}",
+       "world: ads.units[0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
+      {R"({"websites": )" + objects + "}", "world: websites.a.a.a.a.a.a.a.a.a.a.a...: nested deeper than 64 levels"},
+      {Nested(65, '[', ']'), "world: [0][0][0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
+  };
+  World base;
+  std::string error;
+  ASSERT_TRUE(ReadWorld(DefaultWorldText(), base, error));
+  const nlohmann::json before = WorldToJson(base);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    World world = base;
+    error.clear();
+    EXPECT_FALSE(ReadWorld(c.doc, world, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(WorldToJson(world), before);
+  }
+  // Deep but within the limit: a remote value is kept as its text.
+  World world = base;
+  ASSERT_TRUE(ReadWorld(R"({"remote": {"values": {"doc": )" + Nested(60, '[', ']') + "}}}", world, error)) << error;
+  EXPECT_EQ(world.remote.published.at("doc"), Nested(60, '[', ']'));
+}
+
 TEST(World, ADocumentReplacesOnlyTheMembersItGivesAndRoundTrips) {
   World world;
   std::string error;
