@@ -223,8 +223,18 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21);
   EXPECT_NE(r.err.find("\nand 5 more\n"), std::string::npos) << r.err;
 
+  // A runaway line is refused by its number, not echoed whole.
+  Script("wait 1\nfly " + std::string(10 << 20, 'x') + "\nwait 1\n");
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, file + ":2: line longer than 4096 bytes, not read\n");
+
   // A script from standard input.
   options.script = "-";
+  r = Run("wait 1\n" + std::string(17 << 20, '#'));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "zorv: the script - is larger than 16 MiB; not read\n");
+  EXPECT_EQ(r.contentBuilds, 0);
   r = Run("expect scene Title\nwait 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "stdin: passed (2 of 2 commands, 1.00 s)\n");
@@ -300,6 +310,13 @@ TEST_F(SmallDisk, AReadOnlySaveIsLoadedAndPlayedInMemory) {
   ProgressStore again;
   (void)again.Open(options.saveFolder / "progress.sqlite");
   EXPECT_EQ(again.GetInt("Coins"), 5000);
+}
+
+TEST_F(PlayCommand, InteractiveRefusesARunawayLineByItsNumber) {
+  options.interactive = true;
+  Result r = Run("frames 1\nfly " + std::string(10 << 20, 'x') + "\nframes 1\n" + std::string(1 << 20, 'y'));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "stdin:2: line longer than 4096 bytes, not read\nstdin:4: line longer than 4096 bytes, not read\n");
 }
 
 TEST_F(PlayCommand, InteractiveHoldsAndReleasesAButton) {
