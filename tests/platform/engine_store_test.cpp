@@ -67,13 +67,29 @@ TEST_F(EngineStoreTest, AFrameThatChangesProgressWritesItOnceBeforeTheNextFrame)
   EXPECT_EQ(flushes, 1);
 }
 
-TEST_F(EngineStoreTest, ChangesMadeBetweenFramesGoWithTheNextFrame) {
+// Reads the file from inside the frame, as a kill in the middle of it would leave it.
+class ReadsTheDisk : public Component {
+ public:
+  fs::path file;
+  int32_t seen = -2;
+
+ private:
+  void OnUpdate() override {
+    ProgressStore store;
+    seen = store.Open(file) ? store.GetInt("Coins", -1) : -3;
+  }
+};
+
+TEST_F(EngineStoreTest, ChangesMadeBetweenFramesAreWrittenBeforeTheNextFrameStarts) {
   Engine engine;
   ASSERT_TRUE(engine.store().Open(file));
   engine.RunFrame();
-  engine.store().SetInt("Coins", 1500);  // a scenario's "set int" lands between frames
+  auto& reader = engine.CreateObject("Reader").AddComponent<ReadsTheDisk>();
+  reader.file = file;
   engine.RunFrame();
-  EXPECT_EQ(OnDisk(file, "Coins"), 1500);
+  engine.store().SetInt("Coins", 1500);  // a press or a scenario's "set int" lands between frames
+  engine.RunFrame();
+  EXPECT_EQ(reader.seen, 1500);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ Engine::~Engine() {
 // ---- frames ---------------------------------------------------------------
 
 void Engine::RunFrame(double realDelta) {
+  // Changes made between frames (a press, a scenario's set) are committed before the next
+  // frame starts, so none waits on a frame that a kill may cut short.
+  if (store_->DirtyCount() > 0) (void)store_->Flush();
   if (clock_.frameCount_ == 0) {
     clock_.frameCount_ = 1;  // the first frame happens at time zero
   } else {
