@@ -472,6 +472,28 @@ TEST_F(ProgressStoreTest, UnwritableFolderFallsBackToMemoryWithOneError) {
   EXPECT_EQ(errors.size(), 1u);
 }
 
+TEST_F(ProgressStoreTest, AFrameFlushOnABusyStoreKeepsItsChangesForTheNextFrame) {
+  ProgressStore store;
+  Watch(store);
+  ASSERT_TRUE(store.Open(file));
+  sqlite3* other = nullptr;  // another program writing the file
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.SetInt("Coins", 2000);
+  EXPECT_FALSE(store.FrameFlush());
+  EXPECT_FALSE(store.FrameFlush());
+  EXPECT_EQ(store.DirtyCount(), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("will retry on the next flush"), std::string::npos) << errors[0];
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(store.FrameFlush());
+  EXPECT_EQ(store.DirtyCount(), 0u);
+  ProgressStore again;
+  ASSERT_TRUE(again.Open(file));
+  EXPECT_EQ(again.GetInt("Coins"), 2000);
+}
+
 // Runs `body` in a forked child as a user who is not root (nobody, when the tests run as root:
 // root writes read-only files, which hides the fault) and returns what it wrote to `report`.
 std::string AsUserWhoIsNotRoot(const fs::path& dir, const std::function<void(std::string& report)>& body) {

@@ -92,7 +92,7 @@ Engine::~Engine() {
 void Engine::RunFrame(double realDelta) {
   // Changes made between frames (a press, a scenario's set) are committed before the next
   // frame starts, so none waits on a frame that a kill may cut short.
-  if (store_->DirtyCount() > 0) (void)store_->Flush();
+  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
   if (clock_.frameCount_ == 0) {
     clock_.frameCount_ = 1;  // the first frame happens at time zero
   } else {
@@ -123,7 +123,7 @@ void Engine::RunFrame(double realDelta) {
   Compact();
   // Whatever the frame changed is on disk before the next one starts: a killed game loses at
   // most the frame it was in. One transaction however many keys changed.
-  if (store_->DirtyCount() > 0) (void)store_->Flush();
+  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
 }
 
 void Engine::RunFrames(std::uint64_t count) {

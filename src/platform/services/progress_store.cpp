@@ -506,14 +506,18 @@ void ProgressStore::Set(std::string_view key, StoreValue value) {
   if (onSet) onSet(it->first, it->second.value);
 }
 
-bool ProgressStore::Flush() { return Flush(false); }
+bool ProgressStore::Flush() { return Flush(FlushKind::Point); }
 
-bool ProgressStore::FinalFlush() { return Flush(true); }
+bool ProgressStore::FinalFlush() { return Flush(FlushKind::Final); }
 
-bool ProgressStore::Flush(bool final) {
+bool ProgressStore::FrameFlush() { return Flush(FlushKind::Frame); }
+
+bool ProgressStore::Flush(FlushKind kind) {
   if (!connection) return false;  // Open already reported why
   if (dirtyKeys.empty()) return true;
+  const bool final = kind == FlushKind::Final;
   Connection& c = *connection;
+  sqlite3_busy_timeout(c.db.get(), kind == FlushKind::Frame ? 0 : kBusyTimeoutMs);
   auto step = [](sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);

@@ -64,6 +64,9 @@ class ProgressStore {
   bool Flush();
   // The flush at quit: there is no next one, so a failure names what is lost.
   bool FinalFlush();
+  // The flush at the end of a frame: it never waits for a lock another program holds on the
+  // file (the game would stall); a busy or failing store keeps its changes for the next one.
+  bool FrameFlush();
 
   [[nodiscard]] std::vector<std::pair<std::string, StoreValue>> Entries() const;  // sorted by key
   [[nodiscard]] std::size_t DirtyCount() const noexcept;
@@ -86,7 +89,8 @@ class ProgressStore {
   struct Connection;
 
   void Set(std::string_view key, StoreValue value);
-  bool Flush(bool final);
+  enum class FlushKind { Point, Final, Frame };
+  bool Flush(FlushKind kind);
   [[nodiscard]] const StoreValue* Find(std::string_view key) const;
   void Report(const std::string& message) const;
 
