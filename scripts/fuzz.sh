@@ -31,5 +31,5 @@ while IFS='=' read -r target corpus; do
   mkdir -p "$found"
   echo "fuzz: $target for $seconds s"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/tests/fuzz/$target" -max_total_time="$seconds" -seed=1 "$found" "$corpus"
+    "$build/tests/fuzz/$target" -max_total_time="$seconds" -seed=1 -max_len=1048576 "$found" "$corpus"
 done < "$list"

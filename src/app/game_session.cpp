@@ -41,16 +41,6 @@ GameSession::~GameSession() { (void)End(); }
 std::optional<std::string> GameSession::Start() {
   if (started_) return std::nullopt;
   started_ = true;
-  if (!settings_.timeline.empty()) {
-    errno = 0;
-    timelineFile_.open(settings_.timeline, std::ios::out | std::ios::trunc);
-    if (!timelineFile_) {
-      const int reason = errno;
-      return "cannot open the timeline file " + settings_.timeline.string() + " for writing" +
-             (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
-    }
-    timeline_ = std::make_unique<TimelineWriter>(engine_, timelineFile_);
-  }
   if (settings_.fresh) {
     std::string error;
     if (!fresh_.Create(error)) return error;
@@ -62,16 +52,44 @@ std::optional<std::string> GameSession::Start() {
     // Two games on one folder would each write their own progress over the other's.
     long holder = 0;
     std::string error;
-    if (lock_.Acquire(saveFolder_, holder, error) == SaveFolderLock::Result::Busy) {
-      const std::string who = holder > 0 ? "process " + std::to_string(holder) : std::string("another process");
-      return "the save folder " + saveFolder_.string() + " is in use by " + who +
-             " (another zorv); use --fresh or another --save DIR";
+    switch (lock_.Acquire(saveFolder_, holder, error)) {
+      case SaveFolderLock::Result::Busy: {
+        const std::string who = holder > 0 ? "process " + std::to_string(holder) : std::string("another process");
+        return "the save folder " + saveFolder_.string() + " is in use by " + who +
+               " (another zorv); use --fresh or another --save DIR";
+      }
+      case SaveFolderLock::Result::Unavailable:
+        return "cannot make sure no other zorv uses the save folder " + saveFolder_.string() + ": " + error +
+               "; use --fresh or another --save DIR";
+      case SaveFolderLock::Result::Locked:
+      case SaveFolderLock::Result::ReadOnly:
+        break;
     }
     std::error_code ec;
     continued_ = std::filesystem::exists(saveFolder_ / "progress.sqlite", ec);
   }
+  // Only once the folder is ours: a copy that is refused must not wipe the timeline of the one
+  // that runs, and the timeline must never be written over the progress it records.
+  if (!settings_.timeline.empty()) {
+    if (!saveFolder_.empty() && IsSaveFolderFile(saveFolder_, settings_.timeline)) {
+      return "the timeline file " + settings_.timeline.string() + " is one of the save folder's own files in " +
+             saveFolder_.string() + "; choose another --timeline FILE";
+    }
+    errno = 0;
+    timelineFile_.open(settings_.timeline, std::ios::out | std::ios::trunc);
+    if (!timelineFile_) {
+      const int reason = errno;
+      return "cannot open the timeline file " + settings_.timeline.string() + " for writing" +
+             (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
+    }
+    timeline_ = std::make_unique<TimelineWriter>(engine_, timelineFile_);
+  }
   // A store that cannot be opened logs why and the game goes on in memory.
-  if (!saveFolder_.empty()) (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
+  if (!saveFolder_.empty()) {
+    (void)engine_.store().Open(saveFolder_ / "progress.sqlite");
+    // A damaged store set aside is not the game this run continues.
+    if (engine_.store().ReplacedDamagedFile()) continued_ = false;
+  }
   if (settings_.services) {
     settings_.services(engine_, saveFolder_);
   } else {
@@ -101,7 +119,10 @@ void GameSession::Step() {
   ads_.Tick();  // before the timeline writes the frame's second
   if (timeline_) {
     timeline_->Tick();
-    if (!timeline_->Good()) timelineFailed_ = true;
+    if (!timeline_->Good()) {
+      timelineFailed_ = true;
+      timelineErrno_ = errno;  // from the write that just failed
+    }
   }
 }
 
@@ -138,10 +159,15 @@ std::optional<std::string> GameSession::End() {
   const ProgressStore& store = engine_.store();
   saveFailed_ = store.IsPersistent() && store.DirtyCount() > 0;
   if (!timeline_) return std::nullopt;
+  errno = 0;
   timeline_.reset();  // stops listening and flushes
   const bool good = timelineFile_.good();
+  if (!good && timelineErrno_ == 0) timelineErrno_ = errno;
   timelineFile_.close();
-  if (!good || timelineFile_.fail()) return "writing the timeline file " + settings_.timeline.string() + " failed";
+  if (good && timelineFile_.fail() && timelineErrno_ == 0) timelineErrno_ = errno;
+  if (!good || timelineFile_.fail())
+    return "writing the timeline file " + settings_.timeline.string() + " failed" +
+           (timelineErrno_ != 0 ? std::string(": ") + std::strerror(timelineErrno_) : std::string());
   return std::nullopt;
 }
 

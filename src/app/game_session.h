@@ -114,6 +114,7 @@ class GameSession {
   bool started_ = false;
   bool ended_ = false;
   bool timelineFailed_ = false;
+  int timelineErrno_ = 0;  // why the timeline could not be written, when the system said
   bool saveFailed_ = false;
   bool continued_ = false;
 };

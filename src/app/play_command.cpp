@@ -2,6 +2,7 @@
 
 #include <unistd.h>  // isatty
 
+#include <array>
 #include <chrono>
 #include <fmt/format.h>
 #include <fstream>
@@ -27,18 +28,26 @@ constexpr int kNotSavedExitCode = 3;
 // A script with more bad lines than this is not worth reading line by line.
 constexpr std::size_t kMaxErrorsShown = 20;
 
-bool ReadAll(std::istream& in, std::string& text) {
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// A script is read whole before it runs; endless input must not grow without bound.
+constexpr std::size_t kMaxScriptBytes = 16 << 20;
+
+enum class ScriptRead { Ok, Unreadable, TooLarge };
+
+ScriptRead ReadAll(std::istream& in, std::string& text) {
+  text.clear();
+  std::array<char, 64 * 1024> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScriptBytes) return ScriptRead::TooLarge;
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  return in.bad() ? ScriptRead::Unreadable : ScriptRead::Ok;
 }
 
 // "-" is standard input, as in most commands.
-bool ReadFile(const std::filesystem::path& file, std::istream& standardInput, std::string& text) {
+ScriptRead ReadFile(const std::filesystem::path& file, std::istream& standardInput, std::string& text) {
   if (file == "-") return ReadAll(standardInput, text);
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  if (!in) return ScriptRead::Unreadable;
   return ReadAll(in, text);
 }
 
@@ -93,7 +102,13 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
   out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n"
       << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
   std::string line;
-  for (int lineNumber = 1; !runner.Finished() && !session.Stopped() && std::getline(in, line); ++lineNumber) {
+  for (int lineNumber = 1; !runner.Finished() && !session.Stopped(); ++lineNumber) {
+    const LineRead read = ReadScenarioLine(in, line);
+    if (read == LineRead::End) break;
+    if (read == LineRead::TooLong) {
+      err << "stdin:" << lineNumber << ": " << ScenarioLineTooLong() << "\n" << std::flush;
+      continue;
+    }
     std::vector<std::string> words;
     std::string splitError;
     if (SplitScenarioWords(line, words, splitError) && words.size() == 1 && (words[0] == "help" || words[0] == "?")) {
@@ -163,6 +178,8 @@ std::string SaveLine(GameSession& session, const PlayOptions& options) {
   if (engine.store().IsReadOnly()) return "Saved game: loaded read-only from " + file + "; this session was not saved.\n";
   if (!engine.store().IsPersistent()) return "Saved game: none, progress was kept in memory only; this session was not saved.\n";
   if (session.SaveFailed()) return "Saved game: NOT saved to " + file + " (see the error above).\n";
+  if (engine.store().ReplacedDamagedFile())
+    return "Saved game: progress saved to " + file + ", a new saved game: the damaged one was moved aside (see the error above).\n";
   return "Saved game: progress saved to " + file + (session.ContinuedSavedGame() ? ", continuing the saved game there.\n" : ", a new saved game.\n");
 }
 
@@ -174,9 +191,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   Scenario scenario;
   if (scripted) {
     std::string text;
-    if (!ReadFile(options.script, in, text)) {
-      err << "zorv: cannot read the script " << options.script.string() << "\n";
-      return kUsageExitCode;
+    switch (ReadFile(options.script, in, text)) {
+      case ScriptRead::Ok:
+        break;
+      case ScriptRead::Unreadable:
+        err << "zorv: cannot read the script " << options.script.string() << "\n";
+        return kUsageExitCode;
+      case ScriptRead::TooLarge:
+        err << "zorv: the script " << options.script.string() << " is larger than " << (kMaxScriptBytes >> 20)
+            << " MiB; not read\n";
+        return kUsageExitCode;
     }
     ScenarioParse parsed = ParseScenario(text, options.script == "-" ? "stdin" : options.script.string());
     if (!parsed.Ok()) {

@@ -52,7 +52,9 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::filesystem::path& fold
   const std::string file = (folder / kFileName).string();
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "cannot open " + file + ": " + std::strerror(errno);
+    const int reason = errno;
+    if (access(folder.c_str(), W_OK) != 0) return Result::ReadOnly;
+    error = "cannot open " + file + ": " + std::strerror(reason);
     return Result::Unavailable;
   }
   // An open-file lock: a second session in this same process is refused too.
@@ -78,6 +80,30 @@ SaveFolderLock::Result SaveFolderLock::Acquire(const std::filesystem::path& fold
   }
   fd_ = fd;
   return Result::Locked;
+}
+
+bool IsSaveFolderFile(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  // Every file the game keeps there starts with one of these names ("progress.sqlite-wal",
+  // "progress.sqlite.corrupt-...", "remote_config.json.tmp").
+  constexpr std::string_view kOwnNames[] = {"progress.sqlite", SaveFolderLock::kFileName, "remote_config.json"};
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+  const std::filesystem::path home = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+  if (target.parent_path() == home) {
+    const std::string name = target.filename().string();
+    for (std::string_view own : kOwnNames)
+      if (name.starts_with(own)) return true;
+  }
+  // A hard link or another path to the same file.
+  if (!std::filesystem::exists(file, ec)) return false;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    bool own = false;
+    for (std::string_view n : kOwnNames) own = own || name.starts_with(n);
+    std::error_code same;
+    if (own && std::filesystem::equivalent(it->path(), file, same)) return true;
+  }
+  return false;
 }
 
 TempFolder::~TempFolder() {

@@ -496,8 +496,16 @@ std::optional<float> ParseSkill(std::string_view word) {
   return v;
 }
 
+std::string ScenarioLineTooLong() {
+  return "line longer than " + std::to_string(kMaxScenarioLineBytes) + " bytes, not read";
+}
+
 LineParse ParseScenarioLine(std::string_view line) {
   LineParse result;
+  if (line.size() > kMaxScenarioLineBytes) {
+    result.error = ScenarioLineTooLong();
+    return result;
+  }
   std::vector<std::string> split;
   if (!SplitScenarioWords(line, split, result.error)) return result;
   if (split.empty()) return result;
@@ -511,6 +519,30 @@ LineParse ParseScenarioLine(std::string_view line) {
     result.error = words.Error();
   }
   return result;
+}
+
+LineRead ReadScenarioLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool tooLong = false;
+  bool any = false;
+  for (;;) {
+    const auto c = buffer != nullptr ? buffer->sbumpc() : std::char_traits<char>::eof();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) return LineRead::End;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxScenarioLineBytes) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+  }
+  if (tooLong) line.clear();
+  return tooLong ? LineRead::TooLong : LineRead::Line;
 }
 
 ScenarioParse ParseScenario(std::string_view text, std::string file) {

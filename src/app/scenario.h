@@ -3,6 +3,7 @@
 // near the end fails before the game has started.
 #include <cstdint>
 #include <optional>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -165,7 +166,18 @@ struct ScenarioParse {
   [[nodiscard]] bool Ok() const noexcept { return errors.empty(); }
 };
 
+// Longer lines are refused by their number and never echoed: no command needs more, and a
+// runaway line must not fill the terminal or the memory.
+inline constexpr std::size_t kMaxScenarioLineBytes = 4096;
+
 [[nodiscard]] LineParse ParseScenarioLine(std::string_view line);
+
+// Reads one line from `in` without its newline, holding at most kMaxScenarioLineBytes of it: the
+// rest of a longer line is read and dropped. End: nothing left to read.
+enum class LineRead { Line, TooLong, End };
+[[nodiscard]] LineRead ReadScenarioLine(std::istream& in, std::string& line);
+// What is said of such a line, after its file and number.
+[[nodiscard]] std::string ScenarioLineTooLong();
 [[nodiscard]] ScenarioParse ParseScenario(std::string_view text, std::string file);
 
 // Splits a line into words; double quotes hold spaces (\" and \\ inside), '#' outside

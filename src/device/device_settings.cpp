@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services/json_reader.h"
+
 namespace zorv {
 
 namespace {
@@ -273,8 +275,9 @@ std::string_view DeviceTypeName(DeviceType type) noexcept {
 }
 
 DeviceSettingsReadResult ReadDeviceSettings(std::string_view text) {
-  const json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return std::string("not valid JSON");
+  json root;
+  std::string error;
+  if (!ReadJson(text, root, error)) return error.starts_with("not valid JSON") ? std::string("not valid JSON") : error;
   try {
     return ReadRoot(root);
   } catch (const Refused& refused) {

@@ -83,7 +83,7 @@ Sequence GamePlayHud::LevelCompleteSequence() {
   ReportLevel("win");
   {
     ProgressStore& store = engine().store();
-    store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) + kWinReward);
+    store.SetInt(keys::kCoins, keys::SaturatingAdd(store.GetInt(keys::kCoins), kWinReward));
   }
   if (LevelWinReward) LevelWinReward->text = std::to_string(kWinReward);
   co_await NextFrame();
@@ -109,7 +109,7 @@ Sequence GamePlayHud::LevelCompleteSequence() {
   const int cleared = store.GetInt(clearedKey, 0);
   // Only winning the newest open level opens the next one; replays leave progress alone.
   if (store.GetInt(keys::kSelectedLevel, 0) == cleared) {
-    store.SetInt(clearedKey, cleared + 1);
+    store.SetInt(clearedKey, keys::SaturatingAdd(cleared, 1));
     unlockedLevel = store.GetInt(clearedKey, 0);
   }
 }
@@ -136,7 +136,7 @@ void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
   if (!Reward2x) return;
   Reward2x = false;
   ProgressStore& store = engine().store();
-  store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) + kWinReward);
+  store.SetInt(keys::kCoins, keys::SaturatingAdd(store.GetInt(keys::kCoins), kWinReward));
   if (LevelWinReward) LevelWinReward->text = std::to_string(2 * kWinReward);
   if (TwoXRewardButton)
     if (auto* button = TwoXRewardButton->GetComponent<Button>()) button->interactable = false;
@@ -209,7 +209,7 @@ void GamePlayHud::OnHomePressed() {
 void GamePlayHud::OnNextPressed() {
   SendEvent("_Next");
   ProgressStore& store = engine().store();
-  store.SetInt(keys::kSelectedLevel, store.GetInt(keys::kSelectedLevel, 0) + 1);
+  store.SetInt(keys::kSelectedLevel, keys::SaturatingAdd(store.GetInt(keys::kSelectedLevel, 0), 1));
   if (RemoteSwitch("NextLevelButtonAd")) currentSceneChangeDetails::ShowAd = true;
   GoThroughLoading("GamePlay 3-New");
 }

@@ -406,7 +406,7 @@ void MenuController::buyVahicleBtn() {
   }
   store.SetInt(keys::Character(vahicleIndx), 1);
   store.SetInt(keys::kSelectedPlayer, vahicleIndx);
-  store.SetInt(keys::kCoins, store.GetInt(keys::kCoins) - *price);
+  store.SetInt(keys::kCoins, keys::SaturatingAdd(store.GetInt(keys::kCoins), -std::int64_t{*price}));
   ShowUnlocked();
 }
 
@@ -482,7 +482,7 @@ void MenuController::GiveRewardAfterAd(bool value) {
   }
   if (RewardVideoCoins) {
     const int before = store.GetInt(keys::kCoins);
-    store.SetInt(keys::kCoins, before + kRewardCoins);
+    store.SetInt(keys::kCoins, keys::SaturatingAdd(before, kRewardCoins));
     const std::string balance = std::to_string(store.GetInt(keys::kCoins));
     Text* lvl = Need(lvlCoinTxt, "lvlCoinTxt");
     if (!lvl) return;
@@ -490,7 +490,7 @@ void MenuController::GiveRewardAfterAd(bool value) {
     Text* main = Need(mainCoinTxt, "mainCoinTxt");
     if (!main) return;
     main->text = balance;
-    StartSequence(CountUpCharacterCoins(before, kRewardCoins));
+    StartSequence(CountUpCharacterCoins(before, store.GetInt(keys::kCoins) - before));
     RewardVideoCoins = false;
   } else if (RewardUnlockLevel) {
     store.SetInt(keys::ClearLevelsMode(store.GetInt(keys::kMode, 1)), levelToUnlockAsReward);
@@ -519,7 +519,7 @@ Sequence MenuController::CountUpCharacterCoins(int from, int amount) {
   for (int left = amount; left > 0;) {
     co_await Wait(0.0001);
     left -= kCountUpStep;
-    shown += kCountUpStep;
+    shown = keys::SaturatingAdd(shown, kCountUpStep);
     // The balance may change under a running count-up (a purchase, another reward): never
     // show coins the player does not hold, and end on what the store holds.
     const int balance = engine().store().GetInt(keys::kCoins);

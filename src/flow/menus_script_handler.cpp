@@ -130,7 +130,7 @@ void Menus_Script_Handler::BuyCharacter() {
     SetActive(NotEnoughMoney, true);
     Invoke([notice = NotEnoughMoney] { SetActive(notice, false); }, kNotEnoughMoneySeconds);
   } else {
-    store.SetInt(keys::kCoins, coins - price);
+    store.SetInt(keys::kCoins, keys::SaturatingAdd(coins, -std::int64_t{price}));
     SetActive(BuyCharButton, false);
     SetActive(SelectCharButton, true);
     SetActive(CharPriceText, false);

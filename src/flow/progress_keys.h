@@ -1,5 +1,8 @@
 #pragma once
 // Every key the game keeps in the progress store, exactly as stored (misspellings included).
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "ads/policy/ad_keys.h"
@@ -39,6 +42,15 @@ inline constexpr const char* kSelectedLevelAlt = "Selected_level";
 inline constexpr const char* kSelectedJet = "selectedJET";
 inline constexpr const char* kLevelLockKeys[] = {"levelTwo", "levelThere", "levelFour",  "levelFive", "levelSix",
                                                  "levelSeven", "levelEight", "levelNine", "levelTen"};
+
+// Stored integers are 32-bit: a balance or counter that would pass a limit stays at it instead
+// of wrapping (years of wins must not turn a balance negative).
+[[nodiscard]] constexpr std::int32_t SaturatingAdd(std::int32_t value, std::int64_t amount) noexcept {
+  constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t sum = std::clamp<std::int64_t>(amount, 2 * kLow, 2 * kHigh) + value;
+  return static_cast<std::int32_t>(std::clamp(sum, kLow, kHigh));
+}
 
 // "clearLevelsMode0" + mode: mode 1 gives "clearLevelsMode01".
 [[nodiscard]] std::string ClearLevelsMode(int mode);

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/services/json_reader.h"
+
 namespace zorv {
 namespace {
 using nlohmann::json;
@@ -69,7 +71,8 @@ std::optional<PromoSprite> Sprite(const json& doc, const std::string& key) {
 
 std::shared_ptr<CrossPromoCreater> CrossPromoCreater::FromJson(std::string_view text, std::string& error) {
   try {
-    const json doc = json::parse(text);
+    json doc;
+    if (!ReadJson(text, doc, error)) return nullptr;
     if (!doc.is_object()) Fail("card", "expected an object");
     auto card = std::make_shared<CrossPromoCreater>();
     card->game_Title = Text(doc, "game_Title", true);

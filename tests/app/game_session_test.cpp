@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/save_folder.h"
 #include "test_scenes.h"
 
@@ -78,6 +82,101 @@ TEST(GameSession, AnUnwritableTimelineStopsTheStart) {
   auto error = session.Start();
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, "cannot open the timeline file /no/such/folder/timeline.jsonl for writing: No such file or directory");
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SessionSettings SavedIn(const std::filesystem::path& folder, const std::filesystem::path& timeline = {}) {
+  SessionSettings settings;
+  settings.content = testing::RegisterTestScenes;
+  settings.saveFolder = folder;
+  settings.timeline = timeline;
+  return settings;
+}
+
+TEST(GameSession, ARefusedSecondCopyLeavesTheRunningCopysTimelineAlone) {
+  const auto folder = TestFolder();
+  const auto timeline = folder.parent_path() / "running.jsonl";
+  GameSession running(SavedIn(folder, timeline));
+  ASSERT_FALSE(running.Start());
+  running.engine().store().SetInt("Coins", 17000);
+  ASSERT_TRUE(running.Wait(3));
+  const std::string written = ReadText(timeline);
+  ASSERT_NE(written, "");
+
+  // Same folder, same timeline: refused before it touches either.
+  GameSession second(SavedIn(folder, timeline));
+  const auto error = second.Start();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("is in use by process"), std::string::npos) << *error;
+  EXPECT_EQ(ReadText(timeline), written);
+  (void)running.End();
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(timeline);
+}
+
+TEST(GameSession, ATimelineIsNeverWrittenOverTheSaveFolderOwnFiles) {
+  const auto folder = TestFolder();
+  {
+    GameSession saved(SavedIn(folder));
+    ASSERT_FALSE(saved.Start());
+    saved.engine().store().SetInt("Coins", 17000);
+  }
+  const auto store = folder / "progress.sqlite";
+  std::filesystem::create_directories(folder.parent_path() / "links");
+  const auto symlink = folder.parent_path() / "links" / "timeline.jsonl";
+  const auto hardlink = folder.parent_path() / "links" / "hard.jsonl";
+  std::filesystem::remove(symlink);
+  std::filesystem::remove(hardlink);
+  std::filesystem::create_symlink(store, symlink);
+  std::filesystem::create_hard_link(store, hardlink);
+  const std::filesystem::path cases[] = {
+      store, folder / "progress.sqlite-wal", folder / "progress.sqlite-shm", folder / "progress.lock",
+      folder / "remote_config.json", folder / ".." / folder.filename() / "progress.sqlite", symlink, hardlink,
+  };
+  const std::string before = ReadText(store);
+  for (const auto& timeline : cases) {
+    SCOPED_TRACE(timeline.string());
+    GameSession session(SavedIn(folder, timeline));
+    const auto error = session.Start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "the timeline file " + timeline.string() + " is one of the save folder's own files in " +
+                          folder.string() + "; choose another --timeline FILE");
+  }
+  EXPECT_EQ(ReadText(store), before);
+  GameSession after(SavedIn(folder, folder.parent_path() / "links" / "fine.jsonl"));
+  ASSERT_FALSE(after.Start());
+  EXPECT_EQ(after.engine().store().GetInt("Coins"), 17000);
+  EXPECT_TRUE(after.ContinuedSavedGame());
+  (void)after.End();
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder.parent_path() / "links");
+}
+
+TEST(GameSession, ASaveFolderLockThatCannotBeTakenRefusesTheRunAndSaysWhy) {
+  const auto folder = TestFolder();
+  std::filesystem::create_directories(folder / "progress.lock");  // a folder where the lock file goes
+  GameSession session(SavedIn(folder));
+  const auto error = session.Start();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "cannot make sure no other zorv uses the save folder " + folder.string() + ": cannot open " +
+                        (folder / "progress.lock").string() + ": Is a directory; use --fresh or another --save DIR");
+  EXPECT_FALSE(std::filesystem::exists(folder / "progress.sqlite"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(GameSession, ADamagedStoreSetAsideIsNotAContinuedGame) {
+  const auto folder = TestFolder();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "progress.sqlite") << std::string(8192, 'x');
+  GameSession session(SavedIn(folder));
+  ASSERT_FALSE(session.Start());
+  EXPECT_FALSE(session.ContinuedSavedGame());
+  (void)session.End();
+  std::filesystem::remove_all(folder);
 }
 
 TEST(SaveFolder, FollowsTheXdgRules) {

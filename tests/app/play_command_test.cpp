@@ -223,8 +223,18 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 21);
   EXPECT_NE(r.err.find("\nand 5 more\n"), std::string::npos) << r.err;
 
+  // A runaway line is refused by its number, not echoed whole.
+  Script("wait 1\nfly " + std::string(10 << 20, 'x') + "\nwait 1\n");
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, file + ":2: line longer than 4096 bytes, not read\n");
+
   // A script from standard input.
   options.script = "-";
+  r = Run("wait 1\n" + std::string(17 << 20, '#'));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "zorv: the script - is larger than 16 MiB; not read\n");
+  EXPECT_EQ(r.contentBuilds, 0);
   r = Run("expect scene Title\nwait 1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "stdin: passed (2 of 2 commands, 1.00 s)\n");
@@ -236,7 +246,7 @@ TEST_F(PlayCommand, ATimelineThatCannotBeWrittenStopsTheRunWithTwo) {
   options.timeline = "/dev/full";
   Result r = Run();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "zorv: writing the timeline file /dev/full failed\n");
+  EXPECT_EQ(r.err, "zorv: writing the timeline file /dev/full failed: No space left on device\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -302,6 +312,13 @@ TEST_F(SmallDisk, AReadOnlySaveIsLoadedAndPlayedInMemory) {
   EXPECT_EQ(again.GetInt("Coins"), 5000);
 }
 
+TEST_F(PlayCommand, InteractiveRefusesARunawayLineByItsNumber) {
+  options.interactive = true;
+  Result r = Run("frames 1\nfly " + std::string(10 << 20, 'x') + "\nframes 1\n" + std::string(1 << 20, 'y'));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "stdin:2: line longer than 4096 bytes, not read\nstdin:4: line longer than 4096 bytes, not read\n");
+}
+
 TEST_F(PlayCommand, InteractiveHoldsAndReleasesAButton) {
   options.interactive = true;
   Result r = Run("hold PlayBtn\nframes 2\nexpect scene Title\nrelease PlayBtn\nframes 1\nexpect scene Level\n");
@@ -316,6 +333,15 @@ TEST_F(PlayCommand, ABadWorldFileNamesTheMemberAndExitsTwoBeforeAnythingRuns) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("remote.outcome"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find((folder / "world.json").string()), std::string::npos) << r.err;
+  EXPECT_EQ(r.contentBuilds, 0);
+
+  // Deeper than any reader should follow: refused by name, not a crash.
+  std::ofstream(options.world) << R"({"remote": {"values": {"doc": )" << std::string(100000, '[')
+                               << std::string(100000, ']') << "}}}";
+  r = Run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("remote.values.doc[0][0]"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
   EXPECT_EQ(r.contentBuilds, 0);
 
   options.world = folder / "missing.json";

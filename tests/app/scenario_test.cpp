@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zorv {
 namespace {
 
@@ -236,6 +241,40 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);
   EXPECT_EQ(lines, (std::vector<int>{2, 4, 6}));
+}
+
+TEST(Scenario, ALineLongerThanTheLimitIsRefusedByNumberNotEchoed) {
+  const std::string huge = "wiat " + std::string(10 << 20, 'x');
+  const std::string text = "wait 1\n" + huge + "\n" + std::string(kMaxScenarioLineBytes - 6, ' ') + "wait 2\n";
+  ScenarioParse parsed = ParseScenario(text, "long.scn");
+  EXPECT_EQ(parsed.errors, (std::vector<std::string>{"long.scn:2: line longer than 4096 bytes, not read"}));
+  ASSERT_EQ(parsed.scenario.steps.size(), 2u);
+  EXPECT_EQ(parsed.scenario.steps[1].line, 3);
+}
+
+TEST(Scenario, ReadingALineHoldsNoMoreThanTheLimit) {
+  struct Case {
+    std::string input;
+    std::vector<std::pair<LineRead, std::string>> want;  // then End
+  };
+  const std::string limit(kMaxScenarioLineBytes, 'a');
+  const Case cases[] = {
+      {"", {}},
+      {"wait 1\n\nquit", {{LineRead::Line, "wait 1"}, {LineRead::Line, ""}, {LineRead::Line, "quit"}}},
+      {limit + "\n" + limit + "b\nwait 1\n", {{LineRead::Line, limit}, {LineRead::TooLong, ""}, {LineRead::Line, "wait 1"}}},
+      {std::string(1 << 20, 'z'), {{LineRead::TooLong, ""}}},  // endless input without a newline
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 20));
+    std::istringstream in(c.input);
+    std::string line;
+    for (const auto& [read, text] : c.want) {
+      EXPECT_EQ(ReadScenarioLine(in, line), read);
+      EXPECT_EQ(line, text);
+      EXPECT_LE(line.capacity(), 2 * kMaxScenarioLineBytes + 64);
+    }
+    EXPECT_EQ(ReadScenarioLine(in, line), LineRead::End);
+  }
 }
 
 TEST(ScenarioWord, QuotesOnlyWhatWouldNotReadBack) {

@@ -6,6 +6,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
 
 #include <chrono>
 #include <csignal>
@@ -142,6 +150,160 @@ TEST_F(ZorvProcess, ASignalEndsTheGameThroughItsQuitAndKeepsTheWin) {
     EXPECT_NE(ReadText(game.out).find("Simulated "), std::string::npos);  // the summary
     EXPECT_NE(ReadText(game.err).find(" s: quitting\n"), std::string::npos) << ReadText(game.err);
   }
+}
+
+// The store as a map of texts, and the timeline's view of it.
+using StoreState = std::map<std::string, std::string>;
+
+// The "Progress:" lines a plain run prints: "  key = value".
+StoreState PrintedProgress(const std::string& out) {
+  StoreState state;
+  std::istringstream lines(out.substr(std::min(out.size(), out.find("\nProgress:\n"))));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  while (std::getline(lines, line) && line.starts_with("  ") && line != "  (empty)") {
+    const std::size_t eq = line.find(" = ");
+    if (eq != std::string::npos) state[line.substr(2, eq - 2)] = line.substr(eq + 3);
+  }
+  return state;
+}
+
+// A store value as the summary prints it (floats by their shortest digits).
+std::string AsPrinted(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_float()) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(value.get<double>())).ptr;
+    return std::string(text, end);
+  }
+  return value.dump();
+}
+
+// The whole lines of a timeline; a cut last line is dropped.
+std::vector<nlohmann::json> TimelineLines(const fs::path& file) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream text(ReadText(file));
+  std::string line;
+  while (std::getline(text, line)) {
+    nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_discarded()) break;
+    lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
+std::string IntegrityOf(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+      result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    } else {
+      result = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(check);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// kill -9 at a random moment of a saved autoplay run, then a run that only reads the store.
+// The game is deterministic, so the killed run is played again from the same saved game past
+// the point the kill reached: the store must hold the state of one frame no older than the one
+// before the last the killed run's timeline shows. ZORV_KILLS sets the count (CTest: a few).
+TEST_F(ZorvProcess, KilledAtRandomMomentsTheStoreLosesAtMostTheFrameOfTheKill) {
+  const char* asked = std::getenv("ZORV_KILLS");
+  const int kills = asked != nullptr ? std::max(1, std::atoi(asked)) : 4;
+  const fs::path save = folder / "save";
+  const fs::path before = folder / "before";
+  std::mt19937 rng(20270103);
+  std::uniform_int_distribution<int> delayMs(5, 250);
+  StoreState saved;  // what the store held before this round
+  int framesAhead = 0;
+  int checked = 0;  // stores found after a kill and checked by SQLite
+  int playing = 0;  // kills that came once the timeline showed play
+  for (int round = 0; round < kills && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string seed = std::to_string(round + 1);
+    fs::remove_all(before);
+    if (fs::exists(save)) fs::copy(save, before, fs::copy_options::recursive);
+
+    const fs::path killedTimeline = folder / "killed.jsonl";
+    fs::remove(killedTimeline);  // a run killed before it opens its timeline leaves none
+    Zorv killed(folder, "killed",
+                {"play", "--save", save.string(), "--seconds", "1000000", "--seed", seed, "--timeline", killedTimeline.string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(killed.pid, &status, 0), killed.pid);
+    killed.pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    const fs::path file = save / "progress.sqlite";
+    if (fs::exists(file)) {
+      EXPECT_EQ(IntegrityOf(file), "ok");
+      ++checked;
+    }
+    Zorv reader(folder, "reader", {"play", "--save", save.string(), "--seconds", "0"});
+    ASSERT_EQ(reader.Wait(), 0) << ReadText(reader.err);
+    EXPECT_EQ(ReadText(reader.err), "");
+    const StoreState now = PrintedProgress(ReadText(reader.out));
+
+    // The killed run again, from the same saved game, well past what its timeline shows: a
+    // stretch without events (an ad being watched) writes no lines, so the kill may have come
+    // simulated seconds after the last one.
+    const std::vector<nlohmann::json> shown = TimelineLines(killedTimeline);
+    const std::uint64_t lastFrame = shown.empty() ? 0 : shown.back()["frame"].get<std::uint64_t>();
+    const double lastTime = shown.empty() ? 0 : shown.back()["t"].get<double>();
+    if (lastFrame > 1) ++playing;
+    const fs::path replay = folder / "replay";
+    fs::remove_all(replay);
+    if (fs::exists(before)) fs::copy(before, replay, fs::copy_options::recursive);
+    const fs::path replayTimeline = folder / "replay.jsonl";
+    Zorv again(folder, "again",
+               {"play", "--save", replay.string(), "--seconds", std::to_string(lastTime + 60), "--seed", seed,
+                "--timeline", replayTimeline.string()});
+    ASSERT_EQ(again.Wait(), 0) << ReadText(again.err);
+    const std::vector<nlohmann::json> full = TimelineLines(replayTimeline);
+
+    // States the store may hold: after frame lastFrame - 1, and after each later frame that
+    // changed it, up to where the replay went.
+    auto progressLines = [](const std::vector<nlohmann::json>& lines) {
+      std::vector<std::string> kept;
+      for (const auto& line : lines)
+        if (line["type"] == "store" || line["type"] == "flush" || line["type"] == "scene") kept.push_back(line.dump());
+      return kept;
+    };
+    const std::vector<std::string> killedLines = progressLines(shown);
+    const std::vector<std::string> replayLines = progressLines(full);
+    ASSERT_LE(killedLines.size(), replayLines.size());
+    const auto differ = std::mismatch(killedLines.begin(), killedLines.end(), replayLines.begin());
+    ASSERT_EQ(differ.first, killedLines.end()) << "the replay did not play as the killed run did: " << *differ.first
+                                               << " against " << *differ.second;
+    std::vector<StoreState> allowed;
+    StoreState state = saved;
+    std::uint64_t frame = 0;
+    for (const auto& line : full) {
+      const std::uint64_t f = line["frame"].get<std::uint64_t>();
+      if (f != frame && frame + 1 >= lastFrame) allowed.push_back(state);  // the state after frame `frame`
+      frame = f;
+      if (line["type"] == "store") state[line["key"].get<std::string>()] = AsPrinted(line["value"]);
+    }
+    allowed.push_back(state);
+    const auto found = std::find(allowed.begin(), allowed.end(), now);
+    ASSERT_NE(found, allowed.end()) << "the store holds no state of a frame from " << lastFrame - 1 << " on; Coins "
+                                    << (now.count("Coins") ? now.at("Coins") : "none") << ", at frame "
+                                    << lastFrame - 1 << " "
+                                    << (allowed.front().count("Coins") ? allowed.front().at("Coins") : "none");
+    framesAhead = std::max(framesAhead, static_cast<int>(found - allowed.begin()));
+    saved = now;
+  }
+  std::printf("%d kills, %d of them during play; %d stores checked, integrity ok; the store was at most %d "
+              "changes past the killed run's timeline\n",
+              kills, playing, checked, framesAhead);
 }
 
 // A run's timeline drawn by the command itself; a missing timeline is one line and exit code 2.

@@ -208,6 +208,8 @@ TEST_F(DeviceSettingsTest, ARefusedDocumentIsLoggedAndChangesNothing) {
       {R"({"androidSettings":{}})", "androidSettings: expected an array"},
       {R"({"iosSettings":null})", "iosSettings: expected an array"},
       {R"({"androidSettings":[1]})", "androidSettings[0]: expected an object"},
+      {R"({"androidSettings":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "androidSettings[0][0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);

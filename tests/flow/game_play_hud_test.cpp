@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -140,6 +143,27 @@ TEST_F(GamePlayHudTest, TenthLevelWinGoesHomeThroughLoadingWithoutPanelOrProgres
     RunSeconds(9.2);
     EXPECT_EQ(Active(), "MainMenu");
   }
+}
+
+TEST_F(GamePlayHudTest, WinRewardsAtTheBalancesLimitStayThere) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+  AddAdController();
+  for (const int before : {kMax - 1000, kMax - 999, kMax}) {
+    SCOPED_TRACE(before);
+    engine.store().SetInt(keys::kCoins, before);
+    GamePlayHud& hud = Play(1, 0);
+    hud.ShowLevelCompleteDialog();
+    engine.RunFrame();
+    EXPECT_EQ(Coins(), kMax);
+    Press("TwoXreward");
+    hud.GiveRewardInGamePlayAfterAd(true);
+    EXPECT_EQ(Coins(), kMax) << "the doubled reward too";
+  }
+  // The next-level counter is held at its limit too.
+  GamePlayHud& hud = Play(1, 0);
+  engine.store().SetInt(keys::kSelectedLevel, kMax);
+  hud.OnNextPressed();
+  EXPECT_EQ(engine.store().GetInt(keys::kSelectedLevel), kMax);
 }
 
 TEST_F(GamePlayHudTest, DoubledRewardIsPaidOncePerAcceptedRequest) {

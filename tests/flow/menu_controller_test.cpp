@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -263,6 +266,22 @@ TEST_F(MenuControllerTest, CoinRewardCountsTheCharacterCounterUpInFiftyFrames) {
   engine.RunFrames(10);
   EXPECT_EQ(TextOf("vahicleCoinTxt"), "1500");
   EXPECT_EQ(Int(keys::kCoins), 1500);
+}
+
+TEST_F(MenuControllerTest, ACoinRewardAtTheBalancesLimitStaysThere) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+  AddAdController();
+  OpenMenu();
+  for (const int before : {kMax - 500, kMax - 499, kMax - 1, kMax}) {
+    SCOPED_TRACE(before);
+    engine.store().SetInt(keys::kCoins, before);
+    menu->WatchVideoForCoins();
+    menu->GiveRewardAfterAd(true);
+    EXPECT_EQ(Int(keys::kCoins), kMax);
+    EXPECT_EQ(TextOf("mainCoinTxt"), std::to_string(kMax));
+    engine.RunFrames(60);
+    EXPECT_EQ(TextOf("vahicleCoinTxt"), std::to_string(kMax));
+  }
 }
 
 TEST_F(MenuControllerTest, CoinCountUpNeverShowsMoreThanTheStoreHoldsAndEndsOnTheStoredBalance) {

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -467,6 +470,127 @@ TEST_F(ProgressStoreTest, UnwritableFolderFallsBackToMemoryWithOneError) {
   EXPECT_FALSE(store.Flush());
   EXPECT_EQ(store.DirtyCount(), 2u);
   EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(ProgressStoreTest, AFrameFlushOnABusyStoreKeepsItsChangesForTheNextFrame) {
+  ProgressStore store;
+  Watch(store);
+  ASSERT_TRUE(store.Open(file));
+  sqlite3* other = nullptr;  // another program writing the file
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store.SetInt("Coins", 2000);
+  EXPECT_FALSE(store.FrameFlush());
+  EXPECT_FALSE(store.FrameFlush());
+  EXPECT_EQ(store.DirtyCount(), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("will retry on the next flush"), std::string::npos) << errors[0];
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(store.FrameFlush());
+  EXPECT_EQ(store.DirtyCount(), 0u);
+  ProgressStore again;
+  ASSERT_TRUE(again.Open(file));
+  EXPECT_EQ(again.GetInt("Coins"), 2000);
+}
+
+// Runs `body` in a forked child as a user who is not root (nobody, when the tests run as root:
+// root writes read-only files, which hides the fault) and returns what it wrote to `report`.
+std::string AsUserWhoIsNotRoot(const fs::path& dir, const std::function<void(std::string& report)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  if (uid == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return "skip: no user nobody to drop to";
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    if (chown(dir.c_str(), uid, gid) != 0) return "cannot hand the folder to nobody";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string report;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+      report = "cannot drop privileges";
+    } else {
+      body(report);
+    }
+    (void)!write(fds[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the child died: status " + std::to_string(status) + "; " + report;
+  return report;
+}
+
+TEST_F(ProgressStoreTest, AReadOnlySessionDoesNotStopLaterSessionsFromSaving) {
+  const std::string report = AsUserWhoIsNotRoot(dir, [this](std::string& out) {
+    auto say = [&out](const std::string& what) { out += what + "\n"; };
+    {
+      ProgressStore store;
+      if (!store.Open(file)) return say("session 1 did not open");
+      store.SetInt("Coins", 1000);
+      if (!store.Flush()) return say("session 1 did not save");
+    }
+    chmod(file.c_str(), 0444);  // the player's file goes read-only for a while
+    {
+      ProgressStore store;
+      (void)store.Open(file);
+      if (!store.IsReadOnly() || store.GetInt("Coins") != 1000) say("session 2 did not load read-only");
+    }
+    chmod(file.c_str(), 0644);
+    for (int session = 3; session <= 5; ++session) {
+      ProgressStore store;
+      store.onError = [&](const std::string& message) { say("session " + std::to_string(session) + ": " + message); };
+      if (!store.Open(file)) continue;
+      if (store.GetInt("Coins") != 1000 * (session - 2)) say("session " + std::to_string(session) + " lost coins");
+      store.SetInt("Coins", 1000 * (session - 1));
+      if (!store.FinalFlush()) say("session " + std::to_string(session) + " did not save");
+    }
+  });
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
+  EXPECT_EQ(report, "");
+}
+
+TEST_F(ProgressStoreTest, ARecoveredWriteAheadLogKeepsItsCommitsAndTheStoresMode) {
+  const std::string report = AsUserWhoIsNotRoot(dir, [this](std::string& out) {
+    auto say = [&out](const std::string& what) { out += what + "\n"; };
+    // A commit still in the -wal when its session ended (killed before it could checkpoint).
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode = WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                 "value) WITHOUT ROWID; PRAGMA user_version = 1; PRAGMA wal_autocheckpoint = 0; "
+                 "INSERT INTO prefs VALUES('Coins', 0, 7000)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    const fs::path wal = file.string() + "-wal";
+    const fs::path shm = file.string() + "-shm";
+    if (!fs::exists(wal)) return say("no -wal to recover");
+    chmod(wal.c_str(), 0444);
+    WriteBytes(shm, std::string(32768, '\0'));
+    chmod(shm.c_str(), 0444);
+
+    ProgressStore store;
+    store.onError = [&](const std::string& message) { say(message); };
+    if (!store.Open(file)) return say("did not open");
+    if (store.GetInt("Coins") != 7000) say("the commit in the -wal was lost");
+    store.SetInt("Coins", 8000);
+    if (!store.Flush()) say("did not save");
+    struct stat info {};
+    if (stat(wal.c_str(), &info) == 0 && (info.st_mode & 0777) != 0644) say("the -wal is not of the store's mode");
+  });
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
+  EXPECT_EQ(report, "");
 }
 
 // Runs store_writer on a file and follows the rounds it reports as flushed.

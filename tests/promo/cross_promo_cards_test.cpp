@@ -50,11 +50,13 @@ TEST_F(PromoCardsTest, TheDialogShowsTheCardAndItsPromoPictureWhenItHasNoBackgro
 
 TEST(CrossPromoCard, ABadDocumentNamesItsMember) {
   struct Case {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   };
   const Case cases[] = {
       {R"({"bundle_Id":"com.a"})", "game_Title: missing"},
+      {R"({"game_Title":"A","sprite_Icon":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "sprite_Icon[0][0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
       {R"({"game_Title":"A","sprite_Icon":{"name":"i","width":1,"height":1,"rgba":"ff"}})",
        "sprite_Icon.rgba: expected 8 hex digits, found 2"},
       {R"({"game_Title":"A","sprite_Promo":{"name":"p","width":1,"height":1,"rgba":"ff00zz00"}})",

@@ -90,6 +90,9 @@ Engine::~Engine() {
 // ---- frames ---------------------------------------------------------------
 
 void Engine::RunFrame(double realDelta) {
+  // Changes made between frames (a press, a scenario's set) are committed before the next
+  // frame starts, so none waits on a frame that a kill may cut short.
+  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
   if (clock_.frameCount_ == 0) {
     clock_.frameCount_ = 1;  // the first frame happens at time zero
   } else {
@@ -118,6 +121,9 @@ void Engine::RunFrame(double realDelta) {
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
+  // Whatever the frame changed is on disk before the next one starts: a killed game loses at
+  // most the frame it was in. One transaction however many keys changed.
+  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
 }
 
 void Engine::RunFrames(std::uint64_t count) {

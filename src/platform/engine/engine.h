@@ -4,7 +4,8 @@
 // and runs frames in a fixed order:
 //   scene load (requested last frame) -> start hooks -> service phase -> fixed steps -> per-frame hooks ->
 //   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
-//   end-of-frame sequences -> deferred destruction.
+//   end-of-frame sequences -> deferred destruction -> the store written if the frame changed it
+// (changes made between frames are written before the next frame starts).
 #include <array>
 #include <bit>
 #include <cstdint>

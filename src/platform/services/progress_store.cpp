@@ -1,7 +1,12 @@
 #include "platform/services/progress_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>  // access
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -175,6 +180,43 @@ template <class OnRow>
       error = "cannot move " + side.string() + " aside: " + ec.message();
       return false;
     }
+  }
+  return true;
+}
+
+// A session that could only read the store leaves SQLite's side files behind with the store's
+// mode of that time, read-only, and every later session would play and then fail to save. The
+// -shm is shared memory that the next opener rebuilds, so it goes; the -wal holds commits, so it
+// is copied into a file with the store's mode. The save folder's lock keeps any other process
+// from having them open.
+[[nodiscard]] bool RecoverSideFiles(const fs::path& file, std::string& error) {
+  const fs::path shm = WithSuffix(file, "-shm");
+  std::error_code ec;
+  if (Exists(shm) && access(shm.c_str(), W_OK) != 0 && !fs::remove(shm, ec)) {
+    error = "cannot remove the read-only " + shm.string() + ": " + ec.message();
+    return false;
+  }
+  const fs::path wal = WithSuffix(file, "-wal");
+  if (!Exists(wal) || access(wal.c_str(), W_OK) == 0) return true;
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return true;  // Open says what is wrong with the store
+  const fs::path copy = WithSuffix(file, "-wal.recover");
+  (void)fs::remove(copy, ec);
+  const int in = open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0666);
+  bool copied = in >= 0 && out >= 0;
+  std::array<char, 64 * 1024> buffer{};
+  for (ssize_t n = 0; copied && (n = read(in, buffer.data(), buffer.size())) != 0;) {
+    copied = n > 0 && write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
+  }
+  const int reason = errno;
+  copied = copied && fsync(out) == 0;
+  if (in >= 0) close(in);
+  if (out >= 0) copied = close(out) == 0 && copied;
+  if (!copied || rename(copy.c_str(), wal.c_str()) != 0) {
+    error = "cannot replace the read-only " + wal.string() + ": " + std::strerror(copied ? errno : reason);
+    (void)fs::remove(copy, ec);
+    return false;
   }
   return true;
 }
@@ -360,6 +402,7 @@ bool ProgressStore::Open(const fs::path& file) {
   };
 
   readOnly = false;
+  replacedDamaged = false;
   std::error_code ec;
   if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), ec);
@@ -372,6 +415,10 @@ bool ProgressStore::Open(const fs::path& file) {
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const bool exists = Exists(file);
   bool loadReadOnly = exists && (access(file.c_str(), W_OK) != 0 || access(folder.c_str(), W_OK) != 0);
+  if (!loadReadOnly && exists) {
+    std::string sideError;
+    if (!RecoverSideFiles(file, sideError)) return keepInMemory(sideError);
+  }
   auto fresh = std::make_unique<Connection>();
   Outcome outcome = fresh->Load(file, loadReadOnly);
   if (outcome.failure == Failure::ReadOnly) {
@@ -398,6 +445,7 @@ bool ProgressStore::Open(const fs::path& file) {
     }
     Report("progress store: " + name + " is damaged or not a progress store (" + outcome.reason + "); moved it to " +
            aside.string() + " and started a fresh store");
+    replacedDamaged = true;
     fresh = std::make_unique<Connection>();
     outcome = fresh->Load(file);
   }
@@ -458,14 +506,18 @@ void ProgressStore::Set(std::string_view key, StoreValue value) {
   if (onSet) onSet(it->first, it->second.value);
 }
 
-bool ProgressStore::Flush() { return Flush(false); }
+bool ProgressStore::Flush() { return Flush(FlushKind::Point); }
 
-bool ProgressStore::FinalFlush() { return Flush(true); }
+bool ProgressStore::FinalFlush() { return Flush(FlushKind::Final); }
 
-bool ProgressStore::Flush(bool final) {
+bool ProgressStore::FrameFlush() { return Flush(FlushKind::Frame); }
+
+bool ProgressStore::Flush(FlushKind kind) {
   if (!connection) return false;  // Open already reported why
   if (dirtyKeys.empty()) return true;
+  const bool final = kind == FlushKind::Final;
   Connection& c = *connection;
+  sqlite3_busy_timeout(c.db.get(), kind == FlushKind::Frame ? 0 : kBusyTimeoutMs);
   auto step = [](sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);

@@ -46,6 +46,8 @@ class ProgressStore {
   bool Open(const std::filesystem::path& file);
   [[nodiscard]] bool IsPersistent() const noexcept;
   [[nodiscard]] bool IsReadOnly() const noexcept { return readOnly; }
+  // The last Open found a damaged file, moved it aside and started an empty store.
+  [[nodiscard]] bool ReplacedDamagedFile() const noexcept { return replacedDamaged; }
 
   // A key stored with another kind reads as the default.
   [[nodiscard]] int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -62,6 +64,9 @@ class ProgressStore {
   bool Flush();
   // The flush at quit: there is no next one, so a failure names what is lost.
   bool FinalFlush();
+  // The flush at the end of a frame: it never waits for a lock another program holds on the
+  // file (the game would stall); a busy or failing store keeps its changes for the next one.
+  bool FrameFlush();
 
   [[nodiscard]] std::vector<std::pair<std::string, StoreValue>> Entries() const;  // sorted by key
   [[nodiscard]] std::size_t DirtyCount() const noexcept;
@@ -84,7 +89,8 @@ class ProgressStore {
   struct Connection;
 
   void Set(std::string_view key, StoreValue value);
-  bool Flush(bool final);
+  enum class FlushKind { Point, Final, Frame };
+  bool Flush(FlushKind kind);
   [[nodiscard]] const StoreValue* Find(std::string_view key) const;
   void Report(const std::string& message) const;
 
@@ -95,6 +101,7 @@ class ProgressStore {
   std::filesystem::path filePath;
   bool flushFailing = false;  // one error line per run of failed flushes
   bool readOnly = false;
+  bool replacedDamaged = false;
 };
 
 }  // namespace zorv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -13,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/log.h"
+#include "platform/services/json_reader.h"
 
 namespace zorv {
 namespace {
@@ -160,9 +163,11 @@ void RemoteConfig::Load() {
   std::ifstream in(file_, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json doc;
+  std::string readError;
   std::map<std::string, std::string> values;
-  bool good = doc.is_object() && doc.contains("active") && doc["active"].is_object();
+  bool good = ReadJson(text.str(), doc, readError) && doc.is_object() && doc.contains("active") &&
+              doc["active"].is_object();
   if (good) {
     for (const auto& [key, value] : doc["active"].items()) {
       if (!value.is_string()) {
@@ -190,18 +195,23 @@ void RemoteConfig::Save() {
   std::filesystem::path temp = file_;
   temp += ".tmp";
   {
+    errno = 0;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
     if (!out) {
-      log_->Error("Remote configuration: cannot write " + temp.string());
+      const int reason = errno;
+      log_->Error("Remote configuration: cannot write " + temp.string() +
+                  (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) +
+                  "; the active values hold for this run only");
       std::filesystem::remove(temp, ec);
       return;
     }
   }
   std::filesystem::rename(temp, file_, ec);
   if (ec) {
-    log_->Error("Remote configuration: cannot replace " + file_.string() + ": " + ec.message());
+    log_->Error("Remote configuration: cannot replace " + file_.string() + ": " + ec.message() +
+                "; the active values hold for this run only");
     std::filesystem::remove(temp, ec);
   }
 }

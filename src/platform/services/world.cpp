@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
+#include "platform/services/json_reader.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/screen.h"
 
@@ -240,10 +241,9 @@ void ReadInto(const json& doc, World& w) {
 
 bool ReadWorld(std::string_view text, World& world, std::string& error) {
   json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    error = std::string("world: not valid JSON: ") + e.what();
+  std::string readError;
+  if (!ReadJson(text, doc, readError)) {
+    error = "world: " + readError;
     return false;
   }
   World next = world;  // members the document leaves out keep their values

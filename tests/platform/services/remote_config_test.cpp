@@ -152,8 +152,10 @@ TEST_F(Remote, ActivatedValuesPersistAcrossRunsAndAFailedFetchKeepsThem) {
 
 TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
   fs::create_directories(folder);
-  for (const char* text : {"not json", "{\"active\": [1]}", "{\"active\": {\"k\": 3}}", "[]"}) {
-    SCOPED_TRACE(text);
+  const std::string deep = R"({"active": {"k": )" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  for (const std::string& text : {std::string("not json"), std::string("{\"active\": [1]}"),
+                                  std::string("{\"active\": {\"k\": 3}}"), std::string("[]"), deep}) {
+    SCOPED_TRACE(text.substr(0, 40));
     std::ofstream(folder / "remote_config.json") << text;
     Engine engine;
     std::vector<std::string> warnings;
@@ -164,6 +166,20 @@ TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
     EXPECT_TRUE(remote.AllValues().empty());
     EXPECT_EQ(warnings.size(), 1u);
   }
+}
+
+TEST_F(Remote, AFileThatCannotBeWrittenSaysWhy) {
+  std::ofstream(folder) << "a file where the save folder should be";
+  Engine engine;
+  std::vector<std::string> errors;
+  engine.log().AddListener([&](LogLevel level, std::string_view line) {
+    if (level == LogLevel::Error) errors.emplace_back(line);
+  });
+  Make(engine).SetActiveValue("Banner_Ad_Active", "false");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Remote configuration: cannot write " + (folder / "remote_config.json.tmp").string() +
+                           ": Not a directory; the active values hold for this run only");
+  EXPECT_TRUE(engine.services().Find<RemoteConfig>()->GetBool("Banner_Ad_Active") == false);
 }
 
 }  // namespace

@@ -22,10 +22,18 @@ TEST(World, TheEmbeddedDefaultReadsAndScriptsTheProbeSites) {
   EXPECT_TRUE(world.ads.is_object());
 }
 
+std::string Nested(int depth, char open, char close) { return std::string(depth, open) + std::string(depth, close); }
+
+std::string NestedObjects(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"a":)";
+  return text + "1" + std::string(depth, '}');
+}
+
 TEST(World, ABadDocumentNamesTheMemberAndChangesNothing) {
   struct Case {
-    const char* doc;
-    const char* member;  // expected in the error text
+    std::string doc;
+    std::string member;  // expected in the error text
   };
   const Case cases[] = {
       {"{", "not valid JSON"},
@@ -49,19 +57,36 @@ TEST(World, ABadDocumentNamesTheMemberAndChangesNothing) {
       {R"({"installedPackages": ["a", 2]})", "installedPackages[1]"},
       {R"({"packageQueryFails": "no"})", "packageQueryFails"},
       {R"({"ads": []})", "ads: expected an object"},
+      // Any depth: the readers stop at 64 levels and name where.
+      {R"({"remote": {"values": {"doc": )" + Nested(100000, '[', ']') + "}}}",
+       "world: remote.values.doc[0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
+      {R"({"ads": {"units": )" + Nested(200000, '[', ']') + "}}",
+       "world: ads.units[0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
+      {R"({"websites": )" + NestedObjects(70000) + "}", "world: websites.a.a.a.a.a.a.a.a.a.a.a...: nested deeper"},
+      {Nested(65, '[', ']'), "world: [0][0][0][0][0][0][0][0][0][0][0][0]...: nested deeper than 64 levels"},
   };
   World base;
   std::string error;
   ASSERT_TRUE(ReadWorld(DefaultWorldText(), base, error));
   const nlohmann::json before = WorldToJson(base);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.doc);
+    SCOPED_TRACE(c.doc.substr(0, 80));
     World world = base;
     error.clear();
     EXPECT_FALSE(ReadWorld(c.doc, world, error));
     EXPECT_NE(error.find(c.member), std::string::npos) << error;
     EXPECT_EQ(WorldToJson(world), before);
   }
+}
+
+TEST(World, ADeepDocumentWithinTheLimitReads) {
+  World base;
+  std::string error;
+  ASSERT_TRUE(ReadWorld(DefaultWorldText(), base, error));
+  // A remote value is kept as its text.
+  const std::string doc = Nested(60, '[', ']');
+  ASSERT_TRUE(ReadWorld(R"({"remote": {"values": {"doc": )" + doc + "}}}", base, error)) << error;
+  EXPECT_EQ(base.remote.published.at("doc"), doc);
 }
 
 TEST(World, ADocumentReplacesOnlyTheMembersItGivesAndRoundTrips) {
