@@ -49,6 +49,7 @@ test-tsan: setup
 
 bench: build
 	@./$(BUILD)/bench/zorv_bench
+	@./$(BUILD)/bench/zorv_memory_bench
 	@if [ -x ./$(BUILD)/bench/zorv_window_bench ]; then ./$(BUILD)/bench/zorv_window_bench; fi
 
 clean:

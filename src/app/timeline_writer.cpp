@@ -94,9 +94,9 @@ void TimelineWriter::SampleBanners() {
   // A view whose load failed may be destroyed by its callback in the same frame: the record
   // of the failure says what happened before it went.
   std::map<std::string, int, std::less<>> failedUnits;
-  const auto& records = sandbox->Records();
-  for (; adRecordsSeen_ < records.size(); ++adRecordsSeen_)
-    if (records[adRecordsSeen_].what == "failedToLoad") ++failedUnits[records[adRecordsSeen_].unitId];
+  adRecordsSeen_ = sandbox->RecordLog().ReadFrom(adRecordsSeen_, [&](const AdsSdkRecord& r) {
+    if (r.what == "failedToLoad") ++failedUnits[r.unitId];
+  });
 
   const AdController* controller = AdController::instance.Get();
   auto emit = [&](const std::string& kind, const char* what, const BannerViewInfo* view, const std::string& unit) {

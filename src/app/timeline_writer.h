@@ -57,7 +57,7 @@ class TimelineWriter {
   std::string pending_;  // whole lines not written yet
   double lastFlush_ = 0;
   std::map<std::uint64_t, BannerSeen> banners_;  // live views by id, as last seen
-  std::size_t adRecordsSeen_ = 0;
+  std::uint64_t adRecordsSeen_ = 0;  // the number of the next ads record to read
   double nextOverlaySample_ = 0;
   std::string overlayWritten_;  // the summary of the last "overlay" line; empty: nothing drawn
 };

@@ -293,7 +293,7 @@ double AdsSdkSandbox::Draw() {
 }
 
 void AdsSdkSandbox::Record(const std::string& unitId, std::string what, std::string detail) {
-  records_.push_back(AdsSdkRecord{Now(), unitId, std::move(what), std::move(detail)});
+  records_.Push(AdsSdkRecord{Now(), unitId, std::move(what), std::move(detail)});
 }
 
 void AdsSdkSandbox::At(double delay, Step step) {
