@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/ad_watch.h"
+#include "app/read_decimal.h"
 #include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
@@ -33,7 +34,7 @@ double ShortestDigits(double v) {
   char buffer[32];
   auto written = std::to_chars(buffer, buffer + sizeof buffer, f);
   double shortest = v;
-  if (written.ec == std::errc()) (void)std::from_chars(buffer, written.ptr, shortest);
+  if (written.ec == std::errc()) (void)ReadDecimal(buffer, written.ptr, shortest);
   return shortest;
 }
 
