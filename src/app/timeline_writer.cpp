@@ -92,6 +92,17 @@ void TimelineWriter::Tick() {
 void TimelineWriter::SampleBanners() {
   const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_);
   if (!sandbox) return;
+  // Most frames change no view: then there is nothing to compare.
+  const AdController* controller = AdController::instance.Get();
+  const std::uint64_t revision = sandbox->BannerRevision();
+  const bool sameUnits = (controller != nullptr) == sawController_ &&
+                         (!controller || (controller->ANDROID_Banner == bannerUnit_ &&
+                                          controller->ANDROID_NativeBanner == nativeUnit_));
+  if (revision == bannerRevision_ && sameUnits) return;
+  bannerRevision_ = revision;
+  sawController_ = controller != nullptr;
+  bannerUnit_ = controller ? controller->ANDROID_Banner : std::string();
+  nativeUnit_ = controller ? controller->ANDROID_NativeBanner : std::string();
   // A view whose load failed may be destroyed by its callback in the same frame: the record
   // of the failure says what happened before it went.
   std::map<std::string, int, std::less<>> failedUnits;
@@ -99,7 +110,6 @@ void TimelineWriter::SampleBanners() {
     if (r.what == "failedToLoad") ++failedUnits[r.unitId];
   });
 
-  const AdController* controller = AdController::instance.Get();
   auto emit = [&](const std::string& kind, const char* what, const BannerViewInfo* view, const std::string& unit) {
     EngineEvent event{"banner", {{"kind", kind}, {"what", std::string(what)}, {"unit", unit}}};
     if (view) {

@@ -21,6 +21,7 @@
 // full-screen ad that earns nothing; it keeps no age limit.
 //
 // While the device info service reports no network, every load fails with a network error.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -145,6 +146,9 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   static constexpr std::size_t kKeptRecords = 1000;
   [[nodiscard]] const std::deque<AdsSdkRecord>& Records() const noexcept { return records_.Items(); }
   [[nodiscard]] const RecentRecords<AdsSdkRecord>& RecordLog() const noexcept { return records_; }
+  // Moves whenever a banner view may have changed (a record, or a view destroyed): a reader of
+  // BannerViews() that saw this value before has nothing new to see.
+  [[nodiscard]] std::uint64_t BannerRevision() const noexcept { return records_.Total() + bannerViewsEnded_->load(); }
   [[nodiscard]] const AdsRequestConfiguration& RequestConfiguration() const noexcept { return requestConfiguration_; }
   [[nodiscard]] bool Initialized() const noexcept { return initialized_; }
 
@@ -199,6 +203,7 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   bool failNextLoad_ = false;
   bool failNextShow_ = false;
   RecentRecords<AdsSdkRecord> records_{kKeptRecords};
+  std::shared_ptr<std::atomic<std::uint64_t>> bannerViewsEnded_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace zorv
