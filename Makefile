@@ -1,16 +1,18 @@
 # make play: build and run the game headless (ARGS="--seconds 60" to pass options).
 # make test: build and run every test. make test-asan: the same under ASan+UBSan.
 # make test-tsan: the tests labelled `threads` under ThreadSanitizer.
+# make test-libcxx: the replay tests built by clang 16 with libc++, against the same recordings.
 # make window: the game in a window, played with mouse and keyboard (ARGS="--size 1920x1080").
 # make screenshots: the README's pictures under docs/ again, drawn offscreen.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+LIBCXX_BUILD ?= build-libcxx
 JOBS ?= $(shell nproc)
 WERROR ?= ON
 ARGS ?=
 
-.PHONY: setup configure build play window screenshots test test-asan test-tsan bench clean
+.PHONY: setup configure build play window screenshots test test-asan test-tsan test-libcxx bench clean
 
 setup:
 	@sh scripts/setup.sh
@@ -47,9 +49,16 @@ test-tsan: setup
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads
 
+# Only the game: the replays need nothing else.
+test-libcxx: setup
+	@cmake -S . -B $(LIBCXX_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 -DZORV_LIBCXX=ON -DZORV_BENCH=OFF -DZORV_WINDOW=OFF -DZORV_WERROR=$(WERROR) > /dev/null
+	@cmake --build $(LIBCXX_BUILD) -j $(JOBS) --target zorv
+	@cd $(LIBCXX_BUILD) && ctest --output-on-failure --no-tests=error -R '^autoplay\.replay_'
+
 bench: build
 	@./$(BUILD)/bench/zorv_bench
+	@./$(BUILD)/bench/zorv_memory_bench
 	@if [ -x ./$(BUILD)/bench/zorv_window_bench ]; then ./$(BUILD)/bench/zorv_window_bench; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(LIBCXX_BUILD)

@@ -22,9 +22,19 @@ using namespace zorv;
 // the level fades in from black, its first 1.7 s, a frame costs about 6 ms more: a translucent
 // fill of the whole screen in software.)
 struct LevelScene {
-  explicit LevelScene(int width, int height) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    renderer = SDL_CreateSoftwareRenderer(surface);
+  // `accelerated`: SDL's GPU renderer on a hidden offscreen window; `renderer` stays null where
+  // the platform has none.
+  explicit LevelScene(int width, int height, bool accelerated = false) {
+    if (accelerated) {
+      SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+      window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+      renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      if (!renderer) return;
+    } else {
+      surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+      renderer = SDL_CreateSoftwareRenderer(surface);
+    }
     SessionSettings settings;
     settings.fresh = true;
     session = std::make_unique<GameSession>(std::move(settings));
@@ -59,9 +69,14 @@ struct LevelScene {
   ~LevelScene() {
     frame.reset();
     session.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    if (window) {
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
   }
+  SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<GameSession> session;
@@ -79,6 +94,23 @@ void BM_DrawLevelWith50Enemies(benchmark::State& state) {
   state.counters["widgets"] = static_cast<double>(scene.frame->Widgets().size());
 }
 BENCHMARK(BM_DrawLevelWith50Enemies)->Unit(benchmark::kMillisecond);
+
+// The same frame by the accelerated renderer, presented so the drawing is done when timed (on a
+// machine without a GPU, EGL's software rasteriser stands in: then it says little).
+void BM_DrawLevelWith50EnemiesAccelerated(benchmark::State& state) {
+  LevelScene scene(1280, 720, true);
+  if (!scene.frame) {
+    state.SkipWithError("no accelerated renderer on the offscreen driver");
+    return;
+  }
+  for (auto _ : state) {
+    scene.frame->Draw(scene.session->engine(), {});
+    SDL_RenderPresent(scene.renderer);
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(scene.renderer, &info) == 0) state.SetLabel(info.name);
+}
+BENCHMARK(BM_DrawLevelWith50EnemiesAccelerated)->Unit(benchmark::kMillisecond);
 
 // The world's triangles alone, without filling them.
 void BM_BuildWorldTriangles(benchmark::State& state) {

@@ -224,12 +224,10 @@ std::string AdWatch::FormatOfUnit(const std::string& unitId) const {
 void AdWatch::ReadAds() {
   const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_);
   if (!sandbox) return;
-  const auto& records = sandbox->Records();
-  for (; adsSeen_ < records.size(); ++adsSeen_) {
-    const AdsSdkRecord& r = records[adsSeen_];
+  adsSeen_ = sandbox->RecordLog().ReadFrom(adsSeen_, [this](const AdsSdkRecord& r) {
     if (r.unitId.empty()) {  // the SDK's own start-up: no format
       engine_.events().Emit("ad", {{"format", std::string()}, {"event", r.what}});
-      continue;
+      return;
     }
     if (r.what == "load" || r.what == "show") kinds_[r.unitId] = r.detail;
     // A unit keeps the format it was first seen with, so the tallies never move between formats.
@@ -256,30 +254,24 @@ void AdWatch::ReadAds() {
     EngineEvent event{"ad", {{"format", format}, {"event", r.what}, {"unit", r.unitId}}};
     if (!r.detail.empty()) event.fields.emplace_back("detail", r.detail);
     engine_.events().Emit(event);
-  }
+  });
 }
 
 void AdWatch::ReadAnalytics() {
   ServiceRegistry& services = engine_.services();
   if (const auto* app = services.Find<AppAnalyticsService>()) {
-    const auto& sent = app->Sent();
-    if (sent.size() < appSeen_) appSeen_ = appAttributed_ = 0;  // a test cleared them
-    for (; appSeen_ < sent.size(); ++appSeen_) {
-      ++sentNames_[sent[appSeen_].name];
-      engine_.events().Emit("analytics", {{"backend", std::string("app")},
-                                          {"name", sent[appSeen_].name},
-                                          {"params", ParamsText(sent[appSeen_].parameters)}});
-    }
+    appSeen_ = app->SentLog().ReadFrom(appSeen_, [this](const AppAnalyticsEvent& e) {
+      ++sentNames_[e.name];
+      engine_.events().Emit("analytics", {{"backend", std::string("app")}, {"name", e.name},
+                                          {"params", ParamsText(e.parameters)}});
+    });
   }
   if (const auto* custom = services.Find<EngineAnalyticsService>()) {
-    const auto& sent = custom->Sent();
-    if (sent.size() < engineSeen_) engineSeen_ = 0;
-    for (; engineSeen_ < sent.size(); ++engineSeen_) {
-      ++sentNames_[sent[engineSeen_].name];
-      engine_.events().Emit("analytics", {{"backend", std::string("engine")},
-                                          {"name", sent[engineSeen_].name},
-                                          {"params", ParamsText(sent[engineSeen_].values)}});
-    }
+    engineSeen_ = custom->SentLog().ReadFrom(engineSeen_, [this](const EngineAnalyticsEvent& e) {
+      ++sentNames_[e.name];
+      engine_.events().Emit("analytics", {{"backend", std::string("engine")}, {"name", e.name},
+                                          {"params", ParamsText(e.values)}});
+    });
   }
 }
 
@@ -304,13 +296,12 @@ void AdWatch::OnEvent(const EngineEvent& event) {
   if (!key.starts_with(kBucketPrefix) || event.Text("value") != "0") return;
   const auto* app = engine_.services().Find<AppAnalyticsService>();
   if (!app) return;
-  const auto& sent = app->Sent();
-  if (sent.size() < appAttributed_) appAttributed_ = 0;
-  if (sent.size() == appAttributed_ || sent.back().name != kRevenueEvent) return;
-  appAttributed_ = sent.size();
+  const auto& sent = app->SentLog();
+  if (sent.Total() == appAttributed_ || sent.Empty() || sent.Items().back().name != kRevenueEvent) return;
+  appAttributed_ = sent.Total();
   RevenueTally& tally = revenue_[key];
   ++tally.reports;
-  tally.reportedMicros += ValueMicros(sent.back());
+  tally.reportedMicros += ValueMicros(sent.Items().back());
 }
 
 AdWatch::AdState AdWatch::StateOf(std::string_view format) const {

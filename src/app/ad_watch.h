@@ -127,10 +127,11 @@ class AdWatch {
 
   Engine& engine_;
   std::size_t listener_ = 0;
-  std::size_t adsSeen_ = 0;
-  std::size_t appSeen_ = 0;
-  std::size_t engineSeen_ = 0;
-  std::size_t appAttributed_ = 0;             // app events already matched to a bucket's reset
+  // Numbers of the records and events read so far (the sandbox and the back-ends count them).
+  std::uint64_t adsSeen_ = 0;
+  std::uint64_t appSeen_ = 0;
+  std::uint64_t engineSeen_ = 0;
+  std::uint64_t appAttributed_ = 0;           // app events already matched to a bucket's reset
   std::map<std::string, std::string> kinds_;  // unit id -> the SDK's kind of object
   std::map<std::string, std::string> formatOfUnit_;
   std::map<std::string, AdState> units_;      // unit id -> what its ad does now

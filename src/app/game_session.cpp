@@ -26,17 +26,40 @@ EngineSettings EngineSettingsFor(const SessionSettings& s) {
 
 GameSession::GameSession(SessionSettings settings)
     : settings_(std::move(settings)), engine_(EngineSettingsFor(settings_)), clock_(engine_.clock()) {
-  engine_.log().AddListener([this](LogLevel level, std::string_view text) {
-    logLines_.push_back({level, std::string(text), Now()});
-    if (level == LogLevel::Error && settings_.onError) settings_.onError(text);
+  engine_.log().AddListener([this](LogLevel level, std::string_view text) { OnLog(level, text); });
+  engine_.OnSceneLoaded([this](const Scene& scene) {
+    if (firstScenes_.size() < kFirstScenes) {
+      firstScenes_.push_back({scene.Name(), Now()});
+    } else {
+      lastScenes_.Push({scene.Name(), Now()});
+    }
   });
-  engine_.OnSceneLoaded([this](const Scene& scene) { scenes_.push_back({scene.Name(), Now()}); });
   engine_.events().AddListener([this](const EngineEvent& event) {
     if (event.type == "quit" && quitTime_ < 0) quitTime_ = Now();
   });
 }
 
 GameSession::~GameSession() { (void)End(); }
+
+void GameSession::OnLog(LogLevel level, std::string_view text) {
+  LogLine line{level, std::string(text), Now()};
+  for (auto& [watchedText, first] : watched_)
+    if (!first && line.text.find(watchedText) != std::string::npos) first = line;
+  logLines_.Push(std::move(line));
+  if (level == LogLevel::Error && settings_.onError) settings_.onError(text);
+}
+
+void GameSession::WatchLog(const std::string& text) {
+  if (watched_.contains(text)) return;
+  watched_.emplace(text, FindLog(text));
+}
+
+std::optional<LogLine> GameSession::FindLog(std::string_view text) const {
+  if (auto watched = watched_.find(text); watched != watched_.end()) return watched->second;
+  for (const LogLine& line : logLines_.Items())
+    if (line.text.find(text) != std::string::npos) return line;
+  return std::nullopt;
+}
 
 std::optional<std::string> GameSession::Start() {
   if (started_) return std::nullopt;
@@ -173,16 +196,15 @@ std::optional<std::string> GameSession::End() {
 
 std::string GameSession::Summary() {
   std::string out = "Scenes:\n";
-  // A long run enters hundreds of scenes: keep the start and the end.
-  constexpr std::size_t kHead = 24, kTail = 8;
-  for (std::size_t i = 0; i < scenes_.size(); ++i) {
-    if (scenes_.size() > kHead + kTail + 1 && i == kHead) {
-      out += fmt::format("  ... {} more\n", scenes_.size() - kHead - kTail);
-      i = scenes_.size() - kTail - 1;
-      continue;
-    }
-    out += fmt::format("  {:8.2f}  {}\n", scenes_[i].realTime, scenes_[i].name);
+  for (const SceneVisit& visit : firstScenes_) out += fmt::format("  {:8.2f}  {}\n", visit.realTime, visit.name);
+  const std::deque<SceneVisit>& last = lastScenes_.Items();
+  std::size_t from = 0;
+  if (lastScenes_.Total() > last.size()) {
+    out += fmt::format("  ... {} more\n", lastScenes_.Total() - kLastScenes);
+    from = last.size() - kLastScenes;
   }
+  for (std::size_t i = from; i < last.size(); ++i)
+    out += fmt::format("  {:8.2f}  {}\n", last[i].realTime, last[i].name);
   out += "Progress:\n";
   const auto entries = engine_.store().Entries();
   if (entries.empty()) out += "  (empty)\n";

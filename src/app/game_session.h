@@ -1,11 +1,14 @@
 #pragma once
 // One run of the game: the engine, its save folder, the timeline, and the frame loop that
 // scripts and the plain `zorv play` drive. Time only moves when the session runs frames.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 #include "app/save_folder.h"
 #include "app/timeline_writer.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/recent_records.h"
 
 namespace zorv {
 
@@ -88,14 +92,28 @@ class GameSession {
   // The save folder held a saved game when the run started.
   [[nodiscard]] bool ContinuedSavedGame() const noexcept { return continued_; }
 
-  [[nodiscard]] const std::vector<SceneVisit>& Scenes() const noexcept { return scenes_; }
-  [[nodiscard]] const std::vector<LogLine>& LogLines() const noexcept { return logLines_; }
+  // The log is kept as counts and a window, so a run of days does not grow: the last
+  // kKeptLogLines lines, and every line since HoldLogFrom's number.
+  static constexpr std::size_t kKeptLogLines = 1000;
+  [[nodiscard]] const std::deque<LogLine>& LogLines() const noexcept { return logLines_.Items(); }
+  // Every line logged so far; the next line's number.
+  [[nodiscard]] std::uint64_t LogLineCount() const noexcept { return logLines_.Total(); }
+  void HoldLogFrom(std::uint64_t number) { logLines_.HoldFrom(number); }
+  // Lines containing `text` are followed from now on, from the first line still kept: FindLog
+  // then answers for the whole run however long it gets.
+  void WatchLog(const std::string& text);
+  // The first line containing `text`: of the whole run when watched, else of the lines kept.
+  [[nodiscard]] std::optional<LogLine> FindLog(std::string_view text) const;
   // The scenes entered with their times, then the store's values, sorted by key.
   [[nodiscard]] std::string Summary();
 
  private:
   void Step();
   void RunUntil(double realTime);
+  void OnLog(LogLevel level, std::string_view text);
+
+  // A long run enters hundreds of scenes: the summary shows the first and the last.
+  static constexpr std::size_t kFirstScenes = 24, kLastScenes = 8;
 
   SessionSettings settings_;
   TempFolder fresh_;             // outlives the engine, so the store is closed before removal
@@ -107,8 +125,10 @@ class GameSession {
   Autoplay autoplay_{engine_};
   AdWatch ads_{engine_};
   std::unique_ptr<TimelineWriter> timeline_;
-  std::vector<SceneVisit> scenes_;
-  std::vector<LogLine> logLines_;
+  std::vector<SceneVisit> firstScenes_;
+  RecentRecords<SceneVisit> lastScenes_{kLastScenes + 1};  // one more: 33 in all are all shown
+  RecentRecords<LogLine> logLines_{kKeptLogLines};
+  std::map<std::string, std::optional<LogLine>, std::less<>> watched_;  // text -> its first line
   double deadline_ = 0;
   double quitTime_ = -1;
   bool started_ = false;

@@ -75,7 +75,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // The window's options.
-  std::string size, orientation;
+  std::string size, orientation, renderer;
   std::vector<std::string> screenshots;
   auto* windowFlag = play->add_flag("--window", options.window, "Draw the game in a window, played with mouse and keyboard");
   play->add_option("--size", size, "The window's size in pixels (default 1280x720, 720x1280 in portrait)")
@@ -84,6 +84,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   play->add_option("--orientation", orientation, "portrait or landscape (default)")
       ->type_name("ORIENTATION")
       ->check(CLI::IsMember({"portrait", "landscape"}))
+      ->needs(windowFlag);
+  play->add_option("--renderer", renderer,
+                   "software, or accelerated (the GPU's; an error where there is none); default: accelerated where "
+                   "the platform offers it")
+      ->type_name("RENDERER")
+      ->check(CLI::IsMember({"software", "accelerated"}))
       ->needs(windowFlag);
   play->add_option("--screenshot-at", screenshots, "Write what the window shows at S simulated seconds to FILE.png (repeatable)")
       ->type_name("S FILE")
@@ -156,6 +162,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     return {std::nullopt, kUsageExitCode};
   }
   options.portrait = orientation == "portrait";
+  if (!renderer.empty())
+    options.renderer = renderer == "software" ? WindowRenderer::Software : WindowRenderer::Accelerated;
   if (!size.empty()) {
     int w = 0, h = 0;
     char x = 0, extra = 0;

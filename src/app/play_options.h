@@ -11,6 +11,10 @@
 
 namespace zorv {
 
+// Which of SDL's renderers draws the window: the accelerated one where the platform offers it
+// (not on the offscreen and dummy drivers), else software; or the one named.
+enum class WindowRenderer { Automatic, Software, Accelerated };
+
 struct PlayOptions {
   bool fresh = false;
   std::filesystem::path saveFolder;   // empty: the default save folder
@@ -29,6 +33,7 @@ struct PlayOptions {
   bool window = false;
   int windowWidth = 0, windowHeight = 0;  // 0: from the orientation
   bool portrait = false;
+  WindowRenderer renderer = WindowRenderer::Automatic;  // --renderer software|accelerated
   std::vector<std::pair<double, std::filesystem::path>> screenshots;  // --screenshot-at S FILE, by time
 };
 
@@ -39,7 +44,8 @@ inline constexpr double kMaxSimulatedSeconds = 10 * 365.25 * 24 * 3600;
 inline constexpr const char* kUsage =
     "Usage: zorv play [--fresh] [--save DIR] [--seconds S] [--fps N] [--seed N] [--timeline FILE]\n"
     "                 [--script FILE|-] [--interactive] [--debug] [--realtime]\n"
-    "                 [--window [--size WxH] [--orientation portrait|landscape] [--screenshot-at S FILE.png]...]\n";
+    "                 [--window [--size WxH] [--orientation portrait|landscape] [--renderer software|accelerated]\n"
+    "                           [--screenshot-at S FILE.png]...]\n";
 
 struct CommandLine {
   std::optional<PlayOptions> play;  // set when `zorv play` should run

@@ -1,6 +1,7 @@
 #include "app/scenario.h"
 
 #include "app/play_options.h"
+#include "app/read_decimal.h"
 
 #include <cctype>
 #include <charconv>
@@ -20,10 +21,11 @@ std::optional<T> ReadNumber(const std::string& word) {
   T value{};
   const char* first = word.data();
   const char* last = first + word.size();
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
   if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(value)) return std::nullopt;
+    if (ReadDecimal(first, last, value) != last || !std::isfinite(value)) return std::nullopt;
+  } else {
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last) return std::nullopt;
   }
   return value;
 }

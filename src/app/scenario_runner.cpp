@@ -184,16 +184,11 @@ struct ScenarioRunner::Visitor {
     return Fail(want + ", got " + Describe(*got));
   }
   StepOutcome operator()(const cmd::ExpectLog& c) {
-    const LogLine* found = nullptr;
-    for (const LogLine& line : session.LogLines())
-      if (line.text.find(c.text) != std::string::npos) {
-        found = &line;
-        break;
-      }
+    const std::optional<LogLine> found = session.FindLog(c.text);
     if (c.present) {
       if (found) return Pass();
       return Fail("expected a log line containing " + Quote(c.text) + ", got none in " +
-                  std::to_string(session.LogLines().size()) + " lines");
+                  std::to_string(session.LogLineCount()) + " lines");
     }
     if (!found) return Pass();
     return Fail("expected no log line containing " + Quote(c.text) + ", got " + Quote(found->text) + " at " +
@@ -375,15 +370,26 @@ struct ScenarioRunner::Visitor {
 };
 
 StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {
+  // Commands typed one by one are not known ahead: `expect log` sees at least every line since
+  // the previous command began.
+  session_.HoldLogFrom(previousStart_);
+  previousStart_ = session_.LogLineCount();
+  return Perform(command);
+}
+
+StepOutcome ScenarioRunner::Perform(const ScenarioCommand& command) {
   Visitor visitor{*this, session_, session_.engine()};
   return std::visit(visitor, command);
 }
 
 RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
+  // A script's log checks are known up front: they are answered for the whole run.
+  for (const ScenarioStep& step : scenario.steps)
+    if (const auto* expect = std::get_if<cmd::ExpectLog>(&step.command)) session_.WatchLog(expect->text);
   RunOutcome outcome;
   for (const ScenarioStep& step : scenario.steps) {
     if (finished_) break;
-    StepOutcome result = Execute(step.command);
+    StepOutcome result = Perform(step.command);
     ++outcome.stepsRun;
     if (!result.ok) {
       outcome.exitCode = 1;

@@ -2,6 +2,7 @@
 // Runs scenario commands against a started GameSession: actions move time or press things,
 // expectations compare what the game shows with what the line says.
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,10 +41,12 @@ class ScenarioRunner {
 
  private:
   struct Visitor;
+  StepOutcome Perform(const ScenarioCommand& command);
   GameSession& session_;
   bool finished_ = false;
   bool quitByScript_ = false;
   std::set<std::string> held_;  // buttons a hold has put a finger on
+  std::uint64_t previousStart_ = 0;  // the log's line count when the last command began
 };
 
 }  // namespace zorv

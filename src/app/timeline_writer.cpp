@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/ad_watch.h"
+#include "app/read_decimal.h"
 #include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
@@ -33,7 +34,7 @@ double ShortestDigits(double v) {
   char buffer[32];
   auto written = std::to_chars(buffer, buffer + sizeof buffer, f);
   double shortest = v;
-  if (written.ec == std::errc()) (void)std::from_chars(buffer, written.ptr, shortest);
+  if (written.ec == std::errc()) (void)ReadDecimal(buffer, written.ptr, shortest);
   return shortest;
 }
 
@@ -91,14 +92,24 @@ void TimelineWriter::Tick() {
 void TimelineWriter::SampleBanners() {
   const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine_);
   if (!sandbox) return;
+  // Most frames change no view: then there is nothing to compare.
+  const AdController* controller = AdController::instance.Get();
+  const std::uint64_t revision = sandbox->BannerRevision();
+  const bool sameUnits = (controller != nullptr) == sawController_ &&
+                         (!controller || (controller->ANDROID_Banner == bannerUnit_ &&
+                                          controller->ANDROID_NativeBanner == nativeUnit_));
+  if (revision == bannerRevision_ && sameUnits) return;
+  bannerRevision_ = revision;
+  sawController_ = controller != nullptr;
+  bannerUnit_ = controller ? controller->ANDROID_Banner : std::string();
+  nativeUnit_ = controller ? controller->ANDROID_NativeBanner : std::string();
   // A view whose load failed may be destroyed by its callback in the same frame: the record
   // of the failure says what happened before it went.
   std::map<std::string, int, std::less<>> failedUnits;
-  const auto& records = sandbox->Records();
-  for (; adRecordsSeen_ < records.size(); ++adRecordsSeen_)
-    if (records[adRecordsSeen_].what == "failedToLoad") ++failedUnits[records[adRecordsSeen_].unitId];
+  adRecordsSeen_ = sandbox->RecordLog().ReadFrom(adRecordsSeen_, [&](const AdsSdkRecord& r) {
+    if (r.what == "failedToLoad") ++failedUnits[r.unitId];
+  });
 
-  const AdController* controller = AdController::instance.Get();
   auto emit = [&](const std::string& kind, const char* what, const BannerViewInfo* view, const std::string& unit) {
     EngineEvent event{"banner", {{"kind", kind}, {"what", std::string(what)}, {"unit", unit}}};
     if (view) {

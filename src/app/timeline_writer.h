@@ -12,6 +12,7 @@
 // scene change, so `tail -f` follows a run and a killed run loses at most its last second.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -57,7 +58,11 @@ class TimelineWriter {
   std::string pending_;  // whole lines not written yet
   double lastFlush_ = 0;
   std::map<std::uint64_t, BannerSeen> banners_;  // live views by id, as last seen
-  std::size_t adRecordsSeen_ = 0;
+  std::uint64_t adRecordsSeen_ = 0;  // the number of the next ads record to read
+  // What the views were last compared at: the sandbox's banner revision and the controller's units.
+  std::uint64_t bannerRevision_ = std::numeric_limits<std::uint64_t>::max();
+  bool sawController_ = false;
+  std::string bannerUnit_, nativeUnit_;
   double nextOverlaySample_ = 0;
   std::string overlayWritten_;  // the summary of the last "overlay" line; empty: nothing drawn
 };

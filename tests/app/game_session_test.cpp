@@ -1,5 +1,6 @@
 #include "app/game_session.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,6 +36,43 @@ TEST(GameSession, SummaryListsScenesWithTimesThenTheStore) {
             "Progress:\n"
             "  Coins = 40\n"
             "  Name = Ada\n");
+}
+
+class Reloader : public Component {
+  void OnStart() override {
+    Invoke([this] { engine().LoadScene("Loop"); }, 0.1);
+  }
+};
+
+// A run of days enters thousands of scenes: the summary shows the first 24 and the last 8,
+// and the session keeps no more than those.
+TEST(GameSession, SummaryShowsTheFirstAndLastScenesOfALongRun) {
+  const struct {
+    int scenes;
+    const char* elided;  // empty: every scene is listed
+  } cases[] = {{33, ""}, {34, "  ... 2 more\n"}, {300, "  ... 268 more\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenes);
+    SessionSettings settings;
+    settings.content = [](Engine& e) {
+      e.AddScene("Loop", [](Engine& engine) { engine.CreateObject("Reloader").AddComponent<Reloader>(); });
+    };
+    GameSession session(std::move(settings));
+    std::vector<std::string> entered;
+    session.engine().OnSceneLoaded(
+        [&](const Scene&) { entered.push_back(fmt::format("  {:8.2f}  Loop\n", session.Now())); });
+    ASSERT_FALSE(session.Start());
+    while (static_cast<int>(entered.size()) < c.scenes) ASSERT_TRUE(session.RunFrames(1));
+    std::string want = "Scenes:\n";
+    for (int i = 0; i < c.scenes; ++i) {
+      if (*c.elided && i == 24) {
+        want += c.elided;
+        i = c.scenes - 8;
+      }
+      want += entered[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(session.Summary(), want + "Progress:\n  (empty)\n");
+  }
 }
 
 TEST(GameSession, ProgressOutlivesTheRunInItsSaveFolder) {

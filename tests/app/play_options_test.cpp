@@ -68,6 +68,23 @@ TEST(PlayOptions, ReadsEveryOption) {
   }
 }
 
+TEST(PlayOptions, TheWindowsRendererIsChosenByNameOrByThePlatform) {
+  const struct {
+    std::vector<std::string> args;
+    WindowRenderer want;
+  } cases[] = {
+      {{"play", "--window"}, WindowRenderer::Automatic},
+      {{"play", "--window", "--renderer", "software"}, WindowRenderer::Software},
+      {{"play", "--window", "--renderer", "accelerated"}, WindowRenderer::Accelerated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.command.play) << p.err;
+    EXPECT_EQ(p.command.play->renderer, c.want);
+  }
+}
+
 TEST(PlayOptions, SkillTakesCarelessPerfectOrANumberFromZeroToOne) {
   struct Case {
     const char* word;
@@ -127,6 +144,8 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
       {{"play", "--seconds", "315576001"}, "10 simulated years"},
       {{"play", "--remote", "PlayButtonAd"}, "--remote needs KEY=VALUE"},
       {{"play", "--remote", "=true"}, "--remote needs KEY=VALUE"},
+      {{"play", "--window", "--renderer", "gpu"}, "--renderer"},
+      {{"play", "--renderer", "software"}, "--renderer"},
   };
   for (const Bad& c : cases) {
     std::string line;

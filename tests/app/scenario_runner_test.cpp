@@ -243,5 +243,45 @@ TEST(ScenarioRunner, ABannerViewIsShownOnceLoadedAndHiddenWhenHidden) {
             "t.scn:1: expected banner adaptive shown, got hidden");
 }
 
+// More lines than the session keeps: the log checks must still see past them.
+void LogFiller(GameSession& session) {
+  for (std::size_t i = 0; i < GameSession::kKeptLogLines + 10; ++i) session.engine().log().Info("filler");
+}
+
+TEST(ScenarioRunner, AScriptsLogChecksCoverTheWholeRunWhileTheSessionKeepsAWindow) {
+  GameSession* running = nullptr;
+  bool filled = false;
+  SessionSettings settings = TestSettings();
+  settings.beforeFrame = [&] {
+    if (running && !filled && running->Now() > 0.2) {
+      filled = true;  // while the script waits, after "Title ready" of the first frame
+      LogFiller(*running);
+    }
+  };
+  GameSession session(std::move(settings));
+  ASSERT_FALSE(session.Start());
+  running = &session;
+  EXPECT_EQ(RunScript(session, "wait 0.5\nexpect log \"Title ready\"\nexpect no log ready").message,
+            "t.scn:3: expected no log line containing \"ready\", got \"Title ready\" at 0.00 s");
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(session.LogLines().size(), GameSession::kKeptLogLines);
+  EXPECT_EQ(session.LogLineCount(), GameSession::kKeptLogLines + 11);
+}
+
+TEST(ScenarioRunner, ATypedLogCheckSeesEveryLineSinceThePreviousCommand) {
+  GameSession session(TestSettings());
+  ASSERT_FALSE(session.Start());
+  ScenarioRunner runner(session);
+  ASSERT_TRUE(runner.Execute(cmd::Wait{0.1}).ok);
+  session.engine().log().Info("needle");
+  LogFiller(session);
+  EXPECT_TRUE(runner.Execute(cmd::ExpectLog{"needle", true}).ok);
+  StepOutcome gone = runner.Execute(cmd::ExpectLog{"needle", true});
+  EXPECT_FALSE(gone.ok) << "older than the previous command and more lines ago than are kept";
+  EXPECT_EQ(gone.message, "expected a log line containing \"needle\", got none in " +
+                              std::to_string(session.LogLineCount()) + " lines");
+  EXPECT_EQ(session.LogLines().size(), GameSession::kKeptLogLines);
+}
+
 }  // namespace
 }  // namespace zorv

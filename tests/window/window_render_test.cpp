@@ -218,6 +218,42 @@ TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
   ExpectTidy();
 }
 
+// Where the platform offers a GPU renderer (EGL on the offscreen driver counts), the window
+// draws with it: every widget lands where the software renderer puts it.
+TEST_F(WindowRenderTest, TheAcceleratedRendererLaysOutWhatTheSoftwareOneDoes) {
+  ToMenu();
+  (void)Draw();
+  const std::vector<WidgetBox> software = frame_->Widgets();
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  struct Gpu {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    ~Gpu() {
+      if (renderer) SDL_DestroyRenderer(renderer);
+      if (window) SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  } gpu;
+  gpu.window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(gpu.window, nullptr) << SDL_GetError();
+  gpu.renderer = SDL_CreateRenderer(gpu.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!gpu.renderer) GTEST_SKIP() << "no accelerated renderer here: " << SDL_GetError();
+  FrameRenderer frame(gpu.renderer, nullptr);  // after the renderer, so it goes first
+  frame.Draw(session_->engine(), {});
+  const Picture p = ReadPicture(gpu.renderer);
+  const std::vector<WidgetBox>& accelerated = frame.Widgets();
+  ASSERT_EQ(accelerated.size(), software.size());
+  for (std::size_t i = 0; i < software.size(); ++i) {
+    SCOPED_TRACE(software[i].object ? software[i].object->Name() : std::string("?"));
+    EXPECT_EQ(accelerated[i].object.Get(), software[i].object.Get());
+    EXPECT_EQ(accelerated[i].rect, software[i].rect);
+    EXPECT_EQ(accelerated[i].label, software[i].label);
+  }
+  ASSERT_EQ(p.width, kWidth);
+  for (const char* name : {"PlayBtn", "SettingBtn", "ExitBtn"}) ExpectButton(p, name);
+}
+
 TEST_F(WindowRenderTest, EveryMenuScreenFitsPhonesInBothOrientations) {
   ToMenu();
   struct Screen {

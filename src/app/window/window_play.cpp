@@ -170,8 +170,15 @@ int RunWindowPlay(const PlayOptions& options, std::istream& in, std::ostream& ou
     err << "zorv: --window: cannot open a window: " << SDL_GetError() << "\n";
     return kUsageExitCode;
   }
-  // Without a display the software renderer draws, the same pixels on every machine.
-  if (!headless) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  // The GPU draws where there is one; without a display the software renderer draws, the same
+  // pixels on every machine. A renderer asked for by name is that one or an error.
+  const WindowRenderer choice = options.renderer;
+  if (choice == WindowRenderer::Accelerated || (choice == WindowRenderer::Automatic && !headless))
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl.renderer && choice == WindowRenderer::Accelerated) {
+    err << "zorv: --window: no accelerated renderer here (" << SDL_GetError() << "); --renderer software draws without one\n";
+    return kUsageExitCode;
+  }
   if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) {
     err << "zorv: --window: cannot draw in the window: " << SDL_GetError() << "\n";

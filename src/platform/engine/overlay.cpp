@@ -79,6 +79,12 @@ struct OverlayTexturePool {
   std::map<std::uint64_t, Texture> live;
   std::uint64_t next = 1;
   std::vector<OverlayTextureEvent> events;
+  // The last of them only: a run of days creates and frees textures without end.
+  static constexpr std::size_t kKeptEvents = 1000;
+  void Note(OverlayTextureEvent event) {
+    if (events.size() >= 2 * kKeptEvents) events.erase(events.begin(), events.end() - kKeptEvents);
+    events.push_back(event);
+  }
   // Buffers of freed textures, kept for the next ones: a panel rebuilt on every size report
   // would otherwise map and fault in fresh pages each time.
   std::vector<PixelBuffer> spare;
@@ -263,13 +269,13 @@ void OverlayTexture::Upload() {
   if (t->pixels.empty()) t->pixels.Zero(t->Count());
   t->uploadIsPixels = true;  // no copy: drawing reads the pixels until they are written again
   t->uploaded.clear();
-  pool->events.push_back({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
+  pool->Note({OverlayTextureEvent::Kind::Upload, id_, t->width, t->height});
 }
 
 void OverlayTexture::Reset() {
   if (auto pool = pool_.lock()) {
     if (auto it = pool->live.find(id_); it != pool->live.end()) {
-      pool->events.push_back({OverlayTextureEvent::Kind::Free, id_, it->second.width, it->second.height});
+      pool->Note({OverlayTextureEvent::Kind::Free, id_, it->second.width, it->second.height});
       pool->Keep(it->second.pixels);
       pool->Keep(it->second.uploaded);
       pool->live.erase(it);
@@ -293,7 +299,7 @@ OverlayTexture Overlay::CreateTexture(int width, int height, bool mipmaps) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   t.pixels = pool_->Take(count);  // all zero until written
   pool_->live.emplace(id, std::move(t));
-  pool_->events.push_back({OverlayTextureEvent::Kind::Create, id, width, height});
+  pool_->Note({OverlayTextureEvent::Kind::Create, id, width, height});
   return OverlayTexture(pool_, id);
 }
 

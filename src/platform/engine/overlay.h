@@ -106,6 +106,7 @@ class Overlay {
   void DrawLabel(const Rect& rect, std::string text, const LabelStyle& style = {});
 
   [[nodiscard]] const std::vector<OverlayDraw>& Draws() const noexcept { return draws_; }
+  // The last 1,000 to 2,000 texture events, oldest first.
   [[nodiscard]] const std::vector<OverlayTextureEvent>& TextureEvents() const noexcept;
   [[nodiscard]] std::size_t LiveTextures() const noexcept;
   // The pixels drawing a texture uses (its last upload), for a renderer that shows them;

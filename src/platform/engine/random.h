@@ -1,5 +1,7 @@
 #pragma once
-// Seedable random source: the same seed gives the same run.
+// Seedable random source: the same seed gives the same run, with any standard library. The
+// generator's bits are mapped to ranges here rather than by the standard distributions, whose
+// algorithms each library chooses.
 #include <cstdint>
 #include <random>
 
@@ -13,9 +15,11 @@ class Random {
   void Seed(std::uint64_t seed) { gen_.seed(seed); }
   // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
   [[nodiscard]] int Range(int minInclusive, int maxExclusive);
-  // Float in [minInclusive, maxInclusive].
+  // Float from minInclusive up to maxInclusive (reached only by rounding); minInclusive when
+  // the range is empty.
   [[nodiscard]] float Range(float minInclusive, float maxInclusive);
-  [[nodiscard]] float Value() { return Range(0.0f, 1.0f); }
+  // Float in [0, 1): 24 random bits, every float of that spacing equally likely.
+  [[nodiscard]] float Value();
   [[nodiscard]] Vec3 InsideUnitSphere();
 
  private:

@@ -47,10 +47,12 @@ struct SandboxAdCore {
   float widthPx = 0, heightPx = 0;
   std::uint64_t adNumber = 0;  // which loaded ad, so a delayed open meets the one it meant
   std::uint64_t id = 0;        // the object's own, for those who read the views
+  // A banner view's end is counted here (any thread), so readers of the views see it without a walk.
+  std::shared_ptr<std::atomic<std::uint64_t>> viewsEnded;
 
   void Destroy() {
     std::lock_guard lock(raising);
-    destroyed = true;
+    if (!destroyed.exchange(true) && viewsEnded) viewsEnded->fetch_add(1);
   }
 };
 
@@ -293,7 +295,7 @@ double AdsSdkSandbox::Draw() {
 }
 
 void AdsSdkSandbox::Record(const std::string& unitId, std::string what, std::string detail) {
-  records_.push_back(AdsSdkRecord{Now(), unitId, std::move(what), std::move(detail)});
+  records_.Push(AdsSdkRecord{Now(), unitId, std::move(what), std::move(detail)});
 }
 
 void AdsSdkSandbox::At(double delay, Step step) {
@@ -605,6 +607,7 @@ void AdsSdkSandbox::LoadAppOpen(std::string unitId, ScreenOrientation orientatio
 
 std::unique_ptr<BannerView> AdsSdkSandbox::CreateBannerView(std::string unitId, AdSize size, AdPosition position) {
   auto core = NewCore(std::move(unitId), AdsSdkFormat::Banner);
+  core->viewsEnded = bannerViewsEnded_;
   core->size = size;
   core->position = position;
   return std::make_unique<SandboxBannerView>(std::move(core));

@@ -21,7 +21,10 @@
 // full-screen ad that earns nothing; it keeps no age limit.
 //
 // While the device info service reports no network, every load fails with a network error.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/recent_records.h"
 #include "platform/engine/service_registry.h"
 #include "platform/services/ads_sdk.h"
 #include "platform/services/ads_sdk_config.h"
@@ -138,7 +142,13 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
 
   [[nodiscard]] const AdsNetworkConfig& Config() const noexcept { return config_; }
   void SetConfig(AdsNetworkConfig config) { config_ = std::move(config); }
-  [[nodiscard]] const std::vector<AdsSdkRecord>& Records() const noexcept { return records_; }
+  // The last kKeptRecords records, oldest first; RecordLog() counts every one.
+  static constexpr std::size_t kKeptRecords = 1000;
+  [[nodiscard]] const std::deque<AdsSdkRecord>& Records() const noexcept { return records_.Items(); }
+  [[nodiscard]] const RecentRecords<AdsSdkRecord>& RecordLog() const noexcept { return records_; }
+  // Moves whenever a banner view may have changed (a record, or a view destroyed): a reader of
+  // BannerViews() that saw this value before has nothing new to see.
+  [[nodiscard]] std::uint64_t BannerRevision() const noexcept { return records_.Total() + bannerViewsEnded_->load(); }
   [[nodiscard]] const AdsRequestConfiguration& RequestConfiguration() const noexcept { return requestConfiguration_; }
   [[nodiscard]] bool Initialized() const noexcept { return initialized_; }
 
@@ -194,7 +204,8 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   std::optional<AdPlayerPolicy> playerOverride_;
   bool failNextLoad_ = false;
   bool failNextShow_ = false;
-  std::vector<AdsSdkRecord> records_;
+  RecentRecords<AdsSdkRecord> records_{kKeptRecords};
+  std::shared_ptr<std::atomic<std::uint64_t>> bannerViewsEnded_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace zorv

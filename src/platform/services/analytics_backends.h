@@ -1,12 +1,18 @@
 #pragma once
 // The two analytics back-ends as sandboxes: they record what they were sent and fail on command.
 // A failed send returns false with the failure's text in LastError() and records nothing.
+// Each keeps the last kKeptEvents events it was sent and counts all of them, so a run of days
+// does not grow; the command reads them after every frame.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/engine/recent_records.h"
 
 namespace zorv {
 
@@ -20,9 +26,13 @@ template <class E>
 class RecordingAnalyticsBackend {
  public:
   using Event = E;
+  static constexpr std::size_t kKeptEvents = 1000;
 
-  [[nodiscard]] const std::vector<Event>& Sent() const noexcept { return sent_; }
-  void ClearSent() noexcept { sent_.clear(); }
+  // The last kKeptEvents events sent, oldest first.
+  [[nodiscard]] const std::deque<Event>& Sent() const noexcept { return sent_.Items(); }
+  // The same with the count of every event sent, for readers that follow along.
+  [[nodiscard]] const RecentRecords<Event>& SentLog() const noexcept { return sent_; }
+  void ClearSent() noexcept { sent_.Clear(); }
   // The next `count` sends fail (-1: every send until set again).
   void FailNext(int count, std::string error = "analytics service unavailable") {
     failures_ = count < -1 ? -1 : count;
@@ -37,12 +47,12 @@ class RecordingAnalyticsBackend {
       lastError_ = failText_;
       return false;
     }
-    sent_.push_back(std::move(event));
+    sent_.Push(std::move(event));
     return true;
   }
 
  private:
-  std::vector<Event> sent_;
+  RecentRecords<Event> sent_{kKeptEvents};
   int failures_ = 0;
   std::string failText_;
   std::string lastError_;

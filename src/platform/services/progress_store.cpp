@@ -285,10 +285,10 @@ struct ProgressStore::Connection {
 
   // Opens, checks and loads the file; on failure the caller drops this connection. A
   // read-only load only reads: nothing is created, converted or prepared for writing.
-  [[nodiscard]] Outcome Load(const fs::path& file, bool readOnly = false) {
+  [[nodiscard]] Outcome Load(const fs::path& file, bool onlyRead = false) {
     sqlite3* raw = nullptr;
     int rc = SQLITE_OK;
-    if (readOnly) {
+    if (onlyRead) {
       rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
       if (rc == SQLITE_OK) rc = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
@@ -307,7 +307,7 @@ struct ProgressStore::Connection {
     // Closing normally checkpoints and deletes the -wal; a file that fails the checks below
     // must be moved aside exactly as found, so that waits until it passes.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (!readOnly && sqlite3_db_readonly(raw, "main") == 1) {
+    if (!onlyRead && sqlite3_db_readonly(raw, "main") == 1) {
       return {Failure::ReadOnly, "the file is read-only"};
     }
 
@@ -352,7 +352,7 @@ struct ProgressStore::Connection {
     if (!outcome.Ok()) return outcome;
     if (check != "ok") return {Failure::Damaged, "integrity check failed: " + check};
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    if (readOnly) return hasPrefs ? LoadRows(raw) : Outcome{};
+    if (onlyRead) return hasPrefs ? LoadRows(raw) : Outcome{};
 
     // WAL: a killed process keeps every committed flush and never tears the file.
     // NORMAL skips the fsync per commit; only power loss could drop the last flushes.

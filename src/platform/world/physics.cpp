@@ -617,8 +617,10 @@ void Physics::RebuildQueryBoxes() {
     cellSize_ = std::max({std::sqrt(4.0f * spanX * spanZ / static_cast<float>(std::max<std::size_t>(count, 1))),
                           2.0f * usual, spanX / kMaxCells, spanZ / kMaxCells});
   };
-  float x0, x1, z0, z1;
-  sizeCells(x0, x1, z0, z1, extentOf(queryBoxes_, 8.0f * usual, x0, x1, z0, z1));
+  // Measured first: the order a call reads its arguments in is each compiler's own.
+  float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  const std::size_t usualCount = extentOf(queryBoxes_, 8.0f * usual, x0, x1, z0, z1);
+  sizeCells(x0, x1, z0, z1, usualCount);
   wideLimit_ = 8.0f * cellSize_;
   std::size_t n = 0;
   for (const QueryBox& q : queryBoxes_) {
