@@ -17,6 +17,7 @@
 #include "app/window/frame_renderer.h"
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
+#include "ads/ad_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/ui.h"
 
@@ -62,6 +63,7 @@ class WindowRenderTest : public ::testing::Test {
     Resize(kWidth, kHeight);
   }
   void TearDown() override {
+    input_.reset();
     runner_.reset();
     FreePicture();
     session_.reset();
@@ -79,6 +81,7 @@ class WindowRenderTest : public ::testing::Test {
     frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr);
   }
   void FreePicture() {
+    input_.reset();
     frame_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -198,12 +201,42 @@ class WindowRenderTest : public ::testing::Test {
   }
   void ClickOn(const Rect& r) { Click(r.x + r.width / 2, r.y + r.height / 2); }
 
+  // One router for a test's keys, so a held key stays held across frames.
+  InputRouter& Input() {
+    if (!input_) input_ = std::make_unique<InputRouter>(*session_, *frame_);
+    return *input_;
+  }
+  void KeyEvent(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    Input().OnEvent(e);
+  }
+  void Tap(SDL_Keycode key) {
+    KeyEvent(key, true);
+    KeyEvent(key, false);
+  }
+  // Frames as the window runs them: the held keys act, then the game steps.
+  void RunWithKeys(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Input().BeforeFrame(session_->engine().settings().frameStep);
+      (void)session_->RunFrames(1);
+    }
+  }
+  [[nodiscard]] int RecordsOf(std::string_view what) const {
+    int n = 0;
+    for (const AdsSdkRecord& r : AdsSdkSandbox::Of(session_->engine())->Records())
+      if (r.what == what) ++n;
+    return n;
+  }
+
   int width_ = kWidth, height_ = kHeight;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<FrameRenderer> frame_;
   std::unique_ptr<ScenarioRunner> runner_;
+  std::unique_ptr<InputRouter> input_;
 };
 
 TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
@@ -528,6 +561,71 @@ TEST_F(WindowRenderTest, AdWatchedToItsEndOffersTheRewardAndEarnsIt) {
             static_cast<int>(card.finished.width * card.finished.height / 2));
   ClickOn(card.finished);
   Play("wait 1\nexpect ad REWARDED_INTERSTITIAL none\nexpect int Coins 1500\n");
+}
+
+// A touch on a banner is the banner's: it opens the banner, and the garage's Select button
+// drawn beneath (or anything else there) is not pressed.
+TEST_F(WindowRenderTest, ClickOnABannerOpensItAndPressesNothingUnderIt) {
+  ToMenu();
+  Play("press GarageBtn\nwait 2\nexpect shown VahicleSelectPnl\n");
+  (void)Draw();
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  const std::vector<ShownBannerInfo> banners = sandbox->ShownBanners();
+  ASSERT_FALSE(banners.empty());
+  const int openedBefore = RecordsOf("opening");
+  for (const ShownBannerInfo& banner : banners) {
+    SCOPED_TRACE(banner.unitId);
+    const Rect r = BannerRectFor(banner, width_, height_);
+    // Where a button lies under the banner, there; else the banner's middle.
+    float x = r.x + r.width / 2, y = r.y + r.height / 2;
+    for (const WidgetBox& b : frame_->Widgets())
+      if (b.pressable && Overlap(b.rect, r)) {
+        x = std::max(b.rect.x, r.x) + 2;
+        y = std::max(b.rect.y, r.y) + 2;
+      }
+    Click(x, y);
+  }
+  Play("frames 2\nexpect shown VahicleSelectPnl\nexpect hidden EpisodeSelectionPanel\n");
+  EXPECT_EQ(RecordsOf("opening") - openedBefore, static_cast<int>(banners.size()));
+}
+
+// While a full-screen ad is up the game gets no keys: no walking, no pause under it.
+TEST_F(WindowRenderTest, KeysReachNothingWhileAFullScreenAdIsUp) {
+  ToLevel();
+  AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
+  // The free-play timer's occasion, in the middle of the fight.
+  ASSERT_TRUE(AdController::instance);
+  AdController::instance->ShowAd(AdController::AdType::INTERSTITIAL);
+  Play("wait 3\n");
+  ASSERT_TRUE(sandbox->ShowsAd());
+  (void)Draw();
+  GameObject* player = session_->engine().FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  const Vec3 before = player->transform().Position();
+  KeyEvent(SDLK_w, true);
+  RunWithKeys(30);
+  KeyEvent(SDLK_w, false);
+  EXPECT_LT(Distance(player->transform().Position(), before), 0.05f) << "walked under the ad";
+  Tap(SDLK_ESCAPE);
+  Play("frames 2\nexpect hidden PauseDialog\nexpect timescale 1\n");
+  EXPECT_TRUE(sandbox->ShowsAd());
+}
+
+// Esc and P pause when playing and resume when paused; a second press never pauses again.
+TEST_F(WindowRenderTest, EscAndPToggleThePause) {
+  ToLevel();
+  (void)Draw();
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_p}) {
+    SCOPED_TRACE(SDL_GetKeyName(key));
+    Tap(key);
+    Play("frames 1\nexpect shown PauseDialog\n");
+    EXPECT_LT(session_->engine().clock().TimeScale(), 0.5);
+    Tap(key);
+    Play("frames 1\nexpect hidden PauseDialog\nexpect timescale 1\n");
+  }
 }
 
 }  // namespace
