@@ -3,7 +3,7 @@
 set -eu
 packages="make g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev \
 libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-16 libclang-rt-16-dev \
-libsdl2-dev libimgui-dev libstb-dev"
+libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

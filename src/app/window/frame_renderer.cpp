@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <system_error>
+#include <tuple>
 #include <fmt/format.h>
 
 #include "platform/engine/engine.h"
@@ -22,7 +25,20 @@ namespace zorv {
 
 namespace {
 
-constexpr float kFontPixels = 26;  // the font is rasterised once at this size and scaled
+// The sizes the font is rasterised at; a label takes the nearest one at or above its size
+// and is scaled down from it, so text stays sharp.
+constexpr float kFontSizes[] = {20, 32, 52};
+constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
+
+ImFont* FontFor(float size) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* best = ImGui::GetFont();
+  for (ImFont* font : atlas->Fonts) {
+    best = font;
+    if (font->FontSize >= size) break;
+  }
+  return best;
+}
 
 ImU32 Col(const Color& c, float alpha = 1) {
   auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -34,16 +50,60 @@ ImVec2 Max(const Rect& r) { return ImVec2(r.x + r.width, r.y + r.height); }
 
 // Text in a box, clipped to it and centred across; along, from the left (0), the middle (0.5)
 // or the right (1).
+// A line too long for its box wraps when the box has room for the lines.
 void Label(ImDrawList* draw, const Rect& box, const std::string& text, float size, ImU32 color, float align) {
   if (text.empty() || size < 4 || box.width < 1 || box.height < 1) return;
-  ImFont* font = ImGui::GetFont();
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  ImFont* font = FontFor(size);
+  ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  float wrap = 0;
+  if (extent.x > box.width - 8) {
+    const ImVec2 wrapped = font->CalcTextSizeA(size, FLT_MAX, box.width - 8, text.c_str());
+    if (wrapped.y <= box.height + 2) wrap = box.width - 8, extent = wrapped;
+  }
   const float pad = 4 * (1 - 2 * std::fabs(align - 0.5f));  // none when centred
   const float x = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - extent.x) * align;
   const float y = box.y + (box.height - extent.y) * 0.5f;
   draw->PushClipRect(Min(box), Max(box), true);
-  draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
+  if (wrap > 0) {
+    // Line by line, each centred as the box's one line would be.
+    const char* start = text.c_str();
+    const char* end = start + text.size();
+    float lineY = y;
+    while (start < end) {
+      const char* stop = font->CalcWordWrapPositionA(size / font->FontSize, start, end, wrap);
+      if (stop == start) ++stop;
+      const float lineWidth = font->CalcTextSizeA(size, FLT_MAX, 0, start, stop).x;
+      const float lineX = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - lineWidth) * align;
+      draw->AddText(font, size, ImVec2(std::max(lineX, box.x), lineY), color, start, stop);
+      lineY += size;
+      start = stop;
+      while (start < end && (*start == ' ' || *start == '\n')) ++start;
+    }
+  } else {
+    draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
+  }
   draw->PopClipRect();
+}
+
+// A five-pointed star in a box: filled when chosen, an outline when not.
+void Star(ImDrawList* draw, const Rect& box, bool chosen) {
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.52f;
+  const float outer = std::min(box.width, box.height) * 0.4f, inner = outer * 0.42f;
+  ImVec2 points[10];
+  for (int i = 0; i < 10; ++i) {
+    const float angle = -1.5707964f + static_cast<float>(i) * 0.62831855f;
+    const float r = i % 2 == 0 ? outer : inner;
+    points[i] = ImVec2(cx + r * std::cos(angle), cy + r * std::sin(angle));
+  }
+  const ImU32 gold = Col(palette::kStar);
+  if (chosen) {
+    // Convex pieces: the middle pentagon and the five points.
+    ImVec2 middle[5];
+    for (int i = 0; i < 5; ++i) middle[i] = points[i * 2 + 1];
+    draw->AddConvexPolyFilled(middle, 5, gold);
+    for (int i = 0; i < 5; ++i) draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
+  }
+  draw->AddPolyline(points, 10, chosen ? gold : IM_COL32(220, 225, 235, 255), ImDrawFlags_Closed, std::max(2.0f, outer * 0.08f));
 }
 
 const char* FormatName(AdsSdkFormat format) {
@@ -111,7 +171,7 @@ bool PlayGoesOn(Engine& engine) {
 
 AdCardLayout AdCardFor(int width, int height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float unit = std::min(w / RectTransform::kReferenceWidth, h / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
   AdCardLayout l;
   l.card = Rect{w * 0.06f, h * 0.06f, w * 0.88f, h * 0.88f};
   const float side = 56 * unit;
@@ -149,16 +209,32 @@ void FitGameScreen(Engine& engine, int width, int height) {
   }
 }
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : renderer_(renderer), window_(window) {
+void FrameRenderer::LoadFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  std::error_code error;
+  if (!fontFile_.empty() && std::filesystem::is_regular_file(fontFile_, error)) {
+    ImFontConfig config;
+    config.OversampleH = 2;
+    for (float size : kFontSizes)
+      if (!io.Fonts->AddFontFromFileTTF(fontFile_.string().c_str(), size, &config)) break;
+  }
+  if (io.Fonts->Fonts.Size == static_cast<int>(std::size(kFontSizes))) return;
+  io.Fonts->Clear();
+  ImFontConfig fallback;
+  fallback.SizePixels = kFallbackFontPixels;
+  io.Fonts->AddFontDefault(&fallback);
+  fontNote_ = "Window: the font " + fontFile_.string() + " cannot be read; the built-in font draws the text";
+}
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path fontFile)
+    : renderer_(renderer), window_(window), fontFile_(std::move(fontFile)) {
   IMGUI_CHECKVERSION();
   imgui_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini next to the player's files
   io.LogFilename = nullptr;
-  ImFontConfig font;
-  font.SizePixels = kFontPixels;
-  io.Fonts->AddFontDefault(&font);
+  LoadFonts();
   if (window_) ImGui_ImplSDL2_InitForSDLRenderer(window_);
   ImGui_ImplSDLRenderer_Init(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -219,13 +295,26 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   io.DeltaTime = static_cast<float>(std::max(1e-4, engine.settings().frameStep));  // simulated, so pictures repeat
   ImGui::NewFrame();
 
+  if (!fontNote_.empty()) {
+    engine.log().Warning(fontNote_);
+    fontNote_.clear();
+  }
   LayoutSettings layout;
   layout.screenWidth = width;
   layout.screenHeight = height;
   layout.debug = settings.debug;
+  // The banners shown and the ones on their way: a control does not jump when one arrives.
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
+    for (const BannerViewInfo& v : sandbox->BannerViews()) {
+      if (!v.visible || !(v.loaded || v.loading)) continue;
+      ShownBannerInfo b{v.unitId, v.size, v.position, v.width, v.height};
+      if (!v.loaded) std::tie(b.width, b.height) = sandbox->BannerPixels(v.size);
+      layout.banners.push_back(BannerRectFor(b, width, height));
+    }
   widgets_ = LayOutInterface(engine, layout);
   DrawWidgets(settings);
-  if (world) DrawMinimap(engine, width, height);  // the game's own, under the ads
+  // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
+  if (world && !TopModalPanel(engine)) DrawMinimap(engine, ClearOfBanners(layout), width, height);
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
   DrawAd(engine, width, height);
@@ -258,6 +347,7 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
         Color fill = w.fill;
         if (lit) fill = Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
         draw->AddRectFilled(a, b, Col(fill), rounding);
+        if (w.star != 0) Star(draw, w.rect, w.star == 2);
         Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), 0.5f);
         break;
       }
@@ -333,13 +423,12 @@ void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {
   }
 }
 
-void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
+void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, int height) {
   const GameObject* player = engine.FindWithTag("Player");
   if (!player || !player->ActiveInHierarchy()) return;
-  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
-                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
   const float side = 150 * unit, range = 60;
-  const Rect map{12 * unit, static_cast<float>(height) - side - 12 * unit, side, side};
+  const Rect map{clear.x + 12 * unit, clear.y + clear.height - side - 12 * unit, side, side};
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   draw->AddRectFilled(Min(map), Max(map), IM_COL32(10, 20, 10, 170), 6);
   draw->AddRect(Min(map), Max(map), IM_COL32(220, 230, 220, 200), 6);
@@ -404,8 +493,7 @@ void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
   if (!ad) return;
   adShown_ = true;
   const AdCardLayout l = AdCardFor(width, height);
-  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
-                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
   draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(5, 5, 12, 235));
   draw->AddRectFilled(Min(l.card), Max(l.card), IM_COL32(250, 246, 235, 255), 14 * unit);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct AdCardLayout {
 struct ShownBannerInfo;
 // Where a shown banner is drawn on a screen of that many pixels.
 [[nodiscard]] Rect BannerRectFor(const ShownBannerInfo& banner, int width, int height);
+// Debian's DejaVu Sans (fonts-dejavu-core).
+inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Seconds an ad on screen runs before it counts as watched to the end.
 inline constexpr double kAdLength = 5.0;
 
@@ -45,7 +48,8 @@ void FitGameScreen(Engine& engine, int width, int height);
 class FrameRenderer {
  public:
   // `window` may be null (a renderer on a surface): ImGui then gets no platform backend.
-  FrameRenderer(SDL_Renderer* renderer, SDL_Window* window);
+  // Text is drawn in `fontFile`; without it, in ImGui's built-in font, said once in the log.
+  FrameRenderer(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path fontFile = kDefaultFontFile);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -66,12 +70,15 @@ class FrameRenderer {
   SDL_Texture* OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
                                  std::map<std::uint64_t, SDL_Texture*>& kept);
   void DrawBanners(Engine& engine, int width, int height);
-  void DrawMinimap(Engine& engine, int width, int height);
+  void LoadFonts();
+  void DrawMinimap(Engine& engine, const Rect& clear, int width, int height);
   void DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit);
   void DrawAd(Engine& engine, int width, int height);
 
   SDL_Renderer* renderer_;
   SDL_Window* window_;
+  std::filesystem::path fontFile_;
+  std::string fontNote_;  // logged at the first frame: the engine is not at hand before
   ImGuiContext* imgui_ = nullptr;
   std::map<std::uint64_t, SDL_Texture*> textures_;  // the overlay's, by its ids: drawn last frame
   std::vector<SDL_Texture*> retired_;               // freed once this frame has been rendered
