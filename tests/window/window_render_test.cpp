@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/window/frame_renderer.h"
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
+#include "app/window/portrait_layout.h"
 #include "ads/ad_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/ui.h"
@@ -626,6 +628,116 @@ TEST_F(WindowRenderTest, EscAndPToggleThePause) {
     Tap(key);
     Play("frames 1\nexpect hidden PauseDialog\nexpect timescale 1\n");
   }
+}
+
+// Every screen a player meets, drawn at four phone sizes of one orientation.
+class EveryScreenTest : public WindowRenderTest {
+ protected:
+  struct Size {
+    int width, height;
+  };
+  static constexpr Size kLandscapes[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {2960, 1440}};
+
+  // Labels that are rightly their object's name: the word on the button is the word in it.
+  static bool NamedSo(std::string_view label) {
+    for (std::string_view ok : {"Play", "Back", "Rate us", "Characters", "Select", "Next", "Previous", "Pause", "Resume",
+                                "Fire", "Rocket"})
+      if (label == ok) return true;
+    return false;
+  }
+  // "PauseRestartBtn", "Pause Restart" and "pause_restart" are one name to a player.
+  static std::string Plain(std::string_view text) {
+    std::string out;
+    for (char c : text)
+      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view suffix : {"button", "btn"})
+      if (out.size() > suffix.size() && out.ends_with(suffix)) {
+        out.resize(out.size() - suffix.size());
+        break;
+      }
+    return out;
+  }
+
+  void CheckAt(const std::string& screen, const Size& size) {
+    SCOPED_TRACE(testing::Message() << screen << " at " << size.width << "x" << size.height);
+    Resize(size.width, size.height);
+    (void)Draw();
+    const auto& boxes = frame_->Widgets();
+    const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+    for (const ShownBannerInfo& banner : sandbox->ShownBanners()) {
+      const Rect r = BannerRectFor(banner, size.width, size.height);
+      for (const WidgetBox& b : boxes)
+        if (b.pressable) { EXPECT_FALSE(Overlap(b.rect, r)) << b.object->Name() << " under " << banner.unitId; }
+    }
+    for (const WidgetBox& b : boxes) {
+      const GameObject* o = b.object.Get();
+      if (!o || b.label.empty()) continue;
+      if (!NamedSo(b.label)) { EXPECT_NE(Plain(b.label), Plain(o->Name())) << "\"" << b.label << "\" reads its name"; }
+      if (size.width == 720 && size.height == 1280) { EXPECT_GE(b.fontSize, 16.0f) << o->Name() << " \"" << b.label << "\""; }
+    }
+    // A panel over the play stands alone: no control drawn on it but its own, no minimap.
+    if (const GameObject* modal = TopModalPanel(session_->engine()); modal && !CountdownStrip(*modal)) {
+      const WidgetBox* panel = Box(modal->Name());
+      ASSERT_NE(panel, nullptr) << modal->Name();
+      for (const WidgetBox& b : boxes) {
+        if (&b <= panel) continue;  // drawn under it
+        const GameObject* o = b.object.Get();
+        bool inside = false;
+        for (const GameObject* p = o; p; p = p->Parent()) inside = inside || p == modal;
+        if (!inside && b.pressable) { EXPECT_FALSE(Overlap(b.rect, panel->rect)) << o->Name() << " over " << modal->Name(); }
+      }
+      EXPECT_FALSE(frame_->MinimapShown()) << "the minimap over " << modal->Name();
+    }
+  }
+
+  void Check(const std::string& screen) {
+    for (const Size& s : kLandscapes) CheckAt(screen, portrait_ ? Size{s.height, s.width} : s);
+    Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
+  }
+
+  void WalkEveryScreen() {
+    Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
+    ToMenu();
+    Check("main menu");
+    Play("press settingBtn\n");
+    Check("settings");
+    Play("press exitBtnAction\npress exitBtnAction\n");
+    Check("quit question");
+    Play("press exitBtnAction\npress WatchVideoForCoins\n");
+    Check("rewarded question");
+    Play("press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 0.5\n");
+    Check("rewarded countdown");
+    Play("wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
+         "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\nexpect shown ZorvCrossPromotions\n");
+    Check("promotion");
+    Play("wait 6.2\npress btn_cross_Menu\nwait 1\npress GarageBtn\nwait 1\n");
+    Check("garage");
+    Play("press CharSectionBackButton\npress gotoVahicleSelection\nwait 4\nad close\nwait 1\n");
+    Check("modes");
+    Play("press GoToGamePlayForFreeMode\nexpect shown Mode02Warning\n");
+    Check("free play locked");
+    Play("press Mode02WarningOkBtn\npress gotoLevelSelection 1\n");
+    Check("level grid");
+    Play("press selectLevelBtn 0\nwait 9.2\nexpect scene \"GamePlay 3-New\"\nmove forward\nwait 2\nmove stop\n");
+    Check("a level");
+    Play("press OnPausePressed\nwait 0.5\n");
+    Check("pause");
+    Play("press OnResumePressed\nwait 3\npress ShowLevelCompleteDialog\nwait 0.3\n");
+    Check("level complete");
+    Play("wait 1\n");
+    Check("rate dialog");
+    Play("press laterBtnClicked\nwait 1\npress OnNextPressed\nwait 10\npress ShowFailedDialog\nwait 2\n");
+    Check("level failed");
+  }
+
+  bool portrait_ = false;
+};
+
+TEST_F(EveryScreenTest, LandscapePhonesShowEveryScreenReadableAndClearOfBanners) { WalkEveryScreen(); }
+
+TEST_F(EveryScreenTest, PortraitPhonesShowEveryScreenReadableAndClearOfBanners) {
+  portrait_ = true;
+  WalkEveryScreen();
 }
 
 }  // namespace

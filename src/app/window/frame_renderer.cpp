@@ -314,6 +314,7 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   widgets_ = LayOutInterface(engine, layout);
   DrawWidgets(settings);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
+  minimapShown_ = false;
   if (world && !TopModalPanel(engine)) DrawMinimap(engine, ClearOfBanners(layout), width, height);
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
@@ -427,6 +428,7 @@ void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, in
   const GameObject* player = engine.FindWithTag("Player");
   if (!player || !player->ActiveInHierarchy()) return;
   const float unit = UiUnit(width, height);
+  minimapShown_ = true;
   const float side = 150 * unit, range = 60;
   const Rect map{clear.x + 12 * unit, clear.y + clear.height - side - 12 * unit, side, side};
   ImDrawList* draw = ImGui::GetBackgroundDrawList();

@@ -62,6 +62,7 @@ class FrameRenderer {
   [[nodiscard]] const std::vector<WidgetBox>& Widgets() const noexcept { return widgets_; }
   [[nodiscard]] const WorldView& World() const noexcept { return world_; }
   [[nodiscard]] bool AdShown() const noexcept { return adShown_; }
+  [[nodiscard]] bool MinimapShown() const noexcept { return minimapShown_; }
   [[nodiscard]] SDL_Renderer* Renderer() const noexcept { return renderer_; }
 
  private:
@@ -85,6 +86,7 @@ class FrameRenderer {
   WorldView world_;
   std::vector<WidgetBox> widgets_;
   bool adShown_ = false;
+  bool minimapShown_ = false;
 };
 
 }  // namespace zorv
