@@ -31,6 +31,7 @@ constexpr std::array kLabels{
     Entry{"CompleteHomeBtn", "Home"}, Entry{"TwoXRewardButton", "Watch ad: double reward"},
     Entry{"FireBtn", "Fire"}, Entry{"RocketBtn", "Rocket"}, Entry{"AccelerateBtn", "Gas"}, Entry{"BrakeBtn", "Brake"},
     Entry{"CarExitButton", "Get out"}, Entry{"transformButton", "Get in"},
+    Entry{"kick", "Hold Fire: the gun aims itself"}, Entry{"puch", "Rocket: it homes in"},
     Entry{"WinLevelBtn", "Win (test)"}, Entry{"FailLevelBtn", "Fail (test)"},
     // Ads and promotion.
     Entry{"Accept", "Watch ad"}, Entry{"Decline", "No thanks"}, Entry{"btn_Get", "Get it"},

@@ -45,13 +45,20 @@ TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
   WorldView view;
   ASSERT_TRUE(view.Build(engine, 1280, 720));
   EXPECT_EQ(view.Stats().boxes, 3);
-  // Seen from in front and above: the front and the top of each box in view; none of the one behind.
-  EXPECT_EQ(view.Stats().faces, 4);
+  // Seen from in front and above: the front and the top of each box in view; none of the one
+  // behind. The enemy is a figure of a few boxes, each showing its front and top at most.
+  EXPECT_GT(view.Stats().faces, 4);
   const std::vector<SDL_Color> colours = FaceColours(view);
-  ASSERT_EQ(colours.size(), 8u);  // two triangles a face
+  ASSERT_EQ(colours.size(), 2u * static_cast<std::size_t>(view.Stats().faces));  // two triangles a face
   auto red = [](SDL_Color c) { return c.r > 2 * c.g && c.r > 2 * c.b; };  // shaded, still red
+  const SDL_Color stone = colours[0];
   for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(red(colours[i])) << i;  // the far stone box first
-  for (std::size_t i = 4; i < 8; ++i) EXPECT_TRUE(red(colours[i])) << i;   // the near enemy over it
+  int redFaces = 0;
+  for (std::size_t i = 4; i < colours.size(); ++i) {  // the near enemy over it
+    EXPECT_FALSE(colours[i].r == stone.r && colours[i].g == stone.g && colours[i].b == stone.b) << i;
+    redFaces += red(colours[i]) ? 1 : 0;
+  }
+  EXPECT_GT(redFaces, 0);
   float x = 0, y = 0;
   ASSERT_TRUE(view.Project({0, 0.5f, 2}, x, y));
   EXPECT_NEAR(x, 640, 1);

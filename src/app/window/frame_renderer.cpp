@@ -13,6 +13,7 @@
 #include <tuple>
 #include <fmt/format.h>
 
+#include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -315,7 +316,10 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   DrawWidgets(settings);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
   minimapShown_ = false;
-  if (world && !TopModalPanel(engine)) DrawMinimap(engine, ClearOfBanners(layout), width, height);
+  if (world && !TopModalPanel(engine)) {
+    DrawMinimap(engine, ClearOfBanners(layout), width, height);
+    DrawHealth(engine, ClearOfBanners(layout), width, height);
+  }
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
   DrawAd(engine, width, height);
@@ -339,7 +343,13 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
           break;
         }
         const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
-        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill));
+        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill), w.label.empty() ? 0 : rounding);
+        if (!w.label.empty()) {
+          // A hint card: its words on a dark strip across its foot.
+          const Rect strip{w.rect.x, w.rect.y + w.rect.height * 0.62f, w.rect.width, w.rect.height * 0.38f};
+          draw->AddRectFilled(Min(strip), Max(strip), Col(palette::kPanel), rounding);
+          Label(draw, strip, w.label, w.fontSize, Col(w.ink), 0.5f);
+        }
         break;
       }
       case WidgetKind::Text: Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), w.align); break;
@@ -453,6 +463,22 @@ void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, in
   }
   dot(centre, IM_COL32(80, 150, 255, 255), 4 * unit + 1);
   if (PlayGoesOn(engine)) DrawGuide(engine, centre, goal, width, unit);
+}
+
+// The player's health at the top left, over the HUD: green, amber below half, red below a fifth.
+void FrameRenderer::DrawHealth(const Engine& engine, const Rect& clear, int width, int height) {
+  const GameObject* player = engine.FindWithTag("Player");
+  const auto* health = player && player->ActiveInHierarchy() ? player->GetComponent<HealthManager>() : nullptr;
+  if (!health || health->MAxHealth <= 0) return;
+  const float unit = UiUnit(width, height);
+  const float fraction = std::clamp(health->totalHealth / health->MAxHealth, 0.0f, 1.0f);
+  const Rect bar{clear.x + 24 * unit, clear.y + 24 * unit, 300 * unit, 34 * unit};
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(Min(bar), Max(bar), IM_COL32(20, 25, 40, 190), 8 * unit);
+  const Rect inner{bar.x + 3 * unit, bar.y + 3 * unit, (bar.width - 6 * unit) * fraction, bar.height - 6 * unit};
+  const ImU32 colour = fraction > 0.5f ? IM_COL32(70, 200, 90, 255) : fraction > 0.2f ? IM_COL32(240, 180, 40, 255) : IM_COL32(230, 60, 50, 255);
+  if (inner.width > 0) draw->AddRectFilled(Min(inner), Max(inner), colour, 6 * unit);
+  Label(draw, bar, fmt::format("Health {:.0f}", std::max(0.0f, health->totalHealth)), 20 * unit, IM_COL32(255, 255, 255, 255), 0.5f);
 }
 
 // The cue at the top of the play: an arrow from the camera's heading to the next goal with

@@ -73,6 +73,7 @@ class FrameRenderer {
   void DrawBanners(Engine& engine, int width, int height);
   void LoadFonts();
   void DrawMinimap(Engine& engine, const Rect& clear, int width, int height);
+  void DrawHealth(const Engine& engine, const Rect& clear, int width, int height);
   void DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit);
   void DrawAd(Engine& engine, int width, int height);
 

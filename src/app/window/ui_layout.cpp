@@ -12,6 +12,7 @@
 #include "app/window/portrait_layout.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/world/animator.h"
 #include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
@@ -46,7 +47,7 @@ bool Within(const GameObject* o, const GameObject* ancestor) {
 bool OnHud(const GameObject& o) {
   const GameObject* parent = o.Parent();
   if (!parent || (parent->Name() != "HUDCanvas" && parent->Name() != "LevelCanvas") || ModalRank(o) >= 0) return false;
-  return o.GetComponent<Button>() || o.GetComponent<Text>() || o.GetComponent<Slider>();
+  return o.Name() != "damageImage";  // the hit's flash stays, at the screen's edges
 }
 
 // A star of the rate dialog, by the sprite the dialog gives it: 2 chosen, 1 not.
@@ -305,6 +306,13 @@ class Builder {
         box.align = 0.5f;
       }
     } else if (image) {
+      // A tutorial's hint shows while its tutorial runs (its pulse on), with what it means.
+      if (image->sprite.starts_with("hint_")) {
+        const auto* pulse = o.GetComponent<Animator>();
+        if (pulse && !pulse->Enabled()) return;
+        box.label = std::string(PlayerLabel(o.Name()));
+        box.fontSize = Readable(std::min(box.rect.height * 0.2f, 20 * s), box.rect);
+      }
       box.kind = WidgetKind::Image;
       box.fill = image->color;
       if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);

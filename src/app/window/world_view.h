@@ -14,6 +14,9 @@ namespace zorv {
 
 class Engine;
 class Camera;
+class Collider;
+class Transform;
+struct Part;
 
 struct WorldViewStats {
   int boxes = 0;
@@ -49,6 +52,10 @@ class WorldView {
     SDL_Color color{};
   };
   void AddBox(const Vec3 corners[8], const Color& color);
+  // Boxes in the frame of `t`, each part's centre and size scaled by `scale` about `origin`.
+  void AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count, const Color& body,
+                 const Color& band);
+  bool AddThing(const Collider& collider, const Vec3& centre, const Vec3& size);
   void AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted);
   // A flat band facing the camera from `head` to `tail` (world), tapering between the widths.
   void AddStreak(const Vec3& head, const Vec3& tail, float headWidth, float tailWidth, const Color& color);
