@@ -74,7 +74,7 @@ std::string NameInWords(std::string_view name) {
   return out;
 }
 
-std::string ButtonLabel(const GameObject& button) {
+std::string ButtonLabel(const GameObject& button, bool inWords) {
   const Text* face = button.GetComponent<Text>();
   if (!face || face->text.empty()) {
     face = nullptr;
@@ -90,7 +90,7 @@ std::string ButtonLabel(const GameObject& button) {
   // The content's own words first: they change as the game goes ("REWARD IN 5s").
   if (face) return face->text;
   if (const std::string_view table = PlayerLabel(button.Name()); !table.empty()) return std::string(table);
-  return NameInWords(button.Name());
+  return inWords ? NameInWords(button.Name()) : std::string();
 }
 
 }  // namespace zorv

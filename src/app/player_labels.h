@@ -13,9 +13,9 @@ class GameObject;
 [[nodiscard]] std::string_view PlayerLabel(std::string_view objectName) noexcept;
 // A panel's title ("Paused" over "PauseDialog"); empty when it shows none.
 [[nodiscard]] std::string_view PanelTitle(std::string_view objectName) noexcept;
-// What a button reads: its own face text, else a text child's, else the table's, else its name
-// in words ("WatchVideoForCoinsBtn" is "Watch Video For Coins").
-[[nodiscard]] std::string ButtonLabel(const GameObject& button);
+// What a button reads: its own face text, else a text child's, else the table's, else (with
+// `inWords`) its name in words ("WatchVideoForCoinsBtn" is "Watch Video For Coins").
+[[nodiscard]] std::string ButtonLabel(const GameObject& button, bool inWords = true);
 // "WatchVideoForCoinsBtn" as words: "Watch Video For Coins".
 [[nodiscard]] std::string NameInWords(std::string_view name);
 

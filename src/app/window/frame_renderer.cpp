@@ -13,6 +13,7 @@
 #include <tuple>
 #include <fmt/format.h>
 
+#include "app/session_state.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
@@ -138,20 +139,6 @@ void Vignette(ImDrawList* draw, const Rect& screen, const Color& color) {
   draw->AddRectFilledMultiColor(ImVec2(x1 - bandX, y0), ImVec2(x1, y1), inner, outer, outer, inner);
 }
 
-
-// Where the level wants the player next: the nearest shown route marker or finish pad.
-// Empty while none shows (an arena's waves, say): then the fight is the goal.
-std::optional<Vec3> NextGoal(const Engine& engine, const Vec3& from) {
-  std::optional<Vec3> best;
-  float bestDistance = FLT_MAX;
-  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
-    if (!sprite->IsActiveAndEnabled() || (sprite->sprite != "route_arrow" && sprite->sprite != "finish_flag")) continue;
-    const Vec3 at = sprite->transform().Position();
-    const float d = Distance(at, from);
-    if (d < bestDistance) best = at, bestDistance = d;
-  }
-  return best;
-}
 
 int EnemiesLeft(const Engine& engine) {
   int left = 0;
@@ -452,7 +439,7 @@ void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, in
   };
   for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
     if (enemy->ActiveInHierarchy()) dot(enemy->transform().Position(), IM_COL32(240, 60, 50, 255), 3 * unit + 1);
-  const std::optional<Vec3> goal = NextGoal(engine, centre);
+  const std::optional<Vec3> goal = NextRouteMarker(engine, centre);
   if (goal) {
     // Out of the map's reach the goal sits on its edge, in its direction.
     float dx = (goal->x - centre.x) / range, dz = (goal->z - centre.z) / range;
