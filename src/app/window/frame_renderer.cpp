@@ -291,14 +291,21 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   layout.screenWidth = width;
   layout.screenHeight = height;
   layout.debug = settings.debug;
-  // The banners shown and the ones on their way: a control does not jump when one arrives.
+  // The banners shown and the ones asked for (loading, or waiting for the next try): a control
+  // does not jump when one arrives, nor sits under the frame the game keeps for it.
   if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
     for (const BannerViewInfo& v : sandbox->BannerViews()) {
-      if (!v.visible || !(v.loaded || v.loading)) continue;
+      if (!v.visible) continue;
       ShownBannerInfo b{v.unitId, v.size, v.position, v.width, v.height};
       if (!v.loaded) std::tie(b.width, b.height) = sandbox->BannerPixels(v.size);
       layout.banners.push_back(BannerRectFor(b, width, height));
     }
+  // And the framed backgrounds the game paints on its overlay where its banners go (opaque
+  // panels along the top or bottom edge): a control does not sit half under one.
+  for (const OverlayDraw& d : engine.overlay().Draws())
+    if (d.kind == OverlayDrawKind::Texture && !d.alphaBlend &&
+        (d.rect.y <= 1 || d.rect.y + d.rect.height >= static_cast<float>(height) - 1))
+      layout.banners.push_back(d.rect);
   widgets_ = LayOutInterface(engine, layout);
   DrawWidgets(settings);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
