@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -14,7 +15,9 @@
 #include <fmt/format.h>
 
 #include "app/session_state.h"
+#include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
+#include "promo/cross_promo_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -230,6 +233,8 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window, std::fi
 
 FrameRenderer::~FrameRenderer() {
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+  for (auto& [name, t] : pictures_)
+    if (t) SDL_DestroyTexture(t);
   for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
   ImGui::SetCurrentContext(imgui_);
   ImGui_ImplSDLRenderer_Shutdown();
@@ -307,7 +312,14 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
         (d.rect.y <= 1 || d.rect.y + d.rect.height >= static_cast<float>(height) - 1))
       layout.banners.push_back(d.rect);
   widgets_ = LayOutInterface(engine, layout);
+  promoSprites_.clear();
+  if (const auto* promos = engine.FindObjectOfType<CrossPromoManager>())
+    for (const CrossPromoCard& card : promos->crossPromos)
+      if (card)
+        for (const auto* sprite : {&card->sprite_Icon, &card->sprite_BG, &card->sprite_Promo})
+          if (*sprite) promoSprites_[(*sprite)->name] = &**sprite;
   DrawWidgets(settings);
+  DrawShowcase(engine, width, height);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
   minimapShown_ = false;
   if (world && !TopModalPanel(engine)) {
@@ -336,6 +348,7 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
           Vignette(draw, w.rect, w.fill);
           break;
         }
+        if (DrawPicture(draw, w)) break;
         const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
         if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill), w.label.empty() ? 0 : rounding);
         if (!w.label.empty()) {
@@ -368,6 +381,102 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
       }
     }
   }
+}
+
+// A hero of the roster, as a figure standing face on; `turn` (0..1 of a turn) narrows it as
+// the turntable spins it.
+void Hero(ImDrawList* draw, const Rect& box, int index, float turn) {
+  static constexpr Color kCoats[] = {{0.2f, 0.45f, 0.95f, 1}, {0.8f, 0.62f, 0.3f, 1}, {0.25f, 0.22f, 0.4f, 1},
+                                     {0.3f, 0.6f, 0.3f, 1},  {0.75f, 0.25f, 0.6f, 1}, {0.6f, 0.62f, 0.66f, 1}};
+  const Color coat = kCoats[static_cast<std::size_t>(std::max(0, index)) % std::size(kCoats)];
+  const float squeeze = std::max(0.3f, std::fabs(std::cos(turn * 6.2831853f)));
+  const float h = std::min(box.height * 0.9f, box.width * 1.6f), w = h * 0.42f * squeeze;
+  const float cx = box.x + box.width * 0.5f, top = box.y + (box.height - h) * 0.5f;
+  auto part = [&](float x0, float y0, float x1, float y1, ImU32 c) {
+    draw->AddRectFilled(ImVec2(cx + x0 * w, top + y0 * h), ImVec2(cx + x1 * w, top + y1 * h), c, 3);
+  };
+  const ImU32 dark = IM_COL32(40, 42, 50, 255);
+  part(-0.36f, 0.58f, -0.04f, 1.0f, dark);  // legs
+  part(0.04f, 0.58f, 0.36f, 1.0f, dark);
+  part(-0.5f, 0.24f, 0.5f, 0.62f, Col(coat));  // body
+  part(-0.72f, 0.26f, -0.52f, 0.56f, Col(coat));  // arms
+  part(0.52f, 0.26f, 0.72f, 0.56f, Col(coat));
+  part(-0.22f, 0.04f, 0.22f, 0.22f, IM_COL32(237, 189, 148, 255));  // head
+  part(-0.26f, 0.0f, 0.26f, 0.07f, Col(Color{coat.r * 0.6f, coat.g * 0.6f, coat.b * 0.6f, 1}));  // helmet
+  part(0.46f, 0.36f, 0.98f, 0.44f, dark);  // the gun across
+}
+
+// A padlock: a shackle over a body with a keyhole.
+void Padlock(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f;
+  const ImU32 gold = IM_COL32(250, 200, 60, 255), dark = IM_COL32(60, 45, 10, 255);
+  draw->PathArcTo(ImVec2(cx, cy - s * 0.08f), s * 0.24f, 3.14159265f, 6.2831853f, 12);
+  draw->PathStroke(gold, 0, std::max(2.0f, s * 0.1f));
+  draw->AddRectFilled(ImVec2(cx - s * 0.36f, cy - s * 0.08f), ImVec2(cx + s * 0.36f, cy + s * 0.42f), gold, s * 0.08f);
+  draw->AddCircleFilled(ImVec2(cx, cy + s * 0.12f), s * 0.07f, dark);
+}
+
+SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  if (width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t) {
+      SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+  }
+  pictures_[name] = t;  // a card's pixels do not change: uploaded once
+  return t;
+}
+
+// Pictures the game names, drawn in code or from a promotion card's pixels; false leaves the
+// image to its plain colour.
+bool FrameRenderer::DrawPicture(ImDrawList* draw, const WidgetBox& w) {
+  const std::string& sprite = w.sprite;
+  if (sprite.empty()) return false;
+  if (const auto it = promoSprites_.find(sprite); it != promoSprites_.end()) {
+    if (SDL_Texture* t = PictureTexture(sprite, it->second->width, it->second->height, it->second->rgba)) {
+      draw->AddImage(static_cast<ImTextureID>(t), Min(w.rect), Max(w.rect));
+      return true;
+    }
+  }
+  if (sprite == "lock" || sprite == "level_lock") {
+    Padlock(draw, w.rect);
+    return true;
+  }
+  if (sprite.starts_with("character_")) {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(30, 36, 56, 255), 12);
+    Hero(draw, Rect{w.rect.x, w.rect.y, w.rect.width, w.rect.height * 0.8f}, std::atoi(sprite.c_str() + 10), 0);
+    return true;
+  }
+  if (sprite == "zorv_logo") {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(200, 60, 40, 255), w.rect.height * 0.2f);
+    draw->AddRect(Min(w.rect), Max(w.rect), IM_COL32(255, 210, 80, 255), w.rect.height * 0.2f, 0, std::max(2.0f, w.rect.height * 0.04f));
+    Label(draw, w.rect, "ZORV", w.rect.height * 0.55f, IM_COL32(255, 240, 210, 255), 0.5f);
+    return true;
+  }
+  if (sprite == "rate_dialog_bg") {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(28, 34, 54, 245), 16);
+    return true;
+  }
+  return false;
+}
+
+// The menu's turntable shows the selected hero beside the main panel's buttons.
+void FrameRenderer::DrawShowcase(Engine& engine, int width, int height) {
+  const GameObject* main = engine.FindObject("mainPnl", true);
+  const GameObject* turntable = engine.FindObject("Turntable", true);
+  if (!main || !main->ActiveInHierarchy() || !turntable || TopModalPanel(engine)) return;
+  const float unit = UiUnit(width, height);
+  const Rect stage = height > width ? Rect{30 * unit, 110 * unit, 200 * unit, 300 * unit} : Rect{70 * unit, 120 * unit, 300 * unit, 380 * unit};
+  const float turn = turntable->transform().EulerAngles().y / 360.0f;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  // The turntable's top under its feet.
+  draw->AddRectFilled(ImVec2(stage.x + stage.width * 0.1f, stage.y + stage.height * 0.9f),
+                      ImVec2(stage.x + stage.width * 0.9f, stage.y + stage.height * 0.97f), IM_COL32(60, 70, 100, 255), stage.height * 0.035f);
+  Hero(draw, stage, engine.store().GetInt(keys::kSelectedPlayer), turn);
 }
 
 void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {

@@ -16,11 +16,13 @@
 #include "app/window/world_view.h"
 
 struct ImGuiContext;
+struct ImDrawList;
 
 namespace zorv {
 
 class Engine;
 class Overlay;
+struct PromoSprite;
 
 // Where the full-screen ad card puts its controls.
 struct AdCardLayout {
@@ -72,6 +74,9 @@ class FrameRenderer {
                                  std::map<std::uint64_t, SDL_Texture*>& kept);
   void DrawBanners(Engine& engine, int width, int height);
   void LoadFonts();
+  bool DrawPicture(ImDrawList* draw, const WidgetBox& w);
+  SDL_Texture* PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba);
+  void DrawShowcase(Engine& engine, int width, int height);
   void DrawMinimap(Engine& engine, const Rect& clear, int width, int height);
   void DrawHealth(const Engine& engine, const Rect& clear, int width, int height);
   void DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit);
@@ -84,6 +89,8 @@ class FrameRenderer {
   ImGuiContext* imgui_ = nullptr;
   std::map<std::uint64_t, SDL_Texture*> textures_;  // the overlay's, by its ids: drawn last frame
   std::vector<SDL_Texture*> retired_;               // freed once this frame has been rendered
+  std::map<std::string, SDL_Texture*> pictures_;    // promotion cards' pictures, by name
+  std::map<std::string, const PromoSprite*> promoSprites_;  // this frame's cards' pictures
   WorldView world_;
   std::vector<WidgetBox> widgets_;
   bool adShown_ = false;

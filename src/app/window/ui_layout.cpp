@@ -314,6 +314,7 @@ class Builder {
         box.fontSize = Readable(std::min(box.rect.height * 0.2f, 20 * s), box.rect);
       }
       box.kind = WidgetKind::Image;
+      box.sprite = image->sprite;
       box.fill = image->color;
       if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);
       box.fraction = std::clamp(image->fillAmount, 0.0f, 1.0f);

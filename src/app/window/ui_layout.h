@@ -31,6 +31,7 @@ struct WidgetBox {
   float align = 0;         // a text's side: 0 left, 0.5 centred, 1 right
   bool flash = false;      // the player's damage flash: drawn at the screen's edges
   int star = 0;            // a rate star: 1 not chosen, 2 chosen (filled)
+  std::string sprite;      // an image's picture, by name
 };
 
 struct LayoutSettings {
