@@ -1,6 +1,7 @@
 #include "app/window/portrait_layout.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -42,17 +43,6 @@ constexpr std::array kPortrait{
     Entry{"EpisodeSelectionPanel", "Mode02Warning", Centred(kCentre, {0, 0}, {660, 340})},
     Entry{"Mode02Warning", "Mode02WarningText", Centred(kTop, {0, 110}, {600, 120})},
     Entry{"LevelSelectPnl", "WatchVideoToUnlockLevelPanel", Centred(kCentre, {0, 0}, {660, 340})},
-    // The level grid: two columns of five.
-    Entry{"LevelSelectPnl", "levels[0]", Centred(kCentre, {-120, -340}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[1]", Centred(kCentre, {120, -340}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[2]", Centred(kCentre, {-120, -180}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[3]", Centred(kCentre, {120, -180}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[4]", Centred(kCentre, {-120, -20}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[5]", Centred(kCentre, {120, -20}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[6]", Centred(kCentre, {-120, 140}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[7]", Centred(kCentre, {120, 140}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[8]", Centred(kCentre, {-120, 300}, {210, 140})},
-    Entry{"LevelSelectPnl", "levels[9]", Centred(kCentre, {120, 300}, {210, 140})},
     // The garage: the hero big in the middle, turning left and right under it.
     Entry{"VahicleSelectPnl", "warnningEnoughCoinVahicleTxt", Centred(kTop, {0, 190}, {680, 44})},
     Entry{"VahicleSelectPnl", "CharacterPreview", Centred(kCentre, {0, -150}, {440, 440})},
@@ -109,9 +99,21 @@ std::optional<Placement> Lookup(const auto& table, const GameObject& o) {
   return std::nullopt;
 }
 
+// The level grid on a tall screen: two columns of five, "levels[0]" at the top left.
+std::optional<Placement> LevelCell(const GameObject& o) {
+  const GameObject* parent = o.Parent();
+  const std::string& name = o.Name();
+  if (!parent || parent->Name() != "LevelSelectPnl" || !name.starts_with("levels[") || name.size() < 9) return std::nullopt;
+  const int i = std::atoi(name.c_str() + 7);
+  if (i < 0 || i > 9) return std::nullopt;
+  return Centred(kCentre, {i % 2 == 0 ? -120.0f : 120.0f, -340.0f + static_cast<float>(i / 2) * 160.0f}, {210, 140});
+}
+
 }  // namespace
 
 std::optional<Placement> PlacementFor(const GameObject& object, bool portrait) {
+  if (portrait)
+    if (auto cell = LevelCell(object)) return cell;
   if (auto p = portrait ? Lookup(kPortrait, object) : Lookup(kLandscape, object)) return p;
   return Lookup(kShared, object);
 }
