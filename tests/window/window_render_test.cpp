@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -628,6 +629,45 @@ TEST_F(WindowRenderTest, EscAndPToggleThePause) {
     Tap(key);
     Play("frames 1\nexpect hidden PauseDialog\nexpect timescale 1\n");
   }
+}
+
+// Choosing a star fills it and every one before it; the rest stay outlines.
+TEST_F(WindowRenderTest, RateStarsFillUpToTheChosenOne) {
+  ToLevel();
+  Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");
+  auto gold = [](SDL_Color c) { return c.r > 220 && c.g > 170 && c.b < 90; };
+  for (const char* chosen : {"3", "1"}) {
+    SCOPED_TRACE(chosen);
+    (void)Draw();
+    ClickOn(Box(chosen)->rect);
+    Play("frames 1\n");
+    const Picture p = Draw();
+    for (const char* name : {"0", "1", "2", "3", "4"}) {
+      SCOPED_TRACE(name);
+      const WidgetBox* star = Box(name);
+      ASSERT_NE(star, nullptr);
+      const Count filled = CountIn(p, star->rect, gold);
+      if (std::string_view(name) <= std::string_view(chosen)) {
+        EXPECT_GT(filled.matching, filled.pixels / 8) << "not filled";
+      } else {
+        EXPECT_LT(filled.matching, filled.pixels / 50) << "filled past the chosen star";
+      }
+    }
+  }
+}
+
+// Without the font file the window draws in ImGui's own font and says so once.
+TEST_F(WindowRenderTest, AMissingFontFileFallsBackToTheBuiltInFontWithALogLine) {
+  ToMenu();
+  std::vector<std::string> lines;
+  (void)session_->engine().log().AddListener([&lines](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr, "/nonexistent/DejaVuSans.ttf");
+  const Picture p = Draw();
+  (void)Draw();
+  ExpectButton(p, "PlayBtn");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Window: the font /nonexistent/DejaVuSans.ttf cannot be read; the built-in font draws the text"),
+            1);
 }
 
 // Every screen a player meets, drawn at four phone sizes of one orientation.
