@@ -114,8 +114,7 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
     // A full-screen ad covers every button: a finger on the screen meets the ad.
     if (std::holds_alternative<cmd::Press>(*parsed.command) || std::holds_alternative<cmd::Hold>(*parsed.command))
       if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session.engine()); sandbox && sandbox->ShowsAd()) {
-        err << "stdin:" << lineNumber << ": a full-screen ad covers the buttons: ad close, or ad earn once it has run\n"
-            << std::flush;
+        err << "stdin:" << lineNumber << ": " << kCoveredByAd << "\n" << std::flush;
         out << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
         continue;
       }

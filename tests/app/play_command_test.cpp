@@ -197,6 +197,16 @@ TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
   EXPECT_NE(shown.find("next marker 22 m ahead\n"), std::string::npos) << shown;
 }
 
+// A script's press under a full-screen ad fails as the terminal's is refused: the ad has the screen.
+TEST_F(PlayCommand, AScriptedPressUnderAFullScreenAdFails) {
+  Script("wait 16.1\npress PlayBtn\nwait 4\npress Mode01Button\n");
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlay(options, in, out, err), 1);  // the game itself
+  EXPECT_NE(err.str().find(":4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n"), std::string::npos)
+      << err.str();
+}
+
 TEST_F(PlayCommand, TheGamesOwnQuitEndsTheInteractiveSessionWithZero) {
   options.interactive = true;
   Result r = Run("press quitGame\nwait 1\npress gotoLevelSelection 1\n");

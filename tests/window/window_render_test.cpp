@@ -735,38 +735,50 @@ class EveryScreenTest : public WindowRenderTest {
     Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
   }
 
+  // A step of the walk; an ad the last one brought up is closed first, as a player would.
+  void Step(std::string_view script) {
+    if (AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine()); sandbox && sandbox->ShowsAd()) {
+      (void)sandbox->CloseShownAd();
+      Play("frames 2\n");
+    }
+    Play(script);
+  }
+
   void WalkEveryScreen() {
     Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
     ToMenu();
     Check("main menu");
-    Play("press settingBtn\n");
+    Step("press settingBtn\n");
     Check("settings");
-    Play("press exitBtnAction\npress exitBtnAction\n");
+    Step("press exitBtnAction\npress exitBtnAction\n");
     Check("quit question");
-    Play("press exitBtnAction\npress WatchVideoForCoins\n");
+    Step("press exitBtnAction\npress WatchVideoForCoins\n");
     Check("rewarded question");
-    Play("press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 0.5\n");
+    Step("press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 0.5\n");
     Check("rewarded countdown");
-    Play("wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
+    Step("wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
          "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\nexpect shown ZorvCrossPromotions\n");
     Check("promotion");
-    Play("wait 6.2\npress btn_cross_Menu\nwait 1\npress GarageBtn\nwait 1\n");
+    Step("wait 6.2\npress btn_cross_Menu\nwait 1\npress GarageBtn\nwait 1\n");
     Check("garage");
-    Play("press CharSectionBackButton\npress gotoVahicleSelection\nwait 4\nad close\nwait 1\n");
+    Step("press CharSectionBackButton\npress gotoVahicleSelection\nwait 4\nad close\nwait 1\n");
     Check("modes");
-    Play("press GoToGamePlayForFreeMode\nexpect shown Mode02Warning\n");
+    Step("press GoToGamePlayForFreeMode\nexpect shown Mode02Warning\n");
     Check("free play locked");
-    Play("press Mode02WarningOkBtn\npress gotoLevelSelection 1\n");
+    Step("press Mode02WarningOkBtn\npress gotoLevelSelection 1\n");
     Check("level grid");
-    Play("press selectLevelBtn 0\nwait 9.2\nexpect scene \"GamePlay 3-New\"\nmove forward\nwait 2\nmove stop\n");
+    Step("press selectLevelBtn 0\nwait 9.2\nexpect scene \"GamePlay 3-New\"\nmove forward\nwait 2\nmove stop\n");
     Check("a level");
-    Play("press OnPausePressed\nwait 0.5\n");
+    Step("press OnPausePressed\nwait 0.5\n");
     Check("pause");
-    Play("press OnResumePressed\nwait 3\npress ShowLevelCompleteDialog\nwait 0.3\n");
+    Step("press OnResumePressed\nwait 3\n");
+    Step("press ShowLevelCompleteDialog\nwait 0.3\n");
     Check("level complete");
-    Play("wait 1\n");
+    Step("wait 1\n");
     Check("rate dialog");
-    Play("press laterBtnClicked\nwait 1\npress OnNextPressed\nwait 10\npress ShowFailedDialog\nwait 2\n");
+    Step("press laterBtnClicked\nwait 1\n");
+    Step("press OnNextPressed\nwait 10\n");
+    Step("press ShowFailedDialog\nwait 2\n");
     Check("level failed");
   }
 
