@@ -2,6 +2,8 @@
 // near plane, behind the camera nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/window/world_view.h"
 #include "platform/engine/engine.h"
 #include "platform/world/camera.h"
@@ -64,6 +66,34 @@ TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
   EXPECT_NEAR(x, 640, 1);
   EXPECT_GT(y, 360);  // below the middle: the camera looks level from above it
   EXPECT_FALSE(view.Project({0, 0, -12}, x, y));
+}
+
+// A raider reads as a figure (a red body under a skin-coloured head, a dark gun and legs), a
+// car as a yellow body on dark wheels: not each a box in one colour.
+TEST_F(WorldViewTest, RaidersAndCarsAreFiguresOfSeveralShadedParts) {
+  struct Case {
+    const char* tag;
+    Vec3 size;
+    bool (*part)(SDL_Color);  // a colour the figure shows beside its body's
+  } cases[] = {
+      {"Enemy", {1, 2, 1}, [](SDL_Color c) { return c.r > 150 && c.g > 110 && c.b > 80 && c.r > c.b + 40; }},  // skin
+      {"PlayerCar", {2, 1.5f, 4}, [](SDL_Color c) { return c.r < 60 && c.g < 60 && c.b < 70; }},               // tyres
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    BoxCollider& body = Box(c.tag, {0, 0, 6}, c.tag);
+    body.size = c.size;
+    body.center = {0, c.size.y * 0.5f, 0};
+    engine.RunFrame();
+    WorldView view;
+    ASSERT_TRUE(view.Build(engine, 1280, 720));
+    EXPECT_EQ(view.Stats().boxes, 1);  // one thing seen
+    const std::vector<SDL_Color> colours = FaceColours(view);
+    EXPECT_GT(view.Stats().faces, 6);
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), c.part));
+    body.gameObject().SetActive(false);  // the next case alone in view
+    engine.RunFrame();
+  }
 }
 
 TEST_F(WorldViewTest, NoCameraNoPictureAndABoxAcrossTheNearPlaneIsCut) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "gameplay/open_door.h"
 #include "platform/engine/engine.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
@@ -79,6 +80,13 @@ constexpr Part kLady[] = {
     {{0, 1.25f, 0}, {0.4f, 0.5f, 0.28f}, 0},          // body
     {{0, 1.66f, 0}, {0.28f, 0.3f, 0.28f}, 1},         // head
     {{0, 1.76f, -0.06f}, {0.32f, 0.2f, 0.3f}, 4},     // hair
+};
+constexpr Part kDoor[] = {
+    {{0, 0, 0}, {1.0f, 1.0f, 1.0f}, 0},               // the leaf, about its centre
+    {{0, 0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},         // its bars
+    {{0, -0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},
+    {{-0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},    // the posts it hangs between
+    {{0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},
 };
 constexpr Part kRocket[] = {
     {{0, 0, 0}, {0.18f, 0.18f, 0.9f}, 0},             // body, 1 across
@@ -228,6 +236,10 @@ bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec
   if (tag == "lady") {
     AddFigure(t, Vec3{centre.x, centre.y - 0.85f, centre.z}, Vec3{1, 0.95f, 1}, kLady, static_cast<int>(std::size(kLady)),
               Color{0.92f, 0.4f, 0.65f, 1}, Color{0.35f, 0.2f, 0.1f, 1});
+    return true;
+  }
+  if (o.GetComponent<OpenDoor>()) {
+    AddFigure(t, centre, size, kDoor, static_cast<int>(std::size(kDoor)), Color{0.55f, 0.36f, 0.2f, 1}, Color{0.5f, 0.5f, 0.52f, 1});
     return true;
   }
   if (o.GetComponent<TrailRenderer>()) {  // a rocket in flight

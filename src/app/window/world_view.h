@@ -1,6 +1,7 @@
 #pragma once
-// The level as the follow camera sees it, for SDL's geometry rendering: every live box and
-// sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
+// The level as the follow camera sees it, for SDL's geometry rendering: the player, raiders,
+// the car, the lady, doors and rockets as figures of a few shaded boxes, every other live box
+// and sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
 // clipped at the near plane and sorted far to near so the nearest face is painted last.
 // No GPU: SDL's software renderer fills the triangles.
 #include <SDL.h>
