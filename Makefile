@@ -3,7 +3,7 @@
 # make test-tsan: the tests labelled `threads` under ThreadSanitizer.
 # make test-libcxx: the replay tests built by clang 16 with libc++, against the same recordings.
 # make window: the game in a window, played with mouse and keyboard (ARGS="--size 1920x1080").
-# make screenshots: the README's pictures under docs/ again, drawn offscreen.
+# make screenshots: the README's pictures under docs/landscape and docs/portrait again, drawn offscreen.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -34,7 +34,9 @@ window: configure
 
 screenshots: configure
 	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
-	@SDL_VIDEODRIVER=offscreen ./$(BUILD)/src/zorv play --fresh --window --size 1280x720 --script docs/screenshots.scn
+	@mkdir -p docs/landscape docs/portrait
+	@cd docs/landscape && SDL_VIDEODRIVER=offscreen $(abspath $(BUILD))/src/zorv play --fresh --window --size 1280x720 --script ../screenshots.scn
+	@cd docs/portrait && SDL_VIDEODRIVER=offscreen $(abspath $(BUILD))/src/zorv play --fresh --window --size 720x1280 --script ../screenshots.scn
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,7 +3,7 @@
 set -eu
 packages="make g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev \
 libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev clang-16 libclang-rt-16-dev \
-libsdl2-dev libimgui-dev libstb-dev libc++-16-dev libc++abi-16-dev"
+libsdl2-dev libimgui-dev libstb-dev libc++-16-dev libc++abi-16-dev fonts-dejavu-core"
 # A single-node Slurm cluster for the explorer's job-array test.
 packages="$packages slurm-wlm munge"
 missing=""

@@ -18,6 +18,7 @@
 #include "app/stop_signals.h"
 #include "app/wall_clock_pacer.h"
 #include "app/world_setup.h"
+#include "platform/services/ads_sdk_sandbox.h"
 
 namespace zorv {
 
@@ -90,10 +91,14 @@ constexpr const char* kHelp =
 void SettleAfterPress(GameSession& session, const SessionState& before, bool debug) {
   Engine& engine = session.engine();
   const std::uint64_t most = static_cast<std::uint64_t>(1.0 / engine.settings().frameStep + 0.5);
-  for (std::uint64_t i = 0; i < most && !session.Stopped(); ++i) {
-    if (!engine.HasPendingLoad() && !SameScreen(before, CaptureSessionState(engine, debug))) return;
+  std::uint64_t i = 0;
+  for (; i < most && !session.Stopped(); ++i) {
+    if (!engine.HasPendingLoad() && !SameScreen(before, CaptureSessionState(engine, debug))) break;
     (void)session.RunFrames(1);
   }
+  // A countdown to an ad: its end is the effect, the ad opening (or what stands in for it).
+  const std::uint64_t countdown = most * 10;
+  for (i = 0; i < countdown && !session.Stopped() && AdCountdownShown(engine); ++i) (void)session.RunFrames(1);
 }
 
 int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ostream& err, bool debug) {
@@ -121,6 +126,13 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
       continue;
     }
     if (!parsed.command) continue;
+    // A full-screen ad covers every button: a finger on the screen meets the ad.
+    if (std::holds_alternative<cmd::Press>(*parsed.command) || std::holds_alternative<cmd::Hold>(*parsed.command))
+      if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session.engine()); sandbox && sandbox->ShowsAd()) {
+        err << "stdin:" << lineNumber << ": " << kCoveredByAd << "\n" << std::flush;
+        out << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
+        continue;
+      }
     const SessionState before = CaptureSessionState(session.engine(), debug);
     StepOutcome result = runner.Execute(*parsed.command);
     if (!result.ok) {
@@ -129,6 +141,11 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
     } else if (std::holds_alternative<cmd::Press>(*parsed.command) ||
                std::holds_alternative<cmd::Rate>(*parsed.command)) {
       SettleAfterPress(session, before, debug);
+    } else if (std::holds_alternative<cmd::Ad>(*parsed.command)) {
+      // Closed or watched: the ad leaves at the network's next step, and the game shows again.
+      const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session.engine());
+      const auto most = static_cast<std::uint64_t>(1.0 / session.engine().settings().frameStep + 0.5);
+      for (std::uint64_t i = 0; sandbox && sandbox->ShowsAd() && i < most && !session.Stopped(); ++i) (void)session.RunFrames(1);
     }
     if (session.Stopped()) break;
     out << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;

@@ -59,6 +59,13 @@ struct ScenarioRunner::Visitor {
     return Fail("expected the game running, got it quit at " + Seconds(session.QuitTime()));
   }
 
+  // A full-screen ad covers every button: a finger on the screen meets the ad.
+  [[nodiscard]] std::optional<StepOutcome> NeedsUncoveredScreen() const {
+    const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
+    if (!sandbox || !sandbox->ShowsAd()) return std::nullopt;
+    return Fail(std::string(kCoveredByAd));
+  }
+
   StepOutcome TimeStepEnded(bool completed, const std::string& what) {
     if (completed) return Pass();
     if (session.Quit()) return Fail("expected the game running to the end of " + what + ", got it quit at " +
@@ -79,6 +86,7 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Press& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
+    if (auto fail = NeedsUncoveredScreen()) return *fail;
     std::vector<Button*> buttons = PressableButtons(engine);
     for (Button* button : buttons) {
       if (!button->onClick.Has(c.op, c.arg)) continue;
@@ -100,6 +108,7 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Hold& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
+    if (auto fail = NeedsUncoveredScreen()) return *fail;
     GameObject* object = engine.FindObject(c.name, true);
     if (!object) return Fail("expected a button " + c.name + ", got no object of that name");
     auto* button = object->GetComponent<Button>();

@@ -11,6 +11,9 @@
 
 namespace zorv {
 
+// A press or hold while a full-screen ad is on screen: refused, as a finger would meet the ad.
+inline constexpr const char* kCoveredByAd = "a full-screen ad covers the buttons: ad close, or ad earn once it has run";
+
 class GameSession;
 
 struct StepOutcome {

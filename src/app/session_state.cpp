@@ -1,13 +1,17 @@
 #include "app/session_state.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
+#include "app/player_labels.h"
 #include "app/scenario.h"
 #include "flow/game_play_hud.h"
 #include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/services/ads_sdk_sandbox.h"
+#include "platform/world/effects.h"
 #include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
@@ -48,13 +52,76 @@ bool UnderDebugPanel(const GameObject& object) {
   return false;
 }
 
+// The words the window shows on it; a button with none is told by what it calls.
 std::string LabelOf(const Button& button) {
-  const GameObject& object = button.gameObject();
-  if (const auto* text = object.GetComponent<Text>(); text && !text->text.empty()) return text->text;
-  for (std::size_t i = 0; i < object.ChildCount(); ++i)
-    if (const auto* text = object.Child(i)->GetComponent<Text>(); text && !text->text.empty()) return text->text;
+  std::string label = ButtonLabel(button.gameObject(), false);
+  if (!label.empty()) return label;
   const EventCall& call = button.onClick.Calls().front();
   return call.op + "(" + call.arg + ")";
+}
+
+const GameObject* ShownObject(const Engine& engine, const char* name) {
+  const GameObject* o = engine.FindObject(name, true);
+  return o && o->ActiveInHierarchy() ? o : nullptr;
+}
+
+std::string ChildText(const GameObject& parent, const char* child) {
+  const GameObject* o = parent.FindChild(child);
+  const auto* text = o ? o->GetComponent<Text>() : nullptr;
+  return text ? text->text : std::string();
+}
+
+const char* FormatWords(AdsSdkFormat format) {
+  switch (format) {
+    case AdsSdkFormat::Interstitial: return "an interstitial ad";
+    case AdsSdkFormat::Rewarded: return "a rewarded ad";
+    case AdsSdkFormat::RewardedInterstitial: return "a rewarded interstitial ad";
+    case AdsSdkFormat::AppOpen: return "an app-open ad";
+    case AdsSdkFormat::Banner: return "a banner";
+  }
+  return "an ad";
+}
+
+// Which way the marker lies from where the player faces, as a player would say it.
+std::string Direction(const GameObject& player, const Vec3& to) {
+  Vec3 ahead = player.transform().Forward();
+  ahead.y = 0;
+  Vec3 toward{to.x, 0, to.z};
+  if (ahead.SqrMagnitude() < 1e-6f || toward.SqrMagnitude() < 1e-6f) return "here";
+  ahead = ahead.Normalized();
+  toward = toward.Normalized();
+  const float side = ahead.x * toward.z - ahead.z * toward.x;  // > 0: to the left (y up)
+  const float degrees = std::atan2(side, Dot(ahead, toward)) * 57.29578f;
+  const float a = std::fabs(degrees);
+  const char* hand = degrees > 0 ? "left" : "right";
+  if (a < 15) return "ahead";
+  if (a < 60) return fmt::format("ahead, {:.0f} degrees {} (turn {:.0f})", a, hand, degrees > 0 ? -a : a);
+  if (a < 150) return fmt::format("to the {}, {:.0f} degrees (turn {:.0f})", hand, a, degrees > 0 ? -a : a);
+  return fmt::format("behind (turn {:.0f})", degrees > 0 ? -a : a);
+}
+
+std::vector<std::string> Notes(Engine& engine) {
+  std::vector<std::string> notes;
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
+    if (const std::optional<ShownAdInfo> ad = sandbox->OnScreen())
+      notes.push_back(fmt::format("{} is on screen ({:.0f} s): ad close closes it, ad earn watches it to the end",
+                                  FormatWords(ad->format), std::max(0.0, engine.clock().RealTime() - ad->since)));
+  if (const GameObject* question = ShownObject(engine, "RewardConfirmationPanel")) {
+    std::string text = ChildText(*question, "RewardConfirmationText");
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    notes.push_back("reward question: " + text);
+  }
+  if (const GameObject* counter = ShownObject(engine, "RewardAdsCounter"))
+    notes.push_back("the rewarded ad starts in " + ChildText(*counter, "CounterText") + " s");
+  if (const GameObject* counter = ShownObject(engine, "AdsCounterPanel"))
+    notes.push_back("an ad in " + ChildText(*counter, "CounterText") + " s");
+  if (const GameObject* player = engine.FindWithTag("Player"); player && player->ActiveInHierarchy()) {
+    const Vec3 at = player->transform().Position();
+    if (const std::optional<Vec3> goal = NextRouteMarker(engine, at))
+      notes.push_back(fmt::format("next marker {:.0f} m {}", Distance(Vec3{goal->x, 0, goal->z}, Vec3{at.x, 0, at.z}),
+                                  Direction(*player, *goal - at)));
+  }
+  return notes;
 }
 
 // Level, health, enemies, the free-play clock and the result, as the HUD shows them.
@@ -91,6 +158,22 @@ std::string LevelLine(Engine& engine) {
 
 }  // namespace
 
+std::optional<Vec3> NextRouteMarker(const Engine& engine, const Vec3& from) {
+  std::optional<Vec3> best;
+  float bestDistance = 0;
+  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
+    if (!sprite->IsActiveAndEnabled() || (sprite->sprite != "route_arrow" && sprite->sprite != "finish_flag")) continue;
+    const Vec3 at = sprite->transform().Position();
+    const float d = Distance(at, from);
+    if (!best || d < bestDistance) best = at, bestDistance = d;
+  }
+  return best;
+}
+
+bool AdCountdownShown(const Engine& engine) {
+  return ShownObject(engine, "RewardAdsCounter") || ShownObject(engine, "AdsCounterPanel");
+}
+
 SessionState CaptureSessionState(Engine& engine, bool debug) {
   SessionState state;
   state.scene = engine.ActiveSceneName();
@@ -107,6 +190,7 @@ SessionState CaptureSessionState(Engine& engine, bool debug) {
   const ProgressStore& store = engine.store();
   if (store.HasKey(keys::kCoins)) state.coins = std::to_string(store.GetInt(keys::kCoins));
   state.level = LevelLine(engine);
+  state.notes = Notes(engine);
   return state;
 }
 
@@ -118,6 +202,7 @@ std::string FormatSessionState(const SessionState& state) {
     out += (i == 0 ? " " : ", ") + QuoteScenarioWord(state.panels[i]);
   out += "\n";
   if (!state.level.empty()) out += state.level + "\n";
+  for (const std::string& note : state.notes) out += note + "\n";
   for (const ButtonEntry& button : state.buttons)
     out += fmt::format("  press {:<24} {}\n", QuoteScenarioWord(button.name), button.label);
   out += "Coins: " + (state.coins.empty() ? std::string("-") : state.coins) + "\n";

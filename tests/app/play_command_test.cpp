@@ -134,7 +134,7 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   const std::string title =
       "scene: Title\n"
       "shown: MenuPnl\n"
-      "  press PlayBtn                  gotoLevelSelection(1)\n"
+      "  press PlayBtn                  Play\n"
       "  press SlowBtn                  slowMotion()\n"
       "  press QuitBtn                  quitGame()\n";
   const std::size_t help = r.out.find("Commands (one per line");
@@ -153,17 +153,18 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
             "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)\n");
 }
 
-// The game itself, played by hand: into the first level by button names, then a fight.
+// The game itself, played by hand: into the first level by button names (the menu's
+// interstitial closed first: it covers the buttons), then a fight.
 TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
   options.interactive = true;
-  const std::string toLevel = "wait 16.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  const std::string toLevel = "wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n";
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug ? "--debug" : "no --debug");
     options.debug = debug;
     std::istringstream in(toLevel + "aim\nfire on\nwait 4\nfire off\nrocket\nenter\n");
     std::ostringstream out, err;
     EXPECT_EQ(RunPlay(options, in, out, err), 1);  // no car near the start
-    EXPECT_EQ(err.str(), "stdin:11: expected a pressable Enter button (a car close by), got none\n");
+    EXPECT_EQ(err.str(), "stdin:13: expected a pressable Enter button (a car close by), got none\n");
     const std::string shown = out.str();
     EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
@@ -173,6 +174,37 @@ TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
     EXPECT_EQ(shown.find("press WinLevelBtn") != std::string::npos, debug);
     EXPECT_EQ(shown.find("LevelDebug") != std::string::npos, debug);
   }
+}
+
+// What the window shows, told in words: the reward question, the ad the accepted countdown
+// opens (a press waits for it), a press under it refused, the way to the next marker.
+TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
+  options.interactive = true;
+  std::istringstream in("wait 16.1\npress WatchVideoForCoins\npress ShowRewardedAdWithOrWithoutConfirmatation false\n"
+                        "press PlayBtn\nad earn\nwait 1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\n"
+                        "press levels[0]\nwait 9.2\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlay(options, in, out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "stdin:4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n");
+  const std::string shown = out.str();
+  const std::size_t question = shown.find("reward question: Are You Sure You Want To Watch Reward Video Ad?");
+  ASSERT_NE(question, std::string::npos) << shown;
+  const std::size_t ad = shown.find(" ad is on screen (", question);
+  ASSERT_NE(ad, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("reward question:", ad), std::string::npos) << "the ad came with the press";
+  EXPECT_NE(shown.find("Coins: 1500\n", ad), std::string::npos);
+  EXPECT_NE(shown.find("  press WatchVideoForCoinsBtn    Watch ad: +500 coins\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("next marker 22 m ahead\n"), std::string::npos) << shown;
+}
+
+// A script's press under a full-screen ad fails as the terminal's is refused: the ad has the screen.
+TEST_F(PlayCommand, AScriptedPressUnderAFullScreenAdFails) {
+  Script("wait 16.1\npress PlayBtn\nwait 4\npress Mode01Button\n");
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlay(options, in, out, err), 1);  // the game itself
+  EXPECT_NE(err.str().find(":4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n"), std::string::npos)
+      << err.str();
 }
 
 TEST_F(PlayCommand, TheGamesOwnQuitEndsTheInteractiveSessionWithZero) {

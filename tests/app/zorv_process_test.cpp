@@ -339,7 +339,7 @@ TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProcessAtOnce) {
 TEST_F(ZorvProcess, CtrlCWhileTheInteractivePromptWaitsKeepsTheWin) {
   const fs::path save = folder / "save";
   Zorv game(folder, "game", {"play", "--save", save.string(), "--interactive", "--debug"}, true);
-  ASSERT_TRUE(game.Type("wait 16.1\npress PlayBtn\npress Mode01Button\npress levels[0]\nwait 9.2\npress WinLevelBtn\n"));
+  ASSERT_TRUE(game.Type("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\npress WinLevelBtn\n"));
   ASSERT_TRUE(WaitFor([&] { return ReadText(game.out).find(", won\n") != std::string::npos; })) << ReadText(game.out);
   // The prompt now waits for the next line; the signal must not leave it waiting.
   ASSERT_EQ(kill(game.pid, SIGINT), 0);

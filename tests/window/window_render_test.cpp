@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +19,8 @@
 #include "app/window/frame_renderer.h"
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
+#include "app/window/portrait_layout.h"
+#include "ads/ad_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/ui.h"
 
@@ -62,6 +66,7 @@ class WindowRenderTest : public ::testing::Test {
     Resize(kWidth, kHeight);
   }
   void TearDown() override {
+    input_.reset();
     runner_.reset();
     FreePicture();
     session_.reset();
@@ -79,6 +84,7 @@ class WindowRenderTest : public ::testing::Test {
     frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr);
   }
   void FreePicture() {
+    input_.reset();
     frame_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -198,12 +204,42 @@ class WindowRenderTest : public ::testing::Test {
   }
   void ClickOn(const Rect& r) { Click(r.x + r.width / 2, r.y + r.height / 2); }
 
+  // One router for a test's keys, so a held key stays held across frames.
+  InputRouter& Input() {
+    if (!input_) input_ = std::make_unique<InputRouter>(*session_, *frame_);
+    return *input_;
+  }
+  void KeyEvent(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    Input().OnEvent(e);
+  }
+  void Tap(SDL_Keycode key) {
+    KeyEvent(key, true);
+    KeyEvent(key, false);
+  }
+  // Frames as the window runs them: the held keys act, then the game steps.
+  void RunWithKeys(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Input().BeforeFrame(session_->engine().settings().frameStep);
+      (void)session_->RunFrames(1);
+    }
+  }
+  [[nodiscard]] int RecordsOf(std::string_view what) const {
+    int n = 0;
+    for (const AdsSdkRecord& r : AdsSdkSandbox::Of(session_->engine())->Records())
+      if (r.what == what) ++n;
+    return n;
+  }
+
   int width_ = kWidth, height_ = kHeight;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<FrameRenderer> frame_;
   std::unique_ptr<ScenarioRunner> runner_;
+  std::unique_ptr<InputRouter> input_;
 };
 
 TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
@@ -564,6 +600,232 @@ TEST_F(WindowRenderTest, AdWatchedToItsEndOffersTheRewardAndEarnsIt) {
             static_cast<int>(card.finished.width * card.finished.height / 2));
   ClickOn(card.finished);
   Play("wait 1\nexpect ad REWARDED_INTERSTITIAL none\nexpect int Coins 1500\n");
+}
+
+// A touch on a banner is the banner's: it opens the banner, and the garage's Select button
+// drawn beneath (or anything else there) is not pressed.
+TEST_F(WindowRenderTest, ClickOnABannerOpensItAndPressesNothingUnderIt) {
+  ToMenu();
+  Play("press GarageBtn\nwait 2\nexpect shown VahicleSelectPnl\n");
+  (void)Draw();
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  const std::vector<ShownBannerInfo> banners = sandbox->ShownBanners();
+  ASSERT_FALSE(banners.empty());
+  const int openedBefore = RecordsOf("opening");
+  for (const ShownBannerInfo& banner : banners) {
+    SCOPED_TRACE(banner.unitId);
+    const Rect r = BannerRectFor(banner, width_, height_);
+    // Where a button lies under the banner, there; else the banner's middle.
+    float x = r.x + r.width / 2, y = r.y + r.height / 2;
+    for (const WidgetBox& b : frame_->Widgets())
+      if (b.pressable && Overlap(b.rect, r)) {
+        x = std::max(b.rect.x, r.x) + 2;
+        y = std::max(b.rect.y, r.y) + 2;
+      }
+    Click(x, y);
+  }
+  Play("frames 2\nexpect shown VahicleSelectPnl\nexpect hidden EpisodeSelectionPanel\n");
+  EXPECT_EQ(RecordsOf("opening") - openedBefore, static_cast<int>(banners.size()));
+}
+
+// While a full-screen ad is up the game gets no keys: no walking, no pause under it.
+TEST_F(WindowRenderTest, KeysReachNothingWhileAFullScreenAdIsUp) {
+  ToLevel();
+  AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  ASSERT_NE(sandbox, nullptr);
+  sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
+  // The free-play timer's occasion, in the middle of the fight.
+  ASSERT_TRUE(AdController::instance);
+  AdController::instance->ShowAd(AdController::AdType::INTERSTITIAL);
+  Play("wait 3\n");
+  ASSERT_TRUE(sandbox->ShowsAd());
+  (void)Draw();
+  GameObject* player = session_->engine().FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  const Vec3 before = player->transform().Position();
+  KeyEvent(SDLK_w, true);
+  RunWithKeys(30);
+  KeyEvent(SDLK_w, false);
+  EXPECT_LT(Distance(player->transform().Position(), before), 0.05f) << "walked under the ad";
+  Tap(SDLK_ESCAPE);
+  Play("frames 2\nexpect hidden PauseDialog\nexpect timescale 1\n");
+  EXPECT_TRUE(sandbox->ShowsAd());
+}
+
+// Esc and P pause when playing and resume when paused; a second press never pauses again.
+TEST_F(WindowRenderTest, EscAndPToggleThePause) {
+  ToLevel();
+  (void)Draw();
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_p}) {
+    SCOPED_TRACE(SDL_GetKeyName(key));
+    Tap(key);
+    Play("frames 1\nexpect shown PauseDialog\n");
+    EXPECT_LT(session_->engine().clock().TimeScale(), 0.5);
+    Tap(key);
+    Play("frames 1\nexpect hidden PauseDialog\nexpect timescale 1\n");
+  }
+}
+
+// Choosing a star fills it and every one before it; the rest stay outlines.
+TEST_F(WindowRenderTest, RateStarsFillUpToTheChosenOne) {
+  ToLevel();
+  Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");
+  auto gold = [](SDL_Color c) { return c.r > 220 && c.g > 170 && c.b < 90; };
+  for (const char* chosen : {"3", "1"}) {
+    SCOPED_TRACE(chosen);
+    (void)Draw();
+    ClickOn(Box(chosen)->rect);
+    Play("frames 1\n");
+    const Picture p = Draw();
+    for (const char* name : {"0", "1", "2", "3", "4"}) {
+      SCOPED_TRACE(name);
+      const WidgetBox* star = Box(name);
+      ASSERT_NE(star, nullptr);
+      const Count filled = CountIn(p, star->rect, gold);
+      if (std::string_view(name) <= std::string_view(chosen)) {
+        EXPECT_GT(filled.matching, filled.pixels / 8) << "not filled";
+      } else {
+        EXPECT_LT(filled.matching, filled.pixels / 50) << "filled past the chosen star";
+      }
+    }
+  }
+}
+
+// Without the font file the window draws in ImGui's own font and says so once.
+TEST_F(WindowRenderTest, AMissingFontFileFallsBackToTheBuiltInFontWithALogLine) {
+  ToMenu();
+  std::vector<std::string> lines;
+  (void)session_->engine().log().AddListener([&lines](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr, "/nonexistent/DejaVuSans.ttf");
+  const Picture p = Draw();
+  (void)Draw();
+  ExpectButton(p, "PlayBtn");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Window: the font /nonexistent/DejaVuSans.ttf cannot be read; the built-in font draws the text"),
+            1);
+}
+
+// Every screen a player meets, drawn at four phone sizes of one orientation.
+class EveryScreenTest : public WindowRenderTest {
+ protected:
+  struct Size {
+    int width, height;
+  };
+  static constexpr Size kLandscapes[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {2960, 1440}};
+
+  // Labels that are rightly their object's name: the word on the button is the word in it.
+  static bool NamedSo(std::string_view label) {
+    for (std::string_view ok : {"Play", "Back", "Rate us", "Characters", "Select", "Next", "Previous", "Pause", "Resume",
+                                "Fire", "Rocket"})
+      if (label == ok) return true;
+    return false;
+  }
+  // "PauseRestartBtn", "Pause Restart" and "pause_restart" are one name to a player.
+  static std::string Plain(std::string_view text) {
+    std::string out;
+    for (char c : text)
+      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view suffix : {"button", "btn"})
+      if (out.size() > suffix.size() && out.ends_with(suffix)) {
+        out.resize(out.size() - suffix.size());
+        break;
+      }
+    return out;
+  }
+
+  void CheckAt(const std::string& screen, const Size& size) {
+    SCOPED_TRACE(testing::Message() << screen << " at " << size.width << "x" << size.height);
+    Resize(size.width, size.height);
+    (void)Draw();
+    const auto& boxes = frame_->Widgets();
+    const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+    for (const ShownBannerInfo& banner : sandbox->ShownBanners()) {
+      const Rect r = BannerRectFor(banner, size.width, size.height);
+      for (const WidgetBox& b : boxes)
+        if (b.pressable) { EXPECT_FALSE(Overlap(b.rect, r)) << b.object->Name() << " under " << banner.unitId; }
+    }
+    for (const WidgetBox& b : boxes) {
+      const GameObject* o = b.object.Get();
+      if (!o || b.label.empty()) continue;
+      if (!NamedSo(b.label)) { EXPECT_NE(Plain(b.label), Plain(o->Name())) << "\"" << b.label << "\" reads its name"; }
+      if (size.width == 720 && size.height == 1280) { EXPECT_GE(b.fontSize, 16.0f) << o->Name() << " \"" << b.label << "\""; }
+    }
+    // A panel over the play stands alone: no control drawn on it but its own, no minimap.
+    if (const GameObject* modal = TopModalPanel(session_->engine()); modal && !CountdownStrip(*modal)) {
+      const WidgetBox* panel = Box(modal->Name());
+      ASSERT_NE(panel, nullptr) << modal->Name();
+      for (const WidgetBox& b : boxes) {
+        if (&b <= panel) continue;  // drawn under it
+        const GameObject* o = b.object.Get();
+        bool inside = false;
+        for (const GameObject* p = o; p; p = p->Parent()) inside = inside || p == modal;
+        if (!inside && b.pressable) { EXPECT_FALSE(Overlap(b.rect, panel->rect)) << o->Name() << " over " << modal->Name(); }
+      }
+      EXPECT_FALSE(frame_->MinimapShown()) << "the minimap over " << modal->Name();
+    }
+  }
+
+  void Check(const std::string& screen) {
+    for (const Size& s : kLandscapes) CheckAt(screen, portrait_ ? Size{s.height, s.width} : s);
+    Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
+  }
+
+  // A step of the walk; an ad the last one brought up is closed first, as a player would.
+  void Step(std::string_view script) {
+    if (AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine()); sandbox && sandbox->ShowsAd()) {
+      (void)sandbox->CloseShownAd();
+      Play("frames 2\n");
+    }
+    Play(script);
+  }
+
+  void WalkEveryScreen() {
+    Resize(portrait_ ? 720 : 1280, portrait_ ? 1280 : 720);
+    ToMenu();
+    Check("main menu");
+    Step("press settingBtn\n");
+    Check("settings");
+    Step("press exitBtnAction\npress exitBtnAction\n");
+    Check("quit question");
+    Step("press exitBtnAction\npress WatchVideoForCoins\n");
+    Check("rewarded question");
+    Step("press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 0.5\n");
+    Check("rewarded countdown");
+    Step("wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
+         "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\nexpect shown ZorvCrossPromotions\n");
+    Check("promotion");
+    Step("wait 6.2\npress btn_cross_Menu\nwait 1\npress GarageBtn\nwait 1\n");
+    Check("garage");
+    Step("press CharSectionBackButton\npress gotoVahicleSelection\nwait 4\nad close\nwait 1\n");
+    Check("modes");
+    Step("press GoToGamePlayForFreeMode\nexpect shown Mode02Warning\n");
+    Check("free play locked");
+    Step("press Mode02WarningOkBtn\npress gotoLevelSelection 1\n");
+    Check("level grid");
+    Step("press selectLevelBtn 0\nwait 9.2\nexpect scene \"GamePlay 3-New\"\nmove forward\nwait 2\nmove stop\n");
+    Check("a level");
+    Step("press OnPausePressed\nwait 0.5\n");
+    Check("pause");
+    Step("press OnResumePressed\nwait 3\n");
+    Step("press ShowLevelCompleteDialog\nwait 0.3\n");
+    Check("level complete");
+    Step("wait 1\n");
+    Check("rate dialog");
+    Step("press laterBtnClicked\nwait 1\n");
+    Step("press OnNextPressed\nwait 10\n");
+    Step("press ShowFailedDialog\nwait 2\n");
+    Check("level failed");
+  }
+
+  bool portrait_ = false;
+};
+
+TEST_F(EveryScreenTest, LandscapePhonesShowEveryScreenReadableAndClearOfBanners) { WalkEveryScreen(); }
+
+TEST_F(EveryScreenTest, PortraitPhonesShowEveryScreenReadableAndClearOfBanners) {
+  portrait_ = true;
+  WalkEveryScreen();
 }
 
 }  // namespace

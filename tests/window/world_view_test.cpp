@@ -2,6 +2,8 @@
 // near plane, behind the camera nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/window/world_view.h"
 #include "platform/engine/engine.h"
 #include "platform/world/camera.h"
@@ -45,18 +47,53 @@ TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
   WorldView view;
   ASSERT_TRUE(view.Build(engine, 1280, 720));
   EXPECT_EQ(view.Stats().boxes, 3);
-  // Seen from in front and above: the front and the top of each box in view; none of the one behind.
-  EXPECT_EQ(view.Stats().faces, 4);
+  // Seen from in front and above: the front and the top of each box in view; none of the one
+  // behind. The enemy is a figure of a few boxes, each showing its front and top at most.
+  EXPECT_GT(view.Stats().faces, 4);
   const std::vector<SDL_Color> colours = FaceColours(view);
-  ASSERT_EQ(colours.size(), 8u);  // two triangles a face
+  ASSERT_EQ(colours.size(), 2u * static_cast<std::size_t>(view.Stats().faces));  // two triangles a face
   auto red = [](SDL_Color c) { return c.r > 2 * c.g && c.r > 2 * c.b; };  // shaded, still red
+  const SDL_Color stone = colours[0];
   for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(red(colours[i])) << i;  // the far stone box first
-  for (std::size_t i = 4; i < 8; ++i) EXPECT_TRUE(red(colours[i])) << i;   // the near enemy over it
+  int redFaces = 0;
+  for (std::size_t i = 4; i < colours.size(); ++i) {  // the near enemy over it
+    EXPECT_FALSE(colours[i].r == stone.r && colours[i].g == stone.g && colours[i].b == stone.b) << i;
+    redFaces += red(colours[i]) ? 1 : 0;
+  }
+  EXPECT_GT(redFaces, 0);
   float x = 0, y = 0;
   ASSERT_TRUE(view.Project({0, 0.5f, 2}, x, y));
   EXPECT_NEAR(x, 640, 1);
   EXPECT_GT(y, 360);  // below the middle: the camera looks level from above it
   EXPECT_FALSE(view.Project({0, 0, -12}, x, y));
+}
+
+// A raider reads as a figure (a red body under a skin-coloured head, a dark gun and legs), a
+// car as a yellow body on dark wheels: not each a box in one colour.
+TEST_F(WorldViewTest, RaidersAndCarsAreFiguresOfSeveralShadedParts) {
+  struct Case {
+    const char* tag;
+    Vec3 size;
+    bool (*part)(SDL_Color);  // a colour the figure shows beside its body's
+  } cases[] = {
+      {"Enemy", {1, 2, 1}, [](SDL_Color c) { return c.r > 150 && c.g > 110 && c.b > 80 && c.r > c.b + 40; }},  // skin
+      {"PlayerCar", {2, 1.5f, 4}, [](SDL_Color c) { return c.r < 60 && c.g < 60 && c.b < 70; }},               // tyres
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    BoxCollider& body = Box(c.tag, {0, 0, 6}, c.tag);
+    body.size = c.size;
+    body.center = {0, c.size.y * 0.5f, 0};
+    engine.RunFrame();
+    WorldView view;
+    ASSERT_TRUE(view.Build(engine, 1280, 720));
+    EXPECT_EQ(view.Stats().boxes, 1);  // one thing seen
+    const std::vector<SDL_Color> colours = FaceColours(view);
+    EXPECT_GT(view.Stats().faces, 6);
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), c.part));
+    body.gameObject().SetActive(false);  // the next case alone in view
+    engine.RunFrame();
+  }
 }
 
 TEST_F(WorldViewTest, NoCameraNoPictureAndABoxAcrossTheNearPlaneIsCut) {

@@ -6,10 +6,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <system_error>
+#include <tuple>
 #include <fmt/format.h>
 
+#include "app/session_state.h"
+#include "flow/progress_keys.h"
+#include "gameplay/health_manager.h"
+#include "promo/cross_promo_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -22,7 +30,20 @@ namespace zorv {
 
 namespace {
 
-constexpr float kFontPixels = 26;  // the font is rasterised once at this size and scaled
+// The sizes the font is rasterised at; a label takes the nearest one at or above its size
+// and is scaled down from it, so text stays sharp.
+constexpr float kFontSizes[] = {20, 32, 52};
+constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
+
+ImFont* FontFor(float size) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  ImFont* best = ImGui::GetFont();
+  for (ImFont* font : atlas->Fonts) {
+    best = font;
+    if (font->FontSize >= size) break;
+  }
+  return best;
+}
 
 ImU32 Col(const Color& c, float alpha = 1) {
   auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -34,16 +55,60 @@ ImVec2 Max(const Rect& r) { return ImVec2(r.x + r.width, r.y + r.height); }
 
 // Text in a box, clipped to it and centred across; along, from the left (0), the middle (0.5)
 // or the right (1).
+// A line too long for its box wraps when the box has room for the lines.
 void Label(ImDrawList* draw, const Rect& box, const std::string& text, float size, ImU32 color, float align) {
   if (text.empty() || size < 4 || box.width < 1 || box.height < 1) return;
-  ImFont* font = ImGui::GetFont();
-  const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  ImFont* font = FontFor(size);
+  ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  float wrap = 0;
+  if (extent.x > box.width - 8) {
+    const ImVec2 wrapped = font->CalcTextSizeA(size, FLT_MAX, box.width - 8, text.c_str());
+    if (wrapped.y <= box.height + 2) wrap = box.width - 8, extent = wrapped;
+  }
   const float pad = 4 * (1 - 2 * std::fabs(align - 0.5f));  // none when centred
   const float x = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - extent.x) * align;
   const float y = box.y + (box.height - extent.y) * 0.5f;
   draw->PushClipRect(Min(box), Max(box), true);
-  draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
+  if (wrap > 0) {
+    // Line by line, each centred as the box's one line would be.
+    const char* start = text.c_str();
+    const char* end = start + text.size();
+    float lineY = y;
+    while (start < end) {
+      const char* stop = font->CalcWordWrapPositionA(size / font->FontSize, start, end, wrap);
+      if (stop == start) ++stop;
+      const float lineWidth = font->CalcTextSizeA(size, FLT_MAX, 0, start, stop).x;
+      const float lineX = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - lineWidth) * align;
+      draw->AddText(font, size, ImVec2(std::max(lineX, box.x), lineY), color, start, stop);
+      lineY += size;
+      start = stop;
+      while (start < end && (*start == ' ' || *start == '\n')) ++start;
+    }
+  } else {
+    draw->AddText(font, size, ImVec2(std::max(x, box.x), y), color, text.c_str());
+  }
   draw->PopClipRect();
+}
+
+// A five-pointed star in a box: filled when chosen, an outline when not.
+void Star(ImDrawList* draw, const Rect& box, bool chosen) {
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.52f;
+  const float outer = std::min(box.width, box.height) * 0.4f, inner = outer * 0.42f;
+  ImVec2 points[10];
+  for (int i = 0; i < 10; ++i) {
+    const float angle = -1.5707964f + static_cast<float>(i) * 0.62831855f;
+    const float r = i % 2 == 0 ? outer : inner;
+    points[i] = ImVec2(cx + r * std::cos(angle), cy + r * std::sin(angle));
+  }
+  const ImU32 gold = Col(palette::kStar);
+  if (chosen) {
+    // Convex pieces: the middle pentagon and the five points.
+    ImVec2 middle[5];
+    for (int i = 0; i < 5; ++i) middle[i] = points[i * 2 + 1];
+    draw->AddConvexPolyFilled(middle, 5, gold);
+    for (int i = 0; i < 5; ++i) draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
+  }
+  draw->AddPolyline(points, 10, chosen ? gold : IM_COL32(220, 225, 235, 255), ImDrawFlags_Closed, std::max(2.0f, outer * 0.08f));
 }
 
 const char* FormatName(AdsSdkFormat format) {
@@ -78,20 +143,6 @@ void Vignette(ImDrawList* draw, const Rect& screen, const Color& color) {
 }
 
 
-// Where the level wants the player next: the nearest shown route marker or finish pad.
-// Empty while none shows (an arena's waves, say): then the fight is the goal.
-std::optional<Vec3> NextGoal(const Engine& engine, const Vec3& from) {
-  std::optional<Vec3> best;
-  float bestDistance = FLT_MAX;
-  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
-    if (!sprite->IsActiveAndEnabled() || (sprite->sprite != "route_arrow" && sprite->sprite != "finish_flag")) continue;
-    const Vec3 at = sprite->transform().Position();
-    const float d = Distance(at, from);
-    if (d < bestDistance) best = at, bestDistance = d;
-  }
-  return best;
-}
-
 int EnemiesLeft(const Engine& engine) {
   int left = 0;
   for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
@@ -111,7 +162,7 @@ bool PlayGoesOn(Engine& engine) {
 
 AdCardLayout AdCardFor(int width, int height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float unit = std::min(w / RectTransform::kReferenceWidth, h / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
   AdCardLayout l;
   l.card = Rect{w * 0.06f, h * 0.06f, w * 0.88f, h * 0.88f};
   const float side = 56 * unit;
@@ -149,16 +200,32 @@ void FitGameScreen(Engine& engine, int width, int height) {
   }
 }
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : renderer_(renderer), window_(window) {
+void FrameRenderer::LoadFonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  std::error_code error;
+  if (!fontFile_.empty() && std::filesystem::is_regular_file(fontFile_, error)) {
+    ImFontConfig config;
+    config.OversampleH = 2;
+    for (float size : kFontSizes)
+      if (!io.Fonts->AddFontFromFileTTF(fontFile_.string().c_str(), size, &config)) break;
+  }
+  if (io.Fonts->Fonts.Size == static_cast<int>(std::size(kFontSizes))) return;
+  io.Fonts->Clear();
+  ImFontConfig fallback;
+  fallback.SizePixels = kFallbackFontPixels;
+  io.Fonts->AddFontDefault(&fallback);
+  fontNote_ = "Window: the font " + fontFile_.string() + " cannot be read; the built-in font draws the text";
+}
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window, std::filesystem::path fontFile)
+    : renderer_(renderer), window_(window), fontFile_(std::move(fontFile)) {
   IMGUI_CHECKVERSION();
   imgui_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini next to the player's files
   io.LogFilename = nullptr;
-  ImFontConfig font;
-  font.SizePixels = kFontPixels;
-  io.Fonts->AddFontDefault(&font);
+  LoadFonts();
   if (window_) ImGui_ImplSDL2_InitForSDLRenderer(window_);
   ImGui_ImplSDLRenderer_Init(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -166,6 +233,8 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, SDL_Window* window) : rende
 
 FrameRenderer::~FrameRenderer() {
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+  for (auto& [name, t] : pictures_)
+    if (t) SDL_DestroyTexture(t);
   for (SDL_Texture* t : retired_) SDL_DestroyTexture(t);
   ImGui::SetCurrentContext(imgui_);
   ImGui_ImplSDLRenderer_Shutdown();
@@ -219,13 +288,44 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   io.DeltaTime = static_cast<float>(std::max(1e-4, engine.settings().frameStep));  // simulated, so pictures repeat
   ImGui::NewFrame();
 
+  if (!fontNote_.empty()) {
+    engine.log().Warning(fontNote_);
+    fontNote_.clear();
+  }
   LayoutSettings layout;
   layout.screenWidth = width;
   layout.screenHeight = height;
   layout.debug = settings.debug;
+  // The banners shown and the ones asked for (loading, or waiting for the next try): a control
+  // does not jump when one arrives, nor sits under the frame the game keeps for it.
+  if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
+    for (const BannerViewInfo& v : sandbox->BannerViews()) {
+      if (!v.visible) continue;
+      ShownBannerInfo b{v.unitId, v.size, v.position, v.width, v.height};
+      if (!v.loaded) std::tie(b.width, b.height) = sandbox->BannerPixels(v.size);
+      layout.banners.push_back(BannerRectFor(b, width, height));
+    }
+  // And the framed backgrounds the game paints on its overlay where its banners go (opaque
+  // panels along the top or bottom edge): a control does not sit half under one.
+  for (const OverlayDraw& d : engine.overlay().Draws())
+    if (d.kind == OverlayDrawKind::Texture && !d.alphaBlend &&
+        (d.rect.y <= 1 || d.rect.y + d.rect.height >= static_cast<float>(height) - 1))
+      layout.banners.push_back(d.rect);
   widgets_ = LayOutInterface(engine, layout);
+  promoSprites_.clear();
+  if (const auto* promos = engine.FindObjectOfType<CrossPromoManager>())
+    for (const CrossPromoCard& card : promos->crossPromos)
+      if (card)
+        for (const auto* sprite : {&card->sprite_Icon, &card->sprite_BG, &card->sprite_Promo})
+          if (*sprite) promoSprites_[(*sprite)->name] = &**sprite;
   DrawWidgets(settings);
-  if (world) DrawMinimap(engine, width, height);  // the game's own, under the ads
+  DrawShowcase(engine, width, height);
+  // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
+  minimapShown_ = false;
+  if (world && !TopModalPanel(engine)) {
+    DrawMinimap(engine, ClearOfBanners(layout), width, height);
+    DrawHealth(engine, ClearOfBanners(layout), width, height);
+  }
   DrawOverlay(engine, width, height);
   DrawBanners(engine, width, height);
   DrawAd(engine, width, height);
@@ -248,8 +348,15 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
           Vignette(draw, w.rect, w.fill);
           break;
         }
+        if (DrawPicture(draw, w)) break;
         const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
-        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill));
+        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill), w.label.empty() ? 0 : rounding);
+        if (!w.label.empty()) {
+          // A hint card: its words on a dark strip across its foot.
+          const Rect strip{w.rect.x, w.rect.y + w.rect.height * 0.62f, w.rect.width, w.rect.height * 0.38f};
+          draw->AddRectFilled(Min(strip), Max(strip), Col(palette::kPanel), rounding);
+          Label(draw, strip, w.label, w.fontSize, Col(w.ink), 0.5f);
+        }
         break;
       }
       case WidgetKind::Text: Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), w.align); break;
@@ -258,6 +365,7 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
         Color fill = w.fill;
         if (lit) fill = Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
         draw->AddRectFilled(a, b, Col(fill), rounding);
+        if (w.star != 0) Star(draw, w.rect, w.star == 2);
         Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), 0.5f);
         break;
       }
@@ -273,6 +381,102 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
       }
     }
   }
+}
+
+// A hero of the roster, as a figure standing face on; `turn` (0..1 of a turn) narrows it as
+// the turntable spins it.
+void Hero(ImDrawList* draw, const Rect& box, int index, float turn) {
+  static constexpr Color kCoats[] = {{0.2f, 0.45f, 0.95f, 1}, {0.8f, 0.62f, 0.3f, 1}, {0.25f, 0.22f, 0.4f, 1},
+                                     {0.3f, 0.6f, 0.3f, 1},  {0.75f, 0.25f, 0.6f, 1}, {0.6f, 0.62f, 0.66f, 1}};
+  const Color coat = kCoats[static_cast<std::size_t>(std::max(0, index)) % std::size(kCoats)];
+  const float squeeze = std::max(0.3f, std::fabs(std::cos(turn * 6.2831853f)));
+  const float h = std::min(box.height * 0.9f, box.width * 1.6f), w = h * 0.42f * squeeze;
+  const float cx = box.x + box.width * 0.5f, top = box.y + (box.height - h) * 0.5f;
+  auto part = [&](float x0, float y0, float x1, float y1, ImU32 c) {
+    draw->AddRectFilled(ImVec2(cx + x0 * w, top + y0 * h), ImVec2(cx + x1 * w, top + y1 * h), c, 3);
+  };
+  const ImU32 dark = IM_COL32(40, 42, 50, 255);
+  part(-0.36f, 0.58f, -0.04f, 1.0f, dark);  // legs
+  part(0.04f, 0.58f, 0.36f, 1.0f, dark);
+  part(-0.5f, 0.24f, 0.5f, 0.62f, Col(coat));  // body
+  part(-0.72f, 0.26f, -0.52f, 0.56f, Col(coat));  // arms
+  part(0.52f, 0.26f, 0.72f, 0.56f, Col(coat));
+  part(-0.22f, 0.04f, 0.22f, 0.22f, IM_COL32(237, 189, 148, 255));  // head
+  part(-0.26f, 0.0f, 0.26f, 0.07f, Col(Color{coat.r * 0.6f, coat.g * 0.6f, coat.b * 0.6f, 1}));  // helmet
+  part(0.46f, 0.36f, 0.98f, 0.44f, dark);  // the gun across
+}
+
+// A padlock: a shackle over a body with a keyhole.
+void Padlock(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f;
+  const ImU32 gold = IM_COL32(250, 200, 60, 255), dark = IM_COL32(60, 45, 10, 255);
+  draw->PathArcTo(ImVec2(cx, cy - s * 0.08f), s * 0.24f, 3.14159265f, 6.2831853f, 12);
+  draw->PathStroke(gold, 0, std::max(2.0f, s * 0.1f));
+  draw->AddRectFilled(ImVec2(cx - s * 0.36f, cy - s * 0.08f), ImVec2(cx + s * 0.36f, cy + s * 0.42f), gold, s * 0.08f);
+  draw->AddCircleFilled(ImVec2(cx, cy + s * 0.12f), s * 0.07f, dark);
+}
+
+SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  if (width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t) {
+      SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+  }
+  pictures_[name] = t;  // a card's pixels do not change: uploaded once
+  return t;
+}
+
+// Pictures the game names, drawn in code or from a promotion card's pixels; false leaves the
+// image to its plain colour.
+bool FrameRenderer::DrawPicture(ImDrawList* draw, const WidgetBox& w) {
+  const std::string& sprite = w.sprite;
+  if (sprite.empty()) return false;
+  if (const auto it = promoSprites_.find(sprite); it != promoSprites_.end()) {
+    if (SDL_Texture* t = PictureTexture(sprite, it->second->width, it->second->height, it->second->rgba)) {
+      draw->AddImage(static_cast<ImTextureID>(t), Min(w.rect), Max(w.rect));
+      return true;
+    }
+  }
+  if (sprite == "lock" || sprite == "level_lock") {
+    Padlock(draw, w.rect);
+    return true;
+  }
+  if (sprite.starts_with("character_")) {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(30, 36, 56, 255), 12);
+    Hero(draw, Rect{w.rect.x, w.rect.y, w.rect.width, w.rect.height * 0.8f}, std::atoi(sprite.c_str() + 10), 0);
+    return true;
+  }
+  if (sprite == "zorv_logo") {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(200, 60, 40, 255), w.rect.height * 0.2f);
+    draw->AddRect(Min(w.rect), Max(w.rect), IM_COL32(255, 210, 80, 255), w.rect.height * 0.2f, 0, std::max(2.0f, w.rect.height * 0.04f));
+    Label(draw, w.rect, "ZORV", w.rect.height * 0.55f, IM_COL32(255, 240, 210, 255), 0.5f);
+    return true;
+  }
+  if (sprite == "rate_dialog_bg") {
+    draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(28, 34, 54, 245), 16);
+    return true;
+  }
+  return false;
+}
+
+// The menu's turntable shows the selected hero beside the main panel's buttons.
+void FrameRenderer::DrawShowcase(Engine& engine, int width, int height) {
+  const GameObject* main = engine.FindObject("mainPnl", true);
+  const GameObject* turntable = engine.FindObject("Turntable", true);
+  if (!main || !main->ActiveInHierarchy() || !turntable || TopModalPanel(engine)) return;
+  const float unit = UiUnit(width, height);
+  const Rect stage = height > width ? Rect{30 * unit, 110 * unit, 200 * unit, 300 * unit} : Rect{70 * unit, 120 * unit, 300 * unit, 380 * unit};
+  const float turn = turntable->transform().EulerAngles().y / 360.0f;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  // The turntable's top under its feet.
+  draw->AddRectFilled(ImVec2(stage.x + stage.width * 0.1f, stage.y + stage.height * 0.9f),
+                      ImVec2(stage.x + stage.width * 0.9f, stage.y + stage.height * 0.97f), IM_COL32(60, 70, 100, 255), stage.height * 0.035f);
+  Hero(draw, stage, engine.store().GetInt(keys::kSelectedPlayer), turn);
 }
 
 void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
@@ -333,13 +537,13 @@ void FrameRenderer::DrawBanners(Engine& engine, int width, int height) {
   }
 }
 
-void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
+void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, int height) {
   const GameObject* player = engine.FindWithTag("Player");
   if (!player || !player->ActiveInHierarchy()) return;
-  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
-                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
+  minimapShown_ = true;
   const float side = 150 * unit, range = 60;
-  const Rect map{12 * unit, static_cast<float>(height) - side - 12 * unit, side, side};
+  const Rect map{clear.x + 12 * unit, clear.y + clear.height - side - 12 * unit, side, side};
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   draw->AddRectFilled(Min(map), Max(map), IM_COL32(10, 20, 10, 170), 6);
   draw->AddRect(Min(map), Max(map), IM_COL32(220, 230, 220, 200), 6);
@@ -351,7 +555,7 @@ void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
   };
   for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
     if (enemy->ActiveInHierarchy()) dot(enemy->transform().Position(), IM_COL32(240, 60, 50, 255), 3 * unit + 1);
-  const std::optional<Vec3> goal = NextGoal(engine, centre);
+  const std::optional<Vec3> goal = NextRouteMarker(engine, centre);
   if (goal) {
     // Out of the map's reach the goal sits on its edge, in its direction.
     float dx = (goal->x - centre.x) / range, dz = (goal->z - centre.z) / range;
@@ -362,6 +566,22 @@ void FrameRenderer::DrawMinimap(Engine& engine, int width, int height) {
   }
   dot(centre, IM_COL32(80, 150, 255, 255), 4 * unit + 1);
   if (PlayGoesOn(engine)) DrawGuide(engine, centre, goal, width, unit);
+}
+
+// The player's health at the top left, over the HUD: green, amber below half, red below a fifth.
+void FrameRenderer::DrawHealth(const Engine& engine, const Rect& clear, int width, int height) {
+  const GameObject* player = engine.FindWithTag("Player");
+  const auto* health = player && player->ActiveInHierarchy() ? player->GetComponent<HealthManager>() : nullptr;
+  if (!health || health->MAxHealth <= 0) return;
+  const float unit = UiUnit(width, height);
+  const float fraction = std::clamp(health->totalHealth / health->MAxHealth, 0.0f, 1.0f);
+  const Rect bar{clear.x + 24 * unit, clear.y + 24 * unit, 300 * unit, 34 * unit};
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(Min(bar), Max(bar), IM_COL32(20, 25, 40, 190), 8 * unit);
+  const Rect inner{bar.x + 3 * unit, bar.y + 3 * unit, (bar.width - 6 * unit) * fraction, bar.height - 6 * unit};
+  const ImU32 colour = fraction > 0.5f ? IM_COL32(70, 200, 90, 255) : fraction > 0.2f ? IM_COL32(240, 180, 40, 255) : IM_COL32(230, 60, 50, 255);
+  if (inner.width > 0) draw->AddRectFilled(Min(inner), Max(inner), colour, 6 * unit);
+  Label(draw, bar, fmt::format("Health {:.0f}", std::max(0.0f, health->totalHealth)), 20 * unit, IM_COL32(255, 255, 255, 255), 0.5f);
 }
 
 // The cue at the top of the play: an arrow from the camera's heading to the next goal with
@@ -404,8 +624,7 @@ void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
   if (!ad) return;
   adShown_ = true;
   const AdCardLayout l = AdCardFor(width, height);
-  const float unit = std::min(static_cast<float>(width) / RectTransform::kReferenceWidth,
-                              static_cast<float>(height) / RectTransform::kReferenceHeight);
+  const float unit = UiUnit(width, height);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
   draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(5, 5, 12, 235));
   draw->AddRectFilled(Min(l.card), Max(l.card), IM_COL32(250, 246, 235, 255), 14 * unit);

@@ -71,14 +71,32 @@ void InputRouter::OnEvent(const SDL_Event& event) {
   }
 }
 
+bool InputRouter::AdOnScreen() const {
+  const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_.engine());
+  return sandbox && sandbox->ShowsAd();
+}
+
+bool InputRouter::OnBanner(float x, float y, bool open) {
+  AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_.engine());
+  if (!sandbox) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.Renderer(), &w, &h);
+  for (const ShownBannerInfo& banner : sandbox->ShownBanners())
+    if (Inside(BannerRectFor(banner, w, h), x, y)) {
+      if (open) (void)sandbox->OpenBanner(banner.unitId);
+      return true;
+    }
+  return false;
+}
+
 void InputRouter::PointerDown(float x, float y) {
   Engine& engine = session_.engine();
-  if (renderer_.AdShown()) {
+  if (AdOnScreen()) {
     AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_.Renderer(), &w, &h);
     const AdCardLayout card = AdCardFor(w, h);
-    const std::optional<ShownAdInfo> ad = sandbox ? sandbox->OnScreen() : std::nullopt;
+    const std::optional<ShownAdInfo> ad = sandbox->OnScreen();
     if (!ad) return;
     if (Inside(card.close, x, y)) {
       (void)sandbox->CloseShownAd();
@@ -87,6 +105,8 @@ void InputRouter::PointerDown(float x, float y) {
     }
     return;  // the ad covers the game
   }
+  // A banner lies over the game: a touch on it is the banner's, never the button beneath.
+  if (OnBanner(x, y, true)) return;
   const WidgetBox* box = WidgetAt(renderer_.Widgets(), x, y);
   if (box && box->kind == WidgetKind::Button) {
     if (GameObject* o = box->object.Get()) {
@@ -108,7 +128,11 @@ void InputRouter::PointerDown(float x, float y) {
 }
 
 void InputRouter::PointerMoved(float x, float y, float dx, float dy) {
-  const WidgetBox* over = WidgetAt(renderer_.Widgets(), x, y);
+  if (AdOnScreen()) {
+    hovered_ = {};
+    return;
+  }
+  const WidgetBox* over = OnBanner(x, y, false) ? nullptr : WidgetAt(renderer_.Widgets(), x, y);
   GameObject* overObject = over ? over->object.Get() : nullptr;
   hovered_ = overObject ? overObject->GetHandle() : Handle<GameObject>();
   if (GameObject* s = sliding_.Get()) {
@@ -132,6 +156,8 @@ void InputRouter::PointerUp(float x, float y) {
   if (!o) return;
   // The lift, then the click if the finger is still on the button (as a release in a scenario).
   (void)PointerEvents::SendPointerUp(*o);
+  // An ad that came up while the finger was down took the touch: the lift, but no click.
+  if (AdOnScreen() || OnBanner(x, y, false)) return;
   const WidgetBox* box = BoxOf(renderer_.Widgets(), o);
   if (auto* button = o->GetComponent<Button>(); button && button->Pressable() && box && Inside(box->rect, x, y))
     (void)button->Press();
@@ -145,6 +171,9 @@ bool InputRouter::PressOp(const char* op) {
 
 void InputRouter::Key(SDL_Keycode key, bool down) {
   Autoplay& player = session_.autoplay();
+  // A full-screen ad has the screen: a key pressed meanwhile reaches nothing (a lift still
+  // counts, so a key let go under the ad is not held afterwards).
+  if (down && key != SDLK_F12 && AdOnScreen()) return;
   switch (key) {
     case SDLK_w: case SDLK_UP: forward_ = down; break;
     case SDLK_s: case SDLK_DOWN: back_ = down; break;
@@ -174,7 +203,8 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
       if (down && !player.SetVehicle(true)) (void)player.SetVehicle(false);
       break;
     case SDLK_ESCAPE: case SDLK_p:
-      if (down && !PressOp("OnPausePressed")) (void)PressOp("OnResumePressed");
+      // The pause button stays pressable while paused: resume first, else it pauses again.
+      if (down && !PressOp("OnResumePressed")) (void)PressOp("OnPausePressed");
       break;
     case SDLK_F12:
       if (down && onScreenshotKey) onScreenshotKey();
@@ -185,6 +215,17 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
 
 void InputRouter::BeforeFrame(double seconds) {
   GameObject* character = session_.autoplay().Player();
+  if (AdOnScreen()) {
+    // Under the ad the player stands: held keys act again once it is gone.
+    if (character && moving_)
+      if (auto* controller = character->GetComponent<ThirdPersonController>()) controller->Stop();
+    moving_ = false;
+    if (firing_) {
+      (void)session_.autoplay().SetFiring(false);
+      firing_ = false;
+    }
+    return;
+  }
   if (!character) {
     moving_ = false;
     return;

@@ -35,6 +35,9 @@ class InputRouter {
   void PointerUp(float x, float y);
   void Key(SDL_Keycode key, bool down);
   bool PressOp(const char* op);
+  [[nodiscard]] bool AdOnScreen() const;
+  // Whether a shown banner lies at the point; `open` opens its content.
+  bool OnBanner(float x, float y, bool open);
 
   GameSession& session_;
   const FrameRenderer& renderer_;

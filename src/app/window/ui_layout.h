@@ -30,15 +30,28 @@ struct WidgetBox {
   bool laidOut = false;    // placed by its own RectTransform
   float align = 0;         // a text's side: 0 left, 0.5 centred, 1 right
   bool flash = false;      // the player's damage flash: drawn at the screen's edges
+  int star = 0;            // a rate star: 1 not chosen, 2 chosen (filled)
+  std::string sprite;      // an image's picture, by name
 };
 
 struct LayoutSettings {
   int screenWidth = 1280;
   int screenHeight = 720;
-  bool debug = false;  // the test panel's buttons are shown
+  bool debug = false;          // the test panel's buttons are shown
+  std::vector<Rect> banners;   // screen pixels of the banners shown: no control goes under one
 };
 
 [[nodiscard]] std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings);
+
+// Screen pixels per layout unit: a landscape screen is laid out on a 1280 x 720 canvas, a
+// portrait one on 720 x 1280, each fitted whole.
+[[nodiscard]] float UiUnit(int screenWidth, int screenHeight) noexcept;
+// The part of the screen the interface uses: on a portrait screen, the whole of it less the
+// bands its banners take at the top and bottom; a landscape screen's whole.
+[[nodiscard]] Rect ClearOfBanners(const LayoutSettings& settings) noexcept;
+// The panel standing over everything else now (pause, a level's end, a dialog, a countdown),
+// else null: the HUD's controls and the minimap give way to it.
+[[nodiscard]] const GameObject* TopModalPanel(const Engine& engine);
 
 // The topmost box at a point that a pointer can act on (a pressable button or slider), else null.
 [[nodiscard]] const WidgetBox* WidgetAt(const std::vector<WidgetBox>& boxes, float x, float y);
@@ -51,6 +64,8 @@ inline constexpr Color kPanel{0.07f, 0.09f, 0.15f, 0.82f};
 inline constexpr Color kSliderTrack{0.18f, 0.2f, 0.26f, 1};
 inline constexpr Color kSliderFill{0.2f, 0.75f, 0.35f, 1};
 inline constexpr Color kLabel{1, 1, 1, 1};
+inline constexpr Color kTitle{1.0f, 0.86f, 0.35f, 1};
+inline constexpr Color kStar{1.0f, 0.8f, 0.15f, 1};
 }  // namespace palette
 
 }  // namespace zorv

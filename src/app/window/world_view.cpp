@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
+#include "gameplay/open_door.h"
 #include "platform/engine/engine.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
@@ -11,6 +13,11 @@
 
 namespace zorv {
 
+// A figure's parts, in the frame of a body 1 wide and 2 tall standing on its origin, facing +z.
+struct Part {
+  Vec3 centre, size;
+  int paint;  // 0 the body's colour, 1 skin, 2 dark (trousers, guns, tyres), 3 glass, 4 a band
+};
 namespace {
 
 constexpr float kGroundTile = 10;  // units
@@ -48,6 +55,53 @@ Color ColorOf(const Collider& collider) {
   }
   if (collider.isTrigger) c.a = 0.35f;  // zones and pads: seen through
   return c;
+}
+
+constexpr Part kSoldier[] = {
+    {{-0.14f, 0.42f, 0}, {0.22f, 0.84f, 0.26f}, 2},   // legs
+    {{0.14f, 0.42f, 0}, {0.22f, 0.84f, 0.26f}, 2},
+    {{0, 1.16f, 0}, {0.58f, 0.66f, 0.34f}, 0},        // body
+    {{0, 1.66f, 0}, {0.3f, 0.3f, 0.3f}, 1},           // head
+    {{0, 1.78f, 0}, {0.33f, 0.1f, 0.33f}, 4},         // helmet or bandana
+    {{-0.36f, 1.2f, 0.1f}, {0.14f, 0.52f, 0.16f}, 0}, // arms
+    {{0.34f, 1.24f, 0.22f}, {0.14f, 0.14f, 0.44f}, 0},
+    {{0.3f, 1.26f, 0.6f}, {0.1f, 0.14f, 0.8f}, 2},    // the gun, held forward
+};
+constexpr Part kCar[] = {
+    {{0, 0.62f, 0}, {1.0f, 0.42f, 1.0f}, 0},          // body (scaled to the car's box)
+    {{0, 0.98f, -0.06f}, {0.84f, 0.36f, 0.5f}, 3},    // cabin
+    {{-0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},   // wheels
+    {{0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},
+    {{-0.5f, 0.3f, -0.32f}, {0.16f, 0.4f, 0.2f}, 2},
+    {{0.5f, 0.3f, -0.32f}, {0.16f, 0.4f, 0.2f}, 2},
+};
+constexpr Part kLady[] = {
+    {{0, 0.5f, 0}, {0.5f, 1.0f, 0.4f}, 0},            // dress
+    {{0, 1.25f, 0}, {0.4f, 0.5f, 0.28f}, 0},          // body
+    {{0, 1.66f, 0}, {0.28f, 0.3f, 0.28f}, 1},         // head
+    {{0, 1.76f, -0.06f}, {0.32f, 0.2f, 0.3f}, 4},     // hair
+};
+constexpr Part kDoor[] = {
+    {{0, 0, 0}, {1.0f, 1.0f, 1.0f}, 0},               // the leaf, about its centre
+    {{0, 0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},         // its bars
+    {{0, -0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},
+    {{-0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},    // the posts it hangs between
+    {{0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},
+};
+constexpr Part kRocket[] = {
+    {{0, 0, 0}, {0.18f, 0.18f, 0.9f}, 0},             // body, 1 across
+    {{0, 0, 0.55f}, {0.12f, 0.12f, 0.22f}, 4},        // nose
+    {{0, 0, -0.42f}, {0.4f, 0.06f, 0.14f}, 2},        // fins
+};
+
+Color PaintOf(int paint, const Color& body, const Color& band) {
+  switch (paint) {
+    case 1: return {0.93f, 0.74f, 0.58f, body.a};
+    case 2: return {0.16f, 0.17f, 0.2f, body.a};
+    case 3: return {0.45f, 0.62f, 0.78f, body.a};
+    case 4: return Color{band.r, band.g, band.b, body.a};
+    default: return body;
+  }
 }
 
 Color MarkerColor(std::string_view sprite) {
@@ -135,6 +189,65 @@ void WorldView::AddBurst(const Vec3& view, float radius, const Color& color) {
     hexagon[i] = view + Vec3{std::cos(angle) * radius, std::sin(angle) * radius, 0};
   }
   AddPolygon(hexagon, 6, color, 1, true);
+}
+
+void WorldView::AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count,
+                          const Color& body, const Color& band) {
+  for (int p = 0; p < count; ++p) {
+    const Part& part = parts[p];
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 local{part.centre.x + part.size.x * ((i & 1) ? 0.5f : -0.5f), part.centre.y + part.size.y * ((i & 2) ? 0.5f : -0.5f),
+                       part.centre.z + part.size.z * ((i & 4) ? 0.5f : -0.5f)};
+      corners[i] = t.TransformPoint(origin + Vec3{local.x * scale.x, local.y * scale.y, local.z * scale.z});
+    }
+    AddBox(corners, PaintOf(part.paint, body, band));
+  }
+  stats_.boxes -= count - 1;  // one figure, one thing seen
+}
+
+// The player, raiders, the car, the lady and rockets as the figures players know them by; false
+// for anything else, left to its box.
+bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec3& size) {
+  const GameObject& o = collider.gameObject();
+  const Transform& t = collider.transform();
+  const std::string& tag = o.Tag();
+  if (tag == "Player" || tag == "Enemy") {
+    const bool player = tag == "Player";
+    Color body = player ? Color{0.2f, 0.45f, 0.95f, 1} : Color{0.78f, 0.2f, 0.16f, 1};
+    const Color band = player ? Color{0.2f, 0.32f, 0.2f, 1} : Color{0.95f, 0.85f, 0.2f, 1};
+    const Vec3 origin{centre.x, centre.y - size.y * 0.5f, centre.z};
+    const Vec3 scale{size.x, size.y * 0.5f, size.z};
+    // The player between the camera and the aim point: seen through, so the road ahead shows.
+    if (player) {
+      float x = 0, top = 0, bottom = 0;
+      if (Project(t.TransformPoint(origin + Vec3{0, size.y, 0}), x, top) && Project(t.TransformPoint(origin), x, bottom) &&
+          top < centreY_ && bottom > centreY_ * 0.9f && std::fabs(x - centreX_) < centreX_ * 0.4f)
+        body.a = 0.5f;
+    }
+    AddFigure(t, origin, scale, kSoldier, static_cast<int>(std::size(kSoldier)), body, band);
+    return true;
+  }
+  if (tag == "PlayerCar") {
+    AddFigure(t, Vec3{centre.x, centre.y - size.y * 0.5f, centre.z}, Vec3{size.x, size.y, size.z}, kCar,
+              static_cast<int>(std::size(kCar)), Color{0.98f, 0.78f, 0.12f, 1}, Color{});
+    return true;
+  }
+  if (tag == "lady") {
+    AddFigure(t, Vec3{centre.x, centre.y - 0.85f, centre.z}, Vec3{1, 0.95f, 1}, kLady, static_cast<int>(std::size(kLady)),
+              Color{0.92f, 0.4f, 0.65f, 1}, Color{0.35f, 0.2f, 0.1f, 1});
+    return true;
+  }
+  if (o.GetComponent<OpenDoor>()) {
+    AddFigure(t, centre, size, kDoor, static_cast<int>(std::size(kDoor)), Color{0.55f, 0.36f, 0.2f, 1}, Color{0.5f, 0.5f, 0.52f, 1});
+    return true;
+  }
+  if (o.GetComponent<TrailRenderer>()) {  // a rocket in flight
+    AddFigure(t, centre, Vec3{1, 1, 1}, kRocket, static_cast<int>(std::size(kRocket)), Color{0.85f, 0.86f, 0.84f, 1},
+              Color{1, 0.45f, 0.1f, 1});
+    return true;
+  }
+  return false;
 }
 
 void WorldView::AddBox(const Vec3 corners[8], const Color& color) {
@@ -226,6 +339,7 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
       AddPolygon(foot, 4, ColorOf(*box), 1, true);
       continue;
     }
+    if (AddThing(*box, box->center, box->size)) continue;
     AddBox(corners, ColorOf(*box));
   }
   for (const SphereCollider* sphere : engine.FindObjectsOfType<SphereCollider>()) {
@@ -233,6 +347,7 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     const Vec3 scale = st.LossyScale();
     const float r = sphere->radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) * 0.8f;
     if (sphere->isTrigger && r > 1) continue;  // a reach or a blast radius, not a body
+    if (!sphere->isTrigger && AddThing(*sphere, sphere->center, Vec3{r, r, r} * 2.0f)) continue;
     const Vec3 c = st.TransformPoint(sphere->center);
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i) corners[i] = c + Vec3{(i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r};

@@ -1,6 +1,7 @@
 #pragma once
-// The level as the follow camera sees it, for SDL's geometry rendering: every live box and
-// sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
+// The level as the follow camera sees it, for SDL's geometry rendering: the player, raiders,
+// the car, the lady, doors and rockets as figures of a few shaded boxes, every other live box
+// and sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
 // clipped at the near plane and sorted far to near so the nearest face is painted last.
 // No GPU: SDL's software renderer fills the triangles.
 #include <SDL.h>
@@ -14,6 +15,9 @@ namespace zorv {
 
 class Engine;
 class Camera;
+class Collider;
+class Transform;
+struct Part;
 
 struct WorldViewStats {
   int boxes = 0;
@@ -49,6 +53,10 @@ class WorldView {
     SDL_Color color{};
   };
   void AddBox(const Vec3 corners[8], const Color& color);
+  // Boxes in the frame of `t`, each part's centre and size scaled by `scale` about `origin`.
+  void AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count, const Color& body,
+                 const Color& band);
+  bool AddThing(const Collider& collider, const Vec3& centre, const Vec3& size);
   void AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted);
   // A flat band facing the camera from `head` to `tail` (world), tapering between the widths.
   void AddStreak(const Vec3& head, const Vec3& tail, float headWidth, float tailWidth, const Color& color);

@@ -151,6 +151,9 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   [[nodiscard]] std::uint64_t BannerRevision() const noexcept { return records_.Total() + bannerViewsEnded_->load(); }
   [[nodiscard]] const AdsRequestConfiguration& RequestConfiguration() const noexcept { return requestConfiguration_; }
   [[nodiscard]] bool Initialized() const noexcept { return initialized_; }
+  // Pixels of a loaded banner of that size on the current screen (a window keeps the place of
+  // one still loading).
+  [[nodiscard]] std::pair<float, float> BannerPixels(const AdSize& size) const;
 
  private:
   friend struct AdsSdkSandboxAccess;
@@ -163,8 +166,6 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   // The loaded banner reached the screen: its impression pays, once per loaded ad.
   void Impression(const std::shared_ptr<SandboxAdCore>& core);
   void RaisePaid(const std::shared_ptr<SandboxAdCore>& core, const AdUnitConfig& unit);
-  // Pixels of a loaded banner of that size on the current screen.
-  [[nodiscard]] std::pair<float, float> BannerPixels(const AdSize& size) const;
   [[nodiscard]] static bool BannerOnScreen(const SandboxAdCore& core);
   std::shared_ptr<SandboxAdCore> NewCore(std::string unitId, AdsSdkFormat format);
   // Draws a load's outcome: nullopt when the unit serves an ad.

@@ -1,0 +1,22 @@
+#pragma once
+// The words a player reads on a control or over a panel, by its object's name: the window draws
+// them and the terminal player prints them beside the names `press` takes. Object names stay
+// as the content gives them; only what is read changes.
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+class GameObject;
+
+// The table's label for a button, slider or notice named so; empty when it has none.
+[[nodiscard]] std::string_view PlayerLabel(std::string_view objectName) noexcept;
+// A panel's title ("Paused" over "PauseDialog"); empty when it shows none.
+[[nodiscard]] std::string_view PanelTitle(std::string_view objectName) noexcept;
+// What a button reads: its own face text, else a text child's, else the table's, else (with
+// `inWords`) its name in words ("WatchVideoForCoinsBtn" is "Watch Video For Coins").
+[[nodiscard]] std::string ButtonLabel(const GameObject& button, bool inWords = true);
+// "WatchVideoForCoinsBtn" as words: "Watch Video For Coins".
+[[nodiscard]] std::string NameInWords(std::string_view name);
+
+}  // namespace zorv
