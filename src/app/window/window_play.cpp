@@ -15,6 +15,7 @@
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/world/screen.h"
 
 namespace zorv {
 
@@ -75,6 +76,10 @@ class WindowHost final {
       router_->OnEvent(event);
     }
     router_->BeforeFrame(session_->engine().settings().frameStep);
+    // The game asks the screen to stay awake (the ad controller's start-up): the desktop's
+    // screen saver stays off while it is asked.
+    if (Screen::KeptAwake() == (SDL_IsScreenSaverEnabled() == SDL_TRUE))
+      Screen::KeptAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
     const bool due = next_ < options_.screenshots.size() && options_.screenshots[next_].first <= session_->Now() + 1e-9;
     // Without a display nobody looks: only the pictures asked for are drawn.
     if (!headless_ || due) Draw();
