@@ -211,8 +211,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   } else if (options.seconds) {
     settings.timeLimit = *options.seconds;
   }
+  World world;
+  std::string worldError;
+  if (!LoadWorld(options.world, options.remote, world, worldError)) {
+    err << "zorv: " << worldError << "\n";
+    return kUsageExitCode;
+  }
+  // Real probes wait on real servers: their 7 s timeout and their answers come on the wall clock,
+  // so the run is paced to it and the 2 s settle wait (on the game's clock) keeps step with them.
   std::shared_ptr<WallClockPacer> pacer;
-  if (options.realtime) {
+  if (options.realtime || world.realProbes) {
     pacer = std::make_shared<WallClockPacer>(1.0 / static_cast<double>(options.fps));
     settings.beforeFrame = [pacer] { pacer->WaitForNextFrame(); };
   }
@@ -226,12 +234,6 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     };
   }
 
-  World world;
-  std::string worldError;
-  if (!LoadWorld(options.world, options.remote, world, worldError)) {
-    err << "zorv: " << worldError << "\n";
-    return kUsageExitCode;
-  }
   settings.services = [world = std::move(world)](Engine& engine, const std::filesystem::path& folder) {
     InstallServices(engine, world, folder);
   };
