@@ -294,9 +294,13 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
   const std::optional<std::string> timelineError = session.End();
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (plain) {
-    out << fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot played.\n",
-                       endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
+  if (plain || windowed) {
+    // A window run ends with the same account as a headless one.
+    out << (plain ? fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot "
+                                "played.\n",
+                                endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
+                  : fmt::format("Played {:.2f} s ({} frames at {} fps) in the window, {:.2f} s of wall time.\n",
+                                endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds))
         << SaveLine(session, options) << session.Summary() << session.autoplay().Summary()
         << session.ads().Summary();
   }

@@ -165,6 +165,9 @@ int RunWindowPlay(const PlayOptions& options, std::istream& in, std::ostream& ou
     err << "zorv: --window: cannot open the display: " << SDL_GetError() << "\n";
     return kUsageExitCode;
   }
+  // Nobody can close a window that is not shown: say how this run ends.
+  if (HeadlessDriver() && !options.seconds && options.script.empty() && options.screenshots.empty())
+    err << "zorv: --window without a display and without --seconds runs until stopped (Ctrl-C); --seconds S bounds it\n";
   SdlWindow sdl;
   const int width = options.windowWidth > 0 ? options.windowWidth : (options.portrait ? 720 : 1280);
   const int height = options.windowHeight > 0 ? options.windowHeight : (options.portrait ? 1280 : 720);
