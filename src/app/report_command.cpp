@@ -238,6 +238,13 @@ bool SentValue(const Event& e, std::int64_t& micros, std::string& currency) {
   return true;
 }
 
+// Closes the span open since `since` (then -1: none open) at `t`.
+void EndSpan(Row& row, double& since, double t, std::string_view what, const char* kind) {
+  row.spans.push_back(
+      Span{since, t, fmt::format("{} {} to {} ({:.1f} s)", what, Clock(since), Clock(t), t - since), kind});
+  since = -1;
+}
+
 Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
   Picture p;
   for (const Event& e : events) p.sessionEnd = std::max(p.sessionEnd, e.t);
@@ -379,22 +386,13 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
           ++totals.pauses;
           totals.pausedSeconds += overlap(pausedSince, e.t);
         }
-        paused.spans.push_back(Span{pausedSince, e.t,
-                                    fmt::format("paused {} to {} ({:.1f} s)", Clock(pausedSince), Clock(e.t),
-                                                e.t - pausedSince),
-                                    "paused"});
-        pausedSince = -1;
+        EndSpan(paused, pausedSince, e.t, "paused", "paused");
       }
     } else if (type == "log") {
       const std::string text = e.Text("text");
       if (text.find("GAME PAUSED") != std::string::npos && focusSince < 0) focusSince = e.t;
-      if (text.find("GAME UNPAUSED") != std::string::npos && focusSince >= 0) {
-        focus.spans.push_back(Span{focusSince, e.t,
-                                   fmt::format("app without focus {} to {} ({:.1f} s)", Clock(focusSince), Clock(e.t),
-                                               e.t - focusSince),
-                                   "focus"});
-        focusSince = -1;
-      }
+      if (text.find("GAME UNPAUSED") != std::string::npos && focusSince >= 0)
+        EndSpan(focus, focusSince, e.t, "app without focus", "focus");
     } else if (type == "banner") {
       const std::string kind = e.Text("kind");
       const std::string what = e.Text("what");
