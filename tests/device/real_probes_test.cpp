@@ -2,7 +2,8 @@
 // server and a silent address, scripted for 20 s. The run is paced to the wall clock, so the
 // verdicts come at the times the check promises on the game's clock too: 2 s after the first good
 // answer, or 7 s (the timeout) + 2 s after the start when nothing answers.
-// Real processes and real time, bounded: each run takes 20 s and is given 60.
+// Real processes and real time, bounded: each run takes 20 s and is given 60. The runs start
+// before the server's thread does (sockets already listening), so no thread is forked over.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "local_http_server.h"
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace zorv {
 namespace {
@@ -93,13 +96,43 @@ class ZorvRun {
   bool ended_ = false;
 };
 
+// A listening socket that never accepts: a connection is made and never answered.
+class SilentAddress {
+ public:
+  SilentAddress() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port_ = ntohs(addr.sin_port);
+  }
+  ~SilentAddress() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentAddress(const SilentAddress&) = delete;
+  SilentAddress& operator=(const SilentAddress&) = delete;
+  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/silent"; }
+  [[nodiscard]] bool Ready() const { return port_ > 0; }
+
+ private:
+  int fd_ = -1;
+  int port_ = -1;
+};
+
 TEST(RealProbesRun, VerdictsComeAtTheirTimesOnTheGamesClock) {
-  testing::LocalHttpServer server;
-  ASSERT_TRUE(server.Ready());
+  httplib::Server server;
+  server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  const int port = server.bind_to_any_port("127.0.0.1");  // listening from here on
+  ASSERT_GT(port, 0);
+  SilentAddress quiet;
+  ASSERT_TRUE(quiet.Ready());
   const fs::path folder = fs::path(::testing::TempDir()) / ("zorv-real-probes-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const std::string ok = server.Url("/ok"), silent = server.Url("/never");
+  const std::string ok = "http://127.0.0.1:" + std::to_string(port) + "/ok", silent = quiet.Url();
   auto world = [&](const std::string& name, const std::vector<std::string>& sites) {
     nlohmann::json doc{{"probes", "real"}, {"websites", nlohmann::json::object()}};
     for (const std::string& site : sites) doc["websites"][site] = {{"status", 200}};
@@ -113,8 +146,13 @@ TEST(RealProbesRun, VerdictsComeAtTheirTimesOnTheGamesClock) {
   // Side by side: the 20 s of each overlap.
   ZorvRun answered(folder, "answered", {"--world", world("answered", {ok, silent}), "--script", script});
   ZorvRun unanswered(folder, "unanswered", {"--world", world("unanswered", {silent}), "--script", script});
-  ASSERT_EQ(answered.Wait(std::chrono::seconds(60)), 0);
-  ASSERT_EQ(unanswered.Wait(std::chrono::seconds(60)), 0);
+  std::thread serving([&server] { server.listen_after_bind(); });
+  const std::optional<int> answeredCode = answered.Wait(std::chrono::seconds(60));
+  const std::optional<int> unansweredCode = unanswered.Wait(std::chrono::seconds(60));
+  server.stop();
+  serving.join();
+  ASSERT_EQ(answeredCode, 0);
+  ASSERT_EQ(unansweredCode, 0);
 
   const auto working = answered.FirstLog("Working Internet at " + ok);
   ASSERT_TRUE(working) << "no verdict in 20 s";
