@@ -527,7 +527,7 @@ double Header(Svg& svg, const Picture& p, const std::string& name, double y) {
                    Clock(p.end - p.start), t.levelsWon, t.levelsFailed, t.granted, t.refused, t.pauses,
                    t.pausedSeconds));
   y += 22;
-  const double columns[] = {10, 200, 280, 345, 410, 480, 565, 690, 770};
+  const double columns[] = {10, 200, 280, 345, 410, 480, 590, 690, 770};
   const char* heads[] = {"format", "requested", "shown", "failed", "watched", "closed early", "on screen",
                          "paid", "revenue"};
   for (std::size_t i = 0; i < std::size(heads); ++i) text(columns[i], y, heads[i], R"( font-weight="bold")");
