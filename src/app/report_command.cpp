@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "analytics/revenue_bucket.h"
 #include "app/timeline_writer.h"
 
 namespace zorv {
@@ -79,6 +80,7 @@ struct Mark {
   double t = 0;
   std::string kind;  // requested, shown, failed, granted, refused, revenue, won, lost, sample
   std::string title;
+  std::string label;  // a short figure written beside the mark where there is room
 };
 
 struct Row {
@@ -332,7 +334,7 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       ++(kind == "requested" ? t.requested : kind == "shown" ? t.shown : t.failed);
       std::string title = fmt::format("{} {} at {}", format, what, Clock(e.t));
       if (std::string detail = e.Text("detail"); !detail.empty()) title += ": " + detail;
-      row.marks.push_back(Mark{e.t, kind, std::move(title)});
+      row.marks.push_back(Mark{e.t, kind, std::move(title), {}});
     } else if (type == "reward") {
       if (!counted) continue;
       const bool granted = e.line.value("granted", false);
@@ -340,7 +342,7 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       std::string title = fmt::format("{} reward at {}", e.Text("screen"), Clock(e.t));
       const std::string kind = e.Text("kind");
       title += granted ? " granted" + (kind.empty() ? std::string() : " (" + kind + ")") : " without reward";
-      rewards.marks.push_back(Mark{e.t, granted ? "granted" : "refused", std::move(title)});
+      rewards.marks.push_back(Mark{e.t, granted ? "granted" : "refused", std::move(title), {}});
     } else if (type == "store") {
       const std::string key = e.Text("key");
       if (!key.starts_with("tROAS") || e.Text("value") != "0") continue;
@@ -362,20 +364,23 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       if (read) b.revenue[currency] += micros;
       revenue.marks.push_back(Mark{e.t, "revenue",
                                    fmt::format("{} sent at {}: {}", bucket, Clock(e.t),
-                                               read ? MoneyText(micros, currency) : e.Text("params"))});
+                                               read ? MoneyText(micros, currency) : e.Text("params")),
+                                   read ? revenue::MicrosToText(micros) : std::string()});
     } else if (type == "analytics") {
       if (!counted) continue;
       // Both back-ends hear of the same dialog: one mark for it.
       const std::string report = PromotionReport(e.Text("params"));
       if (!report.empty() && (promotion.marks.empty() || promotion.marks.back().t != e.t))
-        promotion.marks.push_back(Mark{e.t, "shown", fmt::format("{} dialog opened at {}", report, Clock(e.t))});
+        promotion.marks.push_back(Mark{e.t, "shown", fmt::format("{} dialog opened at {}", report, Clock(e.t)), {}});
     } else if (type == "level") {
       if (!counted) continue;
       const bool won = e.Text("result") == "win";
       ++(won ? totals.levelsWon : totals.levelsFailed);
+      const int level = e.line.value("index", 0) + 1;
       levels.marks.push_back(Mark{e.t, won ? "won" : "lost",
-                                  fmt::format("mode {} level {} {} at {}", e.line.value("mode", 0),
-                                              e.line.value("index", 0) + 1, won ? "won" : "failed", Clock(e.t))});
+                                  fmt::format("mode {} level {} {} at {}", e.line.value("mode", 0), level,
+                                              won ? "won" : "failed", Clock(e.t)),
+                                  std::to_string(level)});
     } else if (type == "timescale") {
       // The pause menu sets a tiny time scale; 0 and 1 are the game's own stops and starts.
       const double scale = e.line.value("value", 1.0);
@@ -409,7 +414,7 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
         }
       }
       if ((what == "requested" || what == "failed") && counted)
-        row.marks.push_back(Mark{e.t, what, fmt::format("{} banner {} at {}", kind, what, Clock(e.t))});
+        row.marks.push_back(Mark{e.t, what, fmt::format("{} banner {} at {}", kind, what, Clock(e.t)), {}});
     } else if (type == "overlay") {
       const bool drawing = e.line.value("draws", 0) > 0;
       if (drawing && overlaySince < 0) overlaySince = e.t;
@@ -421,7 +426,8 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       if (drawing && counted) {
         overlay.marks.push_back(Mark{
             e.t, "sample",
-            fmt::format("overlay at {}: {} draws, labels {}", Clock(e.t), e.line.value("draws", 0), e.Text("labels"))});
+            fmt::format("overlay at {}: {} draws, labels {}", Clock(e.t), e.line.value("draws", 0), e.Text("labels")),
+            {}});
       }
     }
     if (counted) ++p.events;
@@ -657,9 +663,16 @@ std::string Render(const Picture& p, const std::string& name) {
                            R"(opacity="{}"><title>{}</title></rect>)",
                            s.kind, X(s.from), rowTop + 6, std::max(1.0, X(s.to) - X(s.from)), kRowHeight - 12,
                            SpanColour(s.kind), s.kind == "overlay" ? "0.4" : "0.7", Escape(s.title)));
-    for (const Mark& m : row.marks)
+    double labelEnd = -1;  // where the last label written ends
+    for (const Mark& m : row.marks) {
       svg.Line(fmt::format(R"(<g class="mark {}">{}<title>{}</title></g>)", m.kind, MarkShape(m.kind, X(m.t), mid),
                            Escape(m.title)));
+      const double at = X(m.t) + kMark + 2;
+      if (m.label.empty() || at < labelEnd) continue;
+      svg.Line(fmt::format(R"(<text class="label" x="{:.1f}" y="{:.1f}" font-size="9" fill="#444">{}</text>)", at,
+                           mid - 3, Escape(m.label)));
+      labelEnd = at + 5.5 * static_cast<double>(m.label.size()) + 4;
+    }
     svg.Line("</g>");
   }
 
