@@ -22,8 +22,8 @@
 #include <vector>
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+
+#include "silent_listener.h"
 
 namespace zorv {
 namespace {
@@ -96,43 +96,17 @@ class ZorvRun {
   bool ended_ = false;
 };
 
-// A listening socket that never accepts: a connection is made and never answered.
-class SilentAddress {
- public:
-  SilentAddress() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 8) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~SilentAddress() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SilentAddress(const SilentAddress&) = delete;
-  SilentAddress& operator=(const SilentAddress&) = delete;
-  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/silent"; }
-  [[nodiscard]] bool Ready() const { return port_ > 0; }
-
- private:
-  int fd_ = -1;
-  int port_ = -1;
-};
-
 TEST(RealProbesRun, VerdictsComeAtTheirTimesOnTheGamesClock) {
   httplib::Server server;
   server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
   const int port = server.bind_to_any_port("127.0.0.1");  // listening from here on
   ASSERT_GT(port, 0);
-  SilentAddress quiet;
+  testing::SilentListener quiet;
   ASSERT_TRUE(quiet.Ready());
   const fs::path folder = fs::path(::testing::TempDir()) / ("zorv-real-probes-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const std::string ok = "http://127.0.0.1:" + std::to_string(port) + "/ok", silent = quiet.Url();
+  const std::string ok = "http://127.0.0.1:" + std::to_string(port) + "/ok", silent = quiet.Url() + "silent";
   auto world = [&](const std::string& name, const std::vector<std::string>& sites) {
     nlohmann::json doc{{"probes", "real"}, {"websites", nlohmann::json::object()}};
     for (const std::string& site : sites) doc["websites"][site] = {{"status", 200}};
