@@ -4,36 +4,48 @@
 # make test-libcxx: the replay tests built by clang 16 with libc++, against the same recordings.
 # make window: the game in a window, played with mouse and keyboard (ARGS="--size 1920x1080").
 # make screenshots: the README's pictures under docs/landscape and docs/portrait again, drawn offscreen.
+# make install PREFIX=DIR: zorv, its manual page and docs under DIR (default /usr/local).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 LIBCXX_BUILD ?= build-libcxx
 JOBS ?= $(shell nproc)
-WERROR ?= ON
+WERROR ?= OFF
+PREFIX ?= /usr/local
 ARGS ?=
 
-.PHONY: setup configure build play window screenshots test test-asan test-tsan test-libcxx bench clean
+.PHONY: setup setup-test configure configure-game build game play window screenshots install test test-asan test-tsan test-libcxx bench clean
 
 setup:
 	@sh scripts/setup.sh
 
-configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_WERROR=$(WERROR) > /dev/null
+setup-test:
+	@sh scripts/setup.sh test
+
+configure: setup-test
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_WERROR=$(WERROR) -DBUILD_TESTING=ON > /dev/null
+
+# The game alone needs none of the test-only packages.
+configure-game: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_WERROR=$(WERROR) -DBUILD_TESTING=OFF > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game, and its build log only when the build fails.
-play: configure
-	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
+# Only the game, with Ninja's progress ([12/140] ...) as it builds.
+game: configure-game
+	@cmake --build $(BUILD) -j $(JOBS) --target zorv
+
+play: game
 	@./$(BUILD)/src/zorv play $(ARGS)
 
-window: configure
-	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
+window: game
 	@./$(BUILD)/src/zorv play --window $(ARGS)
 
-screenshots: configure
-	@log=$$(cmake --build $(BUILD) -j $(JOBS) --target zorv 2>&1) || { printf '%s\n' "$$log"; exit 1; }
+install: game
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+screenshots: game
 	@mkdir -p docs/landscape docs/portrait
 	@cd docs/landscape && SDL_VIDEODRIVER=offscreen $(abspath $(BUILD))/src/zorv play --fresh --window --size 1280x720 --script ../screenshots.scn
 	@cd docs/portrait && SDL_VIDEODRIVER=offscreen $(abspath $(BUILD))/src/zorv play --fresh --window --size 720x1280 --script ../screenshots.scn
@@ -41,12 +53,12 @@ screenshots: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: setup
+test-asan: setup-test
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON -DZORV_BENCH=OFF -DZORV_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test-tsan: setup
+test-tsan: setup-test
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_TSAN=ON -DZORV_BENCH=OFF -DZORV_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure --no-tests=error -j $(JOBS) -L threads

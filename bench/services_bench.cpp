@@ -2,9 +2,6 @@
 // and real curl transfers to a local listener that never answers), and the main-thread queue
 // draining a large backlog. Figures are read, never asserted.
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -13,35 +10,10 @@
 #include "platform/services/http_client.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/services/world.h"
+#include "silent_listener.h"
 
 namespace zorv {
 namespace {
-
-// A port that completes connections in the kernel and never reads them: transfers stay open.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 256) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port_ = ntohs(addr.sin_port);
-  }
-  ~SilentListener() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-  [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  [[nodiscard]] bool Ready() const { return port_ > 0; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 std::unique_ptr<Engine> WorldEngine() {
   auto engine = std::make_unique<Engine>();
@@ -70,7 +42,7 @@ void BM_FrameScriptedTransfers(benchmark::State& state) {
 BENCHMARK(BM_FrameScriptedTransfers)->Arg(50);
 
 void BM_FrameCurlTransfers(benchmark::State& state) {
-  SilentListener listener;
+  testing::SilentListener listener;
   if (!listener.Ready()) {
     state.SkipWithError("no local listener");
     return;

@@ -10,6 +10,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/services/device_info.h"
 #include "platform/services/remote_config.h"
+#include "platform/world/screen.h"
 
 namespace zorv {
 
@@ -65,6 +66,8 @@ void AdController::OnDisable() {
 
 void AdController::OnStart() {
   if (!IsInstance()) return;
+  // An ad or a level must not go dark under the player.
+  Screen::SetKeptAwake(true);
   using namespace ZorvInternetAvailability;
   Handle<AdController> self = self_;
   // The analytics manager forwards paid impressions only while this setting says so.

@@ -7,6 +7,7 @@
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -23,6 +24,12 @@ void SetState(AdController& ad, AdConstants::States state) {
 }  // namespace
 
 void TestingAds::OnEnable() {
+  // The widget's laid-out box (zero without a widget or a layout of its own).
+  if (debugText)
+    if (const auto* layout = debugText->gameObject().GetComponent<RectTransform>()) {
+      const Rect box = layout->CanvasRect();
+      textSize = Vec2{box.width, box.height};
+    }
   Handle<TestingAds> self = HandleAs<TestingAds>();
   logListener_ = log().AddListener([self](LogLevel, std::string_view text) {
     if (self) self->Mirror(text);

@@ -22,7 +22,7 @@ class TestingAds : public Component {
   static constexpr std::string_view kMirrorRule = "\n======================================\n";
 
   Handle<Text> debugText;  // may be empty
-  Vec2 textSize;           // the text widget's size; our text widgets carry none, nothing reads it
+  Vec2 textSize;           // the text widget's size when the panel was last enabled; nothing reads it
 
   void ShowBanner();
   void HideBanner();

@@ -317,12 +317,11 @@ AdWatch::AdState AdWatch::StateOf(std::string_view format) const {
 bool AdWatch::EventSent(std::string_view name) const { return sentNames_.find(name) != sentNames_.end(); }
 
 std::string AdWatch::Summary() const {
+  // Every format, also one with nothing to count: a missing line reads as a format forgotten.
   std::string out = "Ads:\n";
-  if (formats_.empty()) out += "  none requested\n";
   for (const char* name : kFormats) {
     auto it = formats_.find(name);
-    if (it == formats_.end()) continue;
-    const AdFormatTally& t = it->second;
+    const AdFormatTally t = it == formats_.end() ? AdFormatTally{} : it->second;
     out += fmt::format("  {}: {} requested, {} loaded, {} shown, {} failed", name, t.requested, t.loaded, t.shown,
                        t.failed);
     if (t.earned > 0) out += fmt::format(", {} earned", t.earned);

@@ -252,8 +252,16 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   } else if (options.seconds) {
     settings.timeLimit = *options.seconds;
   }
+  World world;
+  std::string worldError;
+  if (!LoadWorld(options.world, options.remote, world, worldError)) {
+    err << "zorv: " << worldError << "\n";
+    return kUsageExitCode;
+  }
+  // Real probes wait on real servers: their 7 s timeout and their answers come on the wall clock,
+  // so the run is paced to it and the 2 s settle wait (on the game's clock) keeps step with them.
   std::shared_ptr<WallClockPacer> pacer;
-  if (options.realtime) {
+  if (options.realtime || world.realProbes) {
     pacer = std::make_shared<WallClockPacer>(1.0 / static_cast<double>(options.fps));
     settings.beforeFrame = [pacer] { pacer->WaitForNextFrame(); };
   }
@@ -267,12 +275,6 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     };
   }
 
-  World world;
-  std::string worldError;
-  if (!LoadWorld(options.world, options.remote, world, worldError)) {
-    err << "zorv: " << worldError << "\n";
-    return kUsageExitCode;
-  }
   settings.services = [world = std::move(world)](Engine& engine, const std::filesystem::path& folder) {
     InstallServices(engine, world, folder);
   };
@@ -333,9 +335,13 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
   const std::optional<std::string> timelineError = session.End();
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (plain) {
-    out << fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot played.\n",
-                       endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
+  if (plain || windowed) {
+    // A window run ends with the same account as a headless one.
+    out << (plain ? fmt::format("Simulated {:.2f} s ({} frames at {} fps) in {:.2f} s of wall time; the player bot "
+                                "played.\n",
+                                endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
+                  : fmt::format("Played {:.2f} s ({} frames at {} fps) in the window, {:.2f} s of wall time.\n",
+                                endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds))
         << SaveLine(session, options) << session.Summary() << session.autoplay().Summary()
         << session.ads().Summary();
   }

@@ -43,9 +43,12 @@ inline constexpr int kUsageExitCode = 2;
 inline constexpr double kMaxSimulatedSeconds = 10 * 365.25 * 24 * 3600;
 inline constexpr const char* kUsage =
     "Usage: zorv play [--fresh] [--save DIR] [--seconds S] [--fps N] [--seed N] [--timeline FILE]\n"
-    "                 [--script FILE|-] [--interactive] [--debug] [--realtime]\n"
+    "                 [--script FILE|-] [--interactive] [--debug] [--realtime] [--skill SKILL]\n"
+    "                 [--world FILE] [--remote KEY=VALUE]...\n"
     "                 [--window [--size WxH] [--orientation portrait|landscape] [--renderer software|accelerated]\n"
-    "                           [--screenshot-at S FILE.png]...]\n";
+    "                           [--screenshot-at S FILE.png]...]\n"
+    "       zorv report TIMELINE -o FILE.svg [--from S] [--to S]\n"
+    "       zorv --help | --version\n";
 
 struct CommandLine {
   std::optional<PlayOptions> play;  // set when `zorv play` should run

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "analytics/revenue_bucket.h"
 #include "app/ad_watch.h"
 #include "app/read_decimal.h"
 #include "ads/ad_controller.h"
@@ -52,7 +53,31 @@ Json ToJson(const EventValue& value) {
       value);
 }
 
+const std::string* TextField(const EngineEvent& event, std::string_view name) {
+  const EventValue* value = event.Field(name);
+  return value ? std::get_if<std::string>(value) : nullptr;
+}
+
 }  // namespace
+
+std::string MoneyText(std::int64_t micros, std::string_view currency) {
+  std::string text = revenue::MicrosToText(micros);
+  if (!currency.empty()) text += " " + std::string(currency);
+  return text + " (" + std::to_string(micros) + " micros)";
+}
+
+bool ReadPaidDetail(std::string_view detail, std::int64_t& micros, std::string& currency) {
+  const std::size_t space = detail.find(' ');
+  if (space == std::string_view::npos || space == 0) return false;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(detail.data(), detail.data() + space, value);
+  if (ec != std::errc() || end != detail.data() + space) return false;
+  const std::string_view code = detail.substr(space + 1);
+  if (code.empty() || code.find(' ') != std::string_view::npos) return false;
+  micros = value;
+  currency = std::string(code);
+  return true;
+}
 
 TimelineWriter::TimelineWriter(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
   listener_ = engine_.events().AddListener([this](const EngineEvent& event) { Write(event); });
@@ -71,6 +96,16 @@ std::string TimelineWriter::FormatLine(const EngineEvent& event, double realTime
   for (const auto& [name, value] : event.fields) {
     if (name == "t" || name == "frame" || name == "type") continue;  // the envelope wins
     line[name] = ToJson(value);
+  }
+  // The network's record says "4000 USD" in micros: the line says it as money.
+  std::int64_t micros = 0;
+  std::string currency;
+  const std::string* what = TextField(event, "event");
+  const std::string* detail = TextField(event, "detail");
+  if (event.type == "ad" && what && *what == "paid" && detail && ReadPaidDetail(*detail, micros, currency)) {
+    line["detail"] = MoneyText(micros, currency);
+    line["valueMicros"] = micros;
+    line["currency"] = currency;
   }
   // Log text may come from outside (documents, servers): never let bad UTF-8 stop the run.
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);

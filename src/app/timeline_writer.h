@@ -8,6 +8,8 @@
 //   "overlay" {draws, rects, textures, labels}: the overlay's last frame, sampled once a
 //     simulated second and written when it differs from the last one written (labels: the
 //     label texts as a JSON array in text).
+// An "ad" line of a paid impression says its value as money in `detail` ("0.004 USD (4000
+// micros)") and exactly in `valueMicros` and `currency`.
 // Lines are held back and written whole, at least once per simulated second and at every
 // scene change, so `tail -f` follows a run and a killed run loses at most its last second.
 #include <cstddef>
@@ -16,12 +18,19 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/event_bus.h"
 
 namespace zorv {
 
 class Engine;
+
+// Money as a person reads it, with the exact figure beside it: 4000 USD micros is
+// "0.004 USD (4000 micros)".
+[[nodiscard]] std::string MoneyText(std::int64_t micros, std::string_view currency);
+// A paid value as the ad network's record gives it, "4000 USD": micros, then the currency.
+[[nodiscard]] bool ReadPaidDetail(std::string_view detail, std::int64_t& micros, std::string& currency);
 
 class TimelineWriter {
  public:

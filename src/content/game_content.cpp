@@ -14,6 +14,7 @@
 #include "flow/sound_manager.h"
 #include "flow/splash_logo_scenee.h"
 #include "platform/engine/engine.h"
+#include "platform/services/world.h"
 #include "platform/world/audio.h"
 #include "platform/world/ui.h"
 
@@ -96,8 +97,14 @@ void RegisterGameContent(Engine& engine) {
   engine.AddScene("startMenu", BuildLegacyStartMenu);
   RegisterLevels(engine);
   RegisterAdTemplates(engine.resources());
-  // The pages the internet check downloads; the default world scripts both.
-  RegisterWebsiteSettingsData(engine.resources(), {"https://www.google.com", "https://www.baidu.com"});
+  // The pages the internet check downloads; the default world scripts both. With real probes the
+  // world's own addresses are downloaded, so a world file can point the check at its servers.
+  std::vector<std::string> websites{"https://www.google.com", "https://www.baidu.com"};
+  if (const World* world = engine.services().Find<World>(); world && world->realProbes && !world->websites.empty()) {
+    websites.clear();
+    for (const auto& [address, script] : world->websites) websites.push_back(address);
+  }
+  RegisterWebsiteSettingsData(engine.resources(), std::move(websites));
   // The cross-promotion cards and dialog.
   RegisterCrossPromoTemplates(engine.resources(), engine.log());
 }

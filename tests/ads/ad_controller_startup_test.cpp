@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/services/remote_config.h"
+#include "platform/world/screen.h"
 
 namespace zorv {
 namespace {
@@ -89,8 +91,10 @@ class AdStartupTest : public ::testing::Test {
 
 TEST_F(AdStartupTest, ColdStartWithoutInternetAllowsAdsAtOnceAndMovesOnOnce) {
   MakeController();
+  EXPECT_FALSE(Screen::KeptAwake());
   engine.RunFrames(2);  // no page to reach: the check answers at once
 
+  EXPECT_TRUE(Screen::KeptAwake()) << "the start-up keeps the screen from sleeping";
   EXPECT_TRUE(Logged("------No Internet Available------"));
   EXPECT_TRUE(Logged("------ ADS INITIALIZING FAILED -------"));
   EXPECT_TRUE(ad->canShowAds);
@@ -234,6 +238,25 @@ TEST(AdStartupRuns, EveryFetchOutcomeEndsInOneSdkStartAndMovesOnOnce) {
     fresh.RunSeconds(8);
     EXPECT_EQ(moves, 1) << "the one-time steps run once per run";
   }
+}
+
+// A failure inside the fetch's completion, before it reached the SDK start, must still start
+// the SDK once: otherwise the game waits on its first scene for good.
+TEST_F(AdStartupTest, AFetchFailingInsideItsCompletionStillStartsTheSdkOnce) {
+  AdConstants::isInternetAvaialble = true;
+  Remote(RemoteFetchOutcome::Success);
+  bool thrown = false;
+  engine.log().AddListener([&thrown](LogLevel, std::string_view text) {
+    if (text != "Fetch completed successfully!" || thrown) return;
+    thrown = true;
+    throw std::runtime_error("analytics down");
+  });
+  MakeController().useRemoteConfig = true;
+  engine.RunSeconds(8);
+  ASSERT_TRUE(thrown);
+  EXPECT_TRUE(Logged("analytics down"));
+  EXPECT_EQ(Count("initialize"), 1);
+  EXPECT_EQ(nextScene, 1);
 }
 
 TEST_F(AdStartupTest, AFirstRunReadsEverySwitchOffUntilTheActivationAndTakesTheDocumentByItsKey) {

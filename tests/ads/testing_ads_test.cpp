@@ -17,6 +17,7 @@
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -98,6 +99,16 @@ TEST_F(TestingAdsTest, EachButtonMakesItsOneCallOnTheController) {
   EXPECT_EQ(AdConstants::currentState, AdConstants::States::OnPause);
   panel->ShowInterstitilAd();
   EXPECT_EQ(AdConstants::currentState, AdConstants::States::OnGameOver);
+}
+
+TEST_F(TestingAdsTest, TheTextWidgetsSizeIsRecordedWhenThePanelIsEnabled) {
+  EXPECT_EQ(panel->textSize, (Vec2{0, 0})) << "a widget without a layout has no size";
+  auto& layout = debug->gameObject().AddComponent<RectTransform>();
+  layout.Place(Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{300, 120});
+  EXPECT_EQ(panel->textSize, (Vec2{0, 0})) << "recorded on enabling only";
+  panel->gameObject().SetActive(false);
+  panel->gameObject().SetActive(true);
+  EXPECT_EQ(panel->textSize, (Vec2{300, 120}));
 }
 
 TEST_F(TestingAdsTest, TheInternetAnswerIsLoggedAsAvailableOnlyWhenWorking) {

@@ -140,6 +140,26 @@ TEST_F(AnalysisManagerTest, PaidEventsOffSendNothingAndTouchNoBucket) {
   }
 }
 
+// The two routing values that send nothing must not fill a bucket either: a later switch to the
+// app back-end would otherwise report revenue those impressions never sent.
+TEST_F(AnalysisManagerTest, PaidImpressionsOfTheRoutingsThatSendNothingTouchNoBucket) {
+  const std::pair<AnalyticsType, int> cases[] = {{AnalyticsType::NONE, 2}, {AnalyticsType::FACEBOOK, 0}};
+  for (const auto& [type, noAnalyticsLines] : cases) {
+    SCOPED_TRACE(static_cast<int>(type));
+    logLines.clear();
+    auto& m = Make(type);
+    m.PaidAdAnalytics("REWARDED", Adapter(), Micros(4000));
+    m.PaidAdAnalytics("REWARDED", Adapter(), Micros(50000));  // over the threshold
+    EXPECT_TRUE(app->Sent().empty());
+    EXPECT_TRUE(engineAnalytics->Sent().empty());
+    EXPECT_EQ(Bucket("REWARDED"), "(absent)");
+    EXPECT_EQ(LogCount("No analytics sent"), noAnalyticsLines);
+    EXPECT_EQ(LogCount("currentImpressionRevenue    0.004"), 0);
+    engine.Destroy(m.gameObject());
+    engine.RunFrame();
+  }
+}
+
 TEST_F(AnalysisManagerTest, EngineBackEndGetsEveryImpressionAndNoBucket) {
   auto& m = Make(AnalyticsType::ENGINE);
   m.PaidAdAnalytics("BANNER", Adapter(), Micros(1234));

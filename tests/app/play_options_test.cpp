@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace zorv {
@@ -159,6 +160,19 @@ TEST(PlayOptions, BadCommandLinesGiveUsageAndExitCodeTwo) {
     EXPECT_NE(p.err.find(std::string("\n") + kUsage), std::string::npos) << p.err;
     EXPECT_TRUE(p.out.empty());
   }
+}
+
+// The usage a mistake prints is the one reminder a player sees: no option of the help may be missing.
+TEST(PlayOptions, UsageNamesEveryOptionOfTheHelp) {
+  Parsed help = Parse({"play", "--help"});
+  EXPECT_EQ(help.command.exitCode, 0);
+  const std::regex option(R"((--[a-z][a-z-]*))");
+  int seen = 0;
+  for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it, ++seen) {
+    SCOPED_TRACE(it->str());
+    EXPECT_NE(std::string(kUsage).find(it->str()), std::string::npos);
+  }
+  EXPECT_GT(seen, 10) << help.out;
 }
 
 }  // namespace

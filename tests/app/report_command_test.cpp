@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,8 +131,8 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
     if (e.tag == "line" && cls == "tick") ++ticks;
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"STATIC", "INTERSTITIAL", "REWARDED", "REWARDED_INTERSTITIAL", "OPEN_AD",
-                                            "CROSS_PROMOTION", "rewards", "revenue", "banner", "adaptive", "native",
-                                            "overlay"}));
+                                            "CROSS_PROMOTION", "rewards", "revenue", "levels", "paused", "focus",
+                                            "banner", "adaptive", "native", "overlay"}));
   ASSERT_GE(scenes.size(), 4u);
   scenes.resize(4);  // how far the bot gets in the rest may change with the game
   EXPECT_EQ(scenes, (std::vector<std::string>{"AdsStartUp", "SplashLogo", "Loading", "MainMenu"}));
@@ -148,6 +149,123 @@ TEST(Report, DrawsAShortRunWithScenesAsBandsAdsAsMarksAndBannersAsSpans) {
   for (const char* key : {"requested", "shown", "failed", "granted", "refused", "revenue", "banner", "scene"})
     EXPECT_TRUE(keys.contains(key)) << key;
   EXPECT_GE(ticks, 4);
+}
+
+// The visible texts of an SVG, in order, and those of each format's line of the totals.
+struct SvgTexts {
+  std::vector<std::string> all;
+  std::map<std::string, std::vector<std::string>> formats;
+};
+
+SvgTexts ReadTexts(const std::string& svg) {
+  SvgTexts texts;
+  static const std::regex item(R"re(<g class="total" data-format="([^"]*)">|</g>|<text[^>]*>([^<]*)</text>)re");
+  std::string format;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), item); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[1].matched) {
+      format = m[1];
+    } else if (m.str() == "</g>") {
+      format.clear();
+    } else {
+      texts.all.push_back(m[2]);
+      if (!format.empty()) texts.formats[format].push_back(m[2]);
+    }
+  }
+  return texts;
+}
+
+// A known session read back from its picture: every total is there as text, for the whole
+// session and for a part of it, with money as the amount and its micros.
+TEST(Report, TheHeaderShowsEveryTotalAsTextForTheSessionAndForAPart) {
+  const std::string timeline = R"tl({"t":0,"type":"scene","name":"MainMenu"}
+{"t":1,"type":"ad","format":"INTERSTITIAL","event":"load","unit":"i"}
+{"t":2,"type":"ad","format":"INTERSTITIAL","event":"opening","unit":"i"}
+{"t":2,"type":"ad","format":"INTERSTITIAL","event":"paid","unit":"i","detail":"0.004 USD (4000 micros)","valueMicros":4000,"currency":"USD"}
+{"t":5,"type":"ad","format":"INTERSTITIAL","event":"closed","unit":"i","detail":"early"}
+{"t":10,"type":"ad","format":"REWARDED_INTERSTITIAL","event":"load","unit":"r"}
+{"t":11,"type":"ad","format":"REWARDED_INTERSTITIAL","event":"opening","unit":"r"}
+{"t":11,"type":"ad","format":"REWARDED_INTERSTITIAL","event":"paid","unit":"r","detail":"7000 USD"}
+{"t":16,"type":"ad","format":"REWARDED_INTERSTITIAL","event":"closed","unit":"r","detail":"watched"}
+{"t":16,"type":"store","key":"tROASREWARDED_INTERSTITIAL","value":"0"}
+{"t":16,"type":"analytics","backend":"app","name":"paid_ad_impressions_new","params":"{\"value\":0.011,\"currency\":\"USD\"}"}
+{"t":16.25,"type":"reward","screen":"hud","granted":true,"kind":"doubled"}
+{"t":20,"type":"ad","format":"REWARDED_INTERSTITIAL","event":"failedToShow","unit":"r"}
+{"t":30,"type":"level","mode":1,"index":0,"result":"win"}
+{"t":40,"type":"level","mode":1,"index":1,"result":"fail"}
+{"t":50,"type":"timescale","value":0.0001}
+{"t":53.5,"type":"timescale","value":1.0}
+{"t":60,"type":"ad","format":"BANNER","event":"paid","unit":"b","detail":"300 USD"}
+)tl";
+  using Cells = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    ReportWindow window;
+    const char* summary;
+    std::map<std::string, Cells> formats;
+    Cells lines;
+  } cases[] = {
+      {"whole",
+       {},
+       "Whole session: 60 s long; levels 1 won, 1 failed; rewards 1 granted, 0 without reward; 1 pauses (3.5 s)",
+       {{"INTERSTITIAL", {"INTERSTITIAL", "1", "1", "0", "0", "1", "3.0 s", "1", "0.004 USD (4000 micros)"}},
+        {"REWARDED_INTERSTITIAL",
+         {"REWARDED_INTERSTITIAL", "1", "1", "1", "1", "0", "5.0 s", "1", "0.007 USD (7000 micros)"}},
+        {"REWARDED", {"REWARDED", "0", "0", "0", "0", "0", "0.0 s", "0", "0 (0 micros)"}},
+        {"BANNER", {"BANNER", "-", "-", "-", "-", "-", "-", "1", "0.0003 USD (300 micros)"}}},
+       {"Revenue in all: 0.0113 USD (11300 micros) from 3 paid impressions",
+        "Revenue sent: tROASREWARDED_INTERSTITIAL 1 send, 0.011 USD (11000 micros)",
+        "earned by 60 s: 0.0113 USD (11300 micros)"}},
+      {"from 9 s to 45 s",
+       {9.0, 45.0},
+       "From 9 s to 45 s: 36 s long; levels 1 won, 1 failed; rewards 1 granted, 0 without reward; 0 pauses (0.0 s)",
+       {{"INTERSTITIAL", {"INTERSTITIAL", "0", "0", "0", "0", "0", "0.0 s", "0", "0 (0 micros)"}},
+        {"REWARDED_INTERSTITIAL",
+         {"REWARDED_INTERSTITIAL", "1", "1", "1", "1", "0", "5.0 s", "1", "0.007 USD (7000 micros)"}},
+        {"BANNER", {"BANNER", "-", "-", "-", "-", "-", "-", "0", "0 (0 micros)"}}},
+       {"Revenue in all: 0.007 USD (7000 micros) from 1 paid impressions",
+        "Revenue sent: tROASREWARDED_INTERSTITIAL 1 send, 0.011 USD (11000 micros)",
+        "earned by 45 s: 0.011 USD (11000 micros)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::optional<std::string> svg = RenderReport(timeline, "known.jsonl", error, c.window);
+    ASSERT_TRUE(svg) << error;
+    const SvgTexts texts = ReadTexts(*svg);
+    auto shown = [&](const std::string& text) {
+      return std::find(texts.all.begin(), texts.all.end(), text) != texts.all.end();
+    };
+    EXPECT_TRUE(shown(c.summary)) << ::testing::PrintToString(texts.all);
+    for (const auto& [format, cells] : c.formats) {
+      SCOPED_TRACE(format);
+      auto it = texts.formats.find(format);
+      ASSERT_NE(it, texts.formats.end());
+      EXPECT_EQ(it->second, cells);
+    }
+    for (const std::string& line : c.lines) EXPECT_TRUE(shown(line)) << line;
+  }
+}
+
+TEST(Report, FromAndToMustBeSecondsInOrder) {
+  const fs::path folder = TestFolder();
+  const std::string timeline = (folder / "t.jsonl").string();
+  std::ofstream(timeline) << "{\"t\":0,\"type\":\"scene\",\"name\":\"A\"}\n";
+  const std::string svg = (folder / "t.svg").string();
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{timeline, "-o", svg, "--from", "10", "--to", "20"}, ""},
+      {{timeline, "-o", svg, "--from", "soon"}, "zorv report: --from needs SECONDS, 0 or more, not soon"},
+      {{timeline, "-o", svg, "--to"}, "zorv report: --to needs SECONDS, 0 or more"},
+      {{timeline, "-o", svg, "--from", "-1"}, "zorv report: --from needs SECONDS, 0 or more, not -1"},
+      {{timeline, "-o", svg, "--from", "20", "--to", "10"}, "zorv report: --to must come after --from"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunReport(args, out, err), *message ? 2 : 0);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')), message);
+  }
+  fs::remove_all(folder.parent_path());
 }
 
 // A promotion dialog stands in for an ad: both analytics back-ends report it, one mark shows it.

@@ -130,6 +130,35 @@ TEST(TimelineWriter, KeepsTheEnvelopeAndSurvivesOddValues) {
   EXPECT_EQ(json["big"], 1e300);
 }
 
+// A paid impression reads as money with its micros beside it; other details stay as given.
+TEST(TimelineWriter, WritesAPaidValueAsMoneyWithItsMicros) {
+  struct Case {
+    const char* event;
+    const char* detail;
+    const char* written;
+    std::int64_t micros;  // -1: no exact fields
+  } cases[] = {
+      {"paid", "4000 USD", "0.004 USD (4000 micros)", 4000},
+      {"paid", "1250000 EUR", "1.25 EUR (1250000 micros)", 1250000},
+      {"paid", "0 USD", "0 USD (0 micros)", 0},
+      {"paid", "lots USD", "lots USD", -1},
+      {"paid", "4000", "4000", -1},
+      {"failedToLoad", "4000 USD", "4000 USD", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.event) + " " + c.detail);
+    EngineEvent event{"ad", {{"format", std::string("INTERSTITIAL")}, {"event", std::string(c.event)},
+                             {"detail", std::string(c.detail)}}};
+    auto json = nlohmann::json::parse(TimelineWriter::FormatLine(event, 1, 1));
+    EXPECT_EQ(json["detail"], c.written);
+    EXPECT_EQ(json.contains("valueMicros"), c.micros >= 0);
+    if (c.micros >= 0) {
+      EXPECT_EQ(json["valueMicros"], c.micros);
+      EXPECT_EQ(json["currency"], std::string(c.detail).substr(std::string(c.detail).find(' ') + 1));
+    }
+  }
+}
+
 // Draws a framed "AD" label while it is on.
 class LabelDrawer : public Component {
  public:

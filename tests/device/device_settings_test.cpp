@@ -158,6 +158,20 @@ TEST_F(DeviceSettingsTest, ReactionsLimitingWinsAndAnAbsentReactionAppliesNothin
   EXPECT_EQ(AdConstants::CurrentAdsControl(), kAllOn);
 }
 
+// A later rule that fires without a reaction must not undo what an earlier one set.
+TEST_F(DeviceSettingsTest, ARuleWithoutAReactionAfterOneThatMarkedTheDeviceLowEndKeepsTheMark) {
+  Phone("Android OS 10", 1024, 4096, 1.0f);
+  manager->GetJson(R"({"platform":"Android","androidSettings":[{"os":"Android_10","deviceHardware":{
+      "threshold_SystemMemory":2048,"onLowMemorySettings":{"lowEndDevice":true,"limitAds":false},
+      "threshold_GraphicsMemory":8192}}],
+      "lowEndDeviceSettings":{"banner":true,"adaptiveBanner":true,"native":true}})");
+  ASSERT_EQ(LogCount("========== Android OS 10 Has low Graphics than threshold ============="), 1)
+      << "the second rule fired";
+  EXPECT_TRUE(AdConstants::isLowEndDevice);
+  EXPECT_FALSE(AdConstants::limitAds);
+  EXPECT_EQ(AdConstants::CurrentAdsControl(), kOnlyBanners);
+}
+
 TEST_F(DeviceSettingsTest, EntriesThatMatchNothingLeaveTheFlagsAlone) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/world/screen.h"
 
 namespace zorv {
 
@@ -75,6 +76,10 @@ class WindowHost final {
       router_->OnEvent(event);
     }
     router_->BeforeFrame(session_->engine().settings().frameStep);
+    // The game asks the screen to stay awake (the ad controller's start-up): the desktop's
+    // screen saver stays off while it is asked.
+    if (Screen::KeptAwake() == (SDL_IsScreenSaverEnabled() == SDL_TRUE))
+      Screen::KeptAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
     const bool due = next_ < options_.screenshots.size() && options_.screenshots[next_].first <= session_->Now() + 1e-9;
     // Without a display nobody looks: only the pictures asked for are drawn.
     if (!headless_ || due) Draw();
@@ -160,6 +165,9 @@ int RunWindowPlay(const PlayOptions& options, std::istream& in, std::ostream& ou
     err << "zorv: --window: cannot open the display: " << SDL_GetError() << "\n";
     return kUsageExitCode;
   }
+  // Nobody can close a window that is not shown: say how this run ends.
+  if (HeadlessDriver() && !options.seconds && options.script.empty() && options.screenshots.empty())
+    err << "zorv: --window without a display and without --seconds runs until stopped (Ctrl-C); --seconds S bounds it\n";
   SdlWindow sdl;
   const int width = options.windowWidth > 0 ? options.windowWidth : (options.portrait ? 720 : 1280);
   const int height = options.windowHeight > 0 ? options.windowHeight : (options.portrait ? 1280 : 720);

@@ -39,7 +39,8 @@ std::optional<std::string> RemoteConfig::FetchAsync(double cacheExpirationSecond
   const RemoteFetchOutcome outcome = script_.outcome;
   if (outcome == RemoteFetchOutcome::ThrowOnStart) return std::string("Remote configuration fetch could not be started");
   if (outcome == RemoteFetchOutcome::Never) return std::nullopt;
-  fetches_.push_back(PendingFetch{clock_->RealTime() + std::max(0.0, script_.latency), outcome, std::move(done)});
+  fetches_.push_back(
+      PendingFetch{clock_->RealTime() + std::max(0.0, script_.latency), outcome, std::move(done), networkDown_});
   return std::nullopt;
 }
 
@@ -78,7 +79,13 @@ std::string RemoteConfig::GetString(std::string_view key) const {
 void RemoteConfig::Complete(const PendingFetch& fetch, RemoteFetchTask& task) {
   const double now = clock_->RealTime();
   task.IsCompleted = true;
-  switch (fetch.outcome) {
+  RemoteFetchOutcome outcome = fetch.outcome;
+  // Down at the start or at the end: no answer can have come.
+  if ((networkDown_ || fetch.startedOffline) &&
+      (outcome == RemoteFetchOutcome::Success || outcome == RemoteFetchOutcome::FailureThrottled ||
+       outcome == RemoteFetchOutcome::FailureOther || outcome == RemoteFetchOutcome::Pending))
+    outcome = RemoteFetchOutcome::FailureError;
+  switch (outcome) {
     case RemoteFetchOutcome::Success:
       fetched_ = script_.published;
       unactivated_ = true;

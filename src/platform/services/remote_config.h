@@ -79,6 +79,9 @@ class RemoteConfig final : public FrameService {
   std::optional<std::string> FetchAsync(double cacheExpirationSeconds, FetchDone done);
   // Makes the fetched values the active ones; `done` runs on the main thread.
   void ActivateAsync(ActivateDone done = {});
+  // While the network is down a fetch ends failed with an error, as a real one does, whatever
+  // the script says it would have brought (a start failure and a fetch that never ends stay so).
+  void SetNetworkDown(bool down) noexcept { networkDown_ = down; }
   // Activates at once (tests). False when nothing new was fetched.
   bool ActivateNow();
   // Publishes a value and makes it active at once, as if fetched and activated (the scenario
@@ -104,6 +107,7 @@ class RemoteConfig final : public FrameService {
     double dueAt = 0;
     RemoteFetchOutcome outcome = RemoteFetchOutcome::Success;
     FetchDone done;
+    bool startedOffline = false;
   };
   struct PendingActivation {
     double dueAt = 0;
@@ -123,6 +127,7 @@ class RemoteConfig final : public FrameService {
   std::vector<PendingFetch> fetches_;
   std::vector<PendingActivation> activations_;
   bool unactivated_ = false;  // a successful fetch waits for activation
+  bool networkDown_ = false;
   int fetchCount_ = 0;
   double lastCacheExpiration_ = -1;
 };

@@ -335,6 +335,7 @@ void InstallWorld(Engine& engine, const World& world, const ServiceFolders& fold
   AdsSdkSandbox::Install(engine, world.ads);
   auto& remote = services.Emplace<RemoteConfig>(engine.clock(), engine.log(), RemoteConfigFile(folders.saveFolder));
   remote.SetScript(world.remote);
+  remote.SetNetworkDown(world.network == NetworkReachability::NotReachable);
   services.GetOrCreate<AppAnalyticsService>();
   services.GetOrCreate<EngineAnalyticsService>();
   services.Emplace<DeviceInfo>(world.device, world.screen, world.installedPackages, world.network);
@@ -348,6 +349,7 @@ void SetNetwork(Engine& engine, bool on) {
   if (const World* w = services.Find<World>(); w && w->network != NetworkReachability::NotReachable) reachable = w->network;
   if (auto* device = services.Find<DeviceInfo>()) device->SetReachability(on ? reachable : NetworkReachability::NotReachable);
   if (auto* http = services.Find<HttpClient>()) http->SetNetworkDown(!on);
+  if (auto* remote = services.Find<RemoteConfig>()) remote->SetNetworkDown(!on);
 }
 
 void SetRemoteValue(Engine& engine, std::string key, std::string value) {

@@ -9,6 +9,7 @@ struct ScreenState {
   int width = Screen::kDefaultWidth;
   int height = Screen::kDefaultHeight;
   float density = Screen::kDefaultDensity;
+  bool keptAwake = false;
 };
 
 ScreenState* State() noexcept {
@@ -46,6 +47,15 @@ void Screen::SetSize(int width, int height) noexcept {
 void Screen::SetDensity(float density) noexcept {
   if (!(density > 0)) return;
   if (ScreenState* s = State()) s->density = density;
+}
+
+bool Screen::KeptAwake() noexcept {
+  const ScreenState* s = State();
+  return s && s->keptAwake;
+}
+
+void Screen::SetKeptAwake(bool awake) noexcept {
+  if (ScreenState* s = State()) s->keptAwake = awake;
 }
 
 }  // namespace zorv

@@ -18,6 +18,11 @@ class Screen {
   static void SetSize(int width, int height) noexcept;
   // Densities at or below zero are ignored.
   static void SetDensity(float density) noexcept;
+
+  // Whether the screen is kept from dimming or sleeping while the game runs (off by default);
+  // a window front-end holds the desktop's screen saver off while it is set.
+  [[nodiscard]] static bool KeptAwake() noexcept;
+  static void SetKeptAwake(bool awake) noexcept;
 };
 
 }  // namespace zorv

@@ -104,6 +104,40 @@ TEST_F(Remote, AStartErrorAndANeverEndingFetchRunNoCompletion) {
   EXPECT_EQ(remote.Info().lastFetchStatus, LastFetchStatus::Pending);
 }
 
+// A successful script cannot bring values while the network is off: off at the start, or
+// switched off before the answer, the fetch fails with an error; back on, the next one succeeds.
+TEST_F(Remote, AFetchWhileTheNetworkIsOffFailsWithAnError) {
+  struct Case {
+    const char* name;
+    bool offAtStart, offBeforeAnswer;
+    LastFetchStatus status;
+  } cases[] = {
+      {"off at the start", true, false, LastFetchStatus::Failure},
+      {"off before the answer", false, true, LastFetchStatus::Failure},
+      {"on throughout", false, false, LastFetchStatus::Success},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    Engine engine;
+    RemoteConfig& remote = Make(engine);
+    remote.SetNetworkDown(c.offAtStart);
+    std::optional<RemoteFetchTask> task;
+    ASSERT_FALSE(remote.FetchAsync(0, [&](const RemoteFetchTask& t) { task = t; }).has_value());
+    engine.RunSeconds(0.25);
+    if (c.offBeforeAnswer) remote.SetNetworkDown(true);
+    if (c.offAtStart) remote.SetNetworkDown(false);  // back on too late for this fetch
+    engine.RunSeconds(0.5);
+    ASSERT_TRUE(task.has_value());
+    EXPECT_EQ(remote.Info().lastFetchStatus, c.status);
+    if (c.status == LastFetchStatus::Failure) {
+      EXPECT_EQ(remote.Info().lastFetchFailureReason, FetchFailureReason::Error);
+      EXPECT_FALSE(remote.ActivateNow());
+      EXPECT_FALSE(remote.GetBool("Banner_Ad_Active"));
+    }
+  }
+}
+
 TEST_F(Remote, ValuesReadOnlyOnceActivatedAndActivationEndsInALaterFrame) {
   Engine engine;
   RemoteConfig& remote = Make(engine);

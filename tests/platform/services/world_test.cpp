@@ -140,6 +140,13 @@ TEST(World, InstallPutsEveryServiceInAndTheScenarioCommandsReachThem) {
   s.Find<HttpClient>()->Get("https://www.google.com", 7, [&](const HttpResult& r) { offline = r; });
   engine.RunFrame();
   EXPECT_FALSE(offline.ok);
+  // The remote configuration hears it too: a fetch while offline fails.
+  RemoteConfig& remote = *s.Find<RemoteConfig>();
+  bool fetched = false;
+  ASSERT_FALSE(remote.FetchAsync(0, [&](const RemoteFetchTask&) { fetched = true; }).has_value());
+  engine.RunSeconds(remote.Script().latency + 0.1);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(remote.Info().lastFetchStatus, LastFetchStatus::Failure);
   SetNetwork(engine, true);
   EXPECT_TRUE(s.Find<DeviceInfo>()->NetworkReachable());
 
