@@ -52,6 +52,7 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::ExpectOverlay& x) { return "overlay [" + x.label + "]"; }
     std::string operator()(const cmd::Rate& x) { return "rate " + std::to_string(x.stars); }
     std::string operator()(const cmd::Screenshot& x) { return "screenshot [" + x.file + "]"; }
+    std::string operator()(const cmd::Invariants& x) { return std::string("invariants ") + (x.on ? "on" : "off"); }
   } show;
   return std::visit(show, c);
 }
@@ -62,6 +63,7 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"screenshot \"docs/main menu.png\"", cmd::Screenshot{"docs/main menu.png"}},
       {"  wait 0   # settle", cmd::Wait{0}},
       {"frames 3", cmd::Frames{3}},
+      {"invariants on", cmd::Invariants{true}},
       {"press gotoLevelSelection 1", cmd::Press{"gotoLevelSelection", "1"}},
       {"press quitGame", cmd::Press{"quitGame", ""}},
       {"press openUrl \"https://x.y/a b\"", cmd::Press{"openUrl", "https://x.y/a b"}},
