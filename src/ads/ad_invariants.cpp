@@ -107,7 +107,8 @@ void RewardInvariants::Advance(double now) {
   const double step = now - lastAdvance_;
   lastAdvance_ = now;
   for (const Payer& p : payers_) {
-    if (p.earned && !p.paid && now - p.due > kPayWithin) {
+    // An ad still on screen has not closed yet: its reward is not due.
+    if (p.earned && !p.paid && adOnScreen_ != p.format && now - p.due > kPayWithin) {
       Violate(kRewardPaidOnce, now, p.format + " earned (due " + At(p.due) + ") but no reward granted within 3 s");
       break;
     }
