@@ -69,33 +69,36 @@ void ProgressInvariant::Advance(double now) {
   purchase_ = false;
 }
 
-std::optional<InvariantViolation> CheckStoreAgrees(const std::map<std::string, StoreValue>& written,
-                                                   const StoreEntries& store, double now) {
+namespace {
+
+// The first key of `want` that `got` lacks or holds otherwise, said as "KEY ... but ...".
+template <class Want>
+std::optional<std::string> FirstDifference(const Want& want, const StoreEntries& got, const char* missing,
+                                           const char* differs) {
   std::map<std::string, const StoreValue*> held;
-  for (const auto& [key, value] : store) held[key] = &value;
-  for (const auto& [key, value] : written) {
+  for (const auto& [key, value] : got) held[key] = &value;
+  for (const auto& [key, value] : want) {
     const auto it = held.find(key);
-    if (it == held.end())
-      return InvariantViolation{kTimelineStoreAgree, now, key + " was written " + value.ToText() + " but the store has none"};
-    if (!(*it->second == value))
-      return InvariantViolation{kTimelineStoreAgree, now,
-                                key + " was last written " + value.ToText() + " but the store holds " + it->second->ToText()};
+    if (it == held.end()) return key + " = " + value.ToText() + missing;
+    if (!(*it->second == value)) return key + " = " + value.ToText() + differs + it->second->ToText();
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<InvariantViolation> CheckStoreAgrees(const std::map<std::string, StoreValue>& written,
+                                                   const StoreEntries& store, double now) {
+  auto diff = FirstDifference(written, store, " was written last but the store has none",
+                              " was written last but the store holds ");
+  if (!diff) return std::nullopt;
+  return InvariantViolation{kTimelineStoreAgree, now, *diff};
+}
+
 std::optional<InvariantViolation> CheckReloadKeeps(const StoreEntries& atQuit, const StoreEntries& reloaded, double now) {
-  std::map<std::string, const StoreValue*> back;
-  for (const auto& [key, value] : reloaded) back[key] = &value;
-  for (const auto& [key, value] : atQuit) {
-    const auto it = back.find(key);
-    if (it == back.end())
-      return InvariantViolation{kProgressSurvivesReload, now, key + " = " + value.ToText() + " at quit is gone after a reload"};
-    if (!(*it->second == value))
-      return InvariantViolation{kProgressSurvivesReload, now,
-                                key + " = " + value.ToText() + " at quit reads " + it->second->ToText() + " after a reload"};
-  }
-  return std::nullopt;
+  auto diff = FirstDifference(atQuit, reloaded, " at quit is gone after a reload", " at quit reads after a reload: ");
+  if (!diff) return std::nullopt;
+  return InvariantViolation{kProgressSurvivesReload, now, *diff};
 }
 
 void WayOnInvariant::Observe(const EngineEvent&, double) {}
