@@ -268,8 +268,63 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// A worker process running its seeds in order, sending each result as a JSON line.
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+  std::string pending;
+  std::vector<std::uint64_t> seeds;  // still to come back, in order
+};
+
+bool StartWorker(const json& base, const ExploreOptions& o, Worker& w) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    for (std::uint64_t seed : w.seeds) {
+      const std::string line = ResultToJson(RunExploreSession(base, seed, o)).dump() + "\n";
+      for (std::size_t at = 0; at < line.size();) {
+        const ssize_t n = write(fds[1], line.data() + at, line.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) _exit(3);
+        at += static_cast<std::size_t>(n);
+      }
+    }
+    close(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  w.pid = pid;
+  w.fd = fds[0];
+  w.pending.clear();
+  return true;
+}
+
+// A session that took its process down: the promise every other one keeps.
+ExploreResult Crashed(const json& base, std::uint64_t seed, int status, const ExploreOptions& o) {
+  ExploreResult r;
+  r.seed = seed;
+  r.drawn = DrawWorld(base, seed).choices;
+  r.invariant = "no-crash";
+  r.detail = WIFSIGNALED(status) ? fmt::format("the session's process ended by signal {}", WTERMSIG(status))
+                                 : fmt::format("the session's process exited with {}", WEXITSTATUS(status));
+  const std::filesystem::path folder = o.out / FolderOf(seed);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  (void)WriteText(folder / "world.json", DrawWorld(base, seed).Document().dump(2) + "\n");
+  (void)WriteText(folder / "failure.json", json{{"seed", seed}, {"invariant", r.invariant}, {"detail", r.detail}}.dump(2) + "\n");
+  return r;
+}
+
 // Runs the seeds in `jobs` processes, each taking every jobs-th seed; results come back as
-// JSON lines over a pipe. One job runs here.
+// JSON lines over a pipe. A worker that dies costs the session it was running (reported as
+// "no-crash") and a new worker goes on with the rest of its seeds.
 bool RunSeeds(const json& base, const std::vector<std::uint64_t>& seeds, const ExploreOptions& o, int jobs,
               std::vector<ExploreResult>& results, ProgressLine& progress, std::string& error) {
   std::size_t failing = 0;
@@ -278,52 +333,23 @@ bool RunSeeds(const json& base, const std::vector<std::uint64_t>& seeds, const E
     results.push_back(std::move(r));
     progress.Show(results.size(), seeds.size(), failing);
   };
-  if (jobs <= 1 || seeds.size() <= 1) {
-    for (std::uint64_t seed : seeds) got(RunExploreSession(base, seed, o));
-    return true;
-  }
-  struct Worker {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string pending;
-  };
-  std::vector<Worker> workers;
-  for (int w = 0; w < jobs && static_cast<std::size_t>(w) < seeds.size(); ++w) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error = "cannot make a pipe for the workers";
-      break;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      for (std::size_t i = static_cast<std::size_t>(w); i < seeds.size(); i += static_cast<std::size_t>(jobs)) {
-        const std::string line = ResultToJson(RunExploreSession(base, seeds[i], o)).dump() + "\n";
-        for (std::size_t at = 0; at < line.size();) {
-          const ssize_t n = write(fds[1], line.data() + at, line.size() - at);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) _exit(3);
-          at += static_cast<std::size_t>(n);
-        }
-      }
-      close(fds[1]);
-      _exit(0);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
+  std::vector<Worker> workers(static_cast<std::size_t>(std::max(1, jobs)));
+  for (std::size_t i = 0; i < seeds.size(); ++i) workers[i % workers.size()].seeds.push_back(seeds[i]);
+  for (Worker& w : workers) {
+    if (w.seeds.empty()) continue;
+    if (!StartWorker(base, o, w)) {
       error = "cannot start a worker process";
       break;
     }
-    workers.push_back({pid, fds[0], {}});
   }
-  std::size_t open = workers.size();
-  while (open > 0) {
+  for (;;) {
     std::vector<pollfd> polls;
     for (const Worker& w : workers)
       if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+    if (polls.empty()) break;
     if (poll(polls.data(), polls.size(), -1) < 0) {
       if (errno == EINTR) continue;
+      error = "waiting for the workers failed";
       break;
     }
     for (Worker& w : workers) {
@@ -331,27 +357,27 @@ bool RunSeeds(const json& base, const std::vector<std::uint64_t>& seeds, const E
       char buffer[65536];
       const ssize_t n = read(w.fd, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) {
-        close(w.fd);
-        w.fd = -1;
-        --open;
+      if (n > 0) {
+        w.pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t nl = w.pending.find('\n'); nl != std::string::npos; nl = w.pending.find('\n')) {
+          const json j = json::parse(w.pending.substr(0, nl), nullptr, false);
+          w.pending.erase(0, nl + 1);
+          if (j.is_discarded() || w.seeds.empty()) continue;
+          got(ResultFromJson(j));
+          w.seeds.erase(w.seeds.begin());
+        }
         continue;
       }
-      w.pending.append(buffer, static_cast<std::size_t>(n));
-      for (std::size_t nl = w.pending.find('\n'); nl != std::string::npos; nl = w.pending.find('\n')) {
-        const json j = json::parse(w.pending.substr(0, nl), nullptr, false);
-        w.pending.erase(0, nl + 1);
-        if (!j.is_discarded()) got(ResultFromJson(j));
+      close(w.fd);
+      w.fd = -1;
+      int status = 0;
+      while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
       }
+      if (w.seeds.empty()) continue;
+      got(Crashed(base, w.seeds.front(), status, o));
+      w.seeds.erase(w.seeds.begin());
+      if (!w.seeds.empty() && !StartWorker(base, o, w)) error = "cannot start a worker process";
     }
-  }
-  for (const Worker& w : workers) {
-    int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      error = WIFSIGNALED(status) ? fmt::format("a worker process ended by signal {}", WTERMSIG(status))
-                                  : std::string("a worker process failed");
   }
   if (error.empty() && results.size() != seeds.size())
     error = fmt::format("{} of {} sessions came back", results.size(), seeds.size());
