@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -131,6 +132,35 @@ TEST(ScenarioInvariants, AScriptFailsAtTheFirstBrokenPromise) {
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_NE(outcome.message.find("p.scn:6: expected invariant progress-never-back to hold"), std::string::npos)
       << outcome.message;
+}
+
+}  // namespace
+}  // namespace zorv
+
+namespace zorv {
+namespace {
+
+TEST(ExploreShrink, KeepsOnlyWhatStillBreaksTheSamePromise) {
+  const DrawnWorld world = DrawWorld(BuiltInWorld(), 5);
+  // Coins that fall with nothing bought, among actions that have nothing to do with it.
+  const std::vector<ExploreLine> lines = {
+      {"invariants on", 0}, {"wait 1.00", 0},    {"focus off", 1},         {"wait 2.00", 1},        {"focus on", 1},
+      {"wait 1.00", 0},     {"pause on", 2},     {"wait 1.00", 2},         {"pause off", 2},        {"wait 0.50", 0},
+      {"set int Coins 5000", 3},                 {"wait 0.10", 3},         {"set int Coins 10", 3}, {"wait 0.50", 0},
+      {"network off", 4},   {"wait 3.00", 4},    {"network on", 4},        {"wait 1.00", 0}};
+  const ExploreRun failed = ReplaySession(world, {}, lines);
+  ASSERT_TRUE(failed.violation);
+  ASSERT_EQ(failed.violation->name, kProgressNeverBack);
+  const ShrunkRun shrunk = ShrinkSession(world, failed, 60);
+  ASSERT_TRUE(shrunk.violation);
+  EXPECT_EQ(shrunk.violation->name, kProgressNeverBack);
+  std::vector<std::string> texts;
+  for (const ExploreLine& l : shrunk.lines) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"invariants on", "wait 2.50", "set int Coins 5000", "wait 0.10", "set int Coins 10",
+                                             "wait 0.50"}));
+  // No world member is needed for that.
+  EXPECT_EQ(std::count(shrunk.keep.begin(), shrunk.keep.end(), true), 0);
+  EXPECT_LE(shrunk.replays, 60);
 }
 
 }  // namespace
