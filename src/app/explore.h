@@ -28,7 +28,7 @@ struct ExploreOptions {
   std::optional<std::pair<int, int>> shard;    // K (from 0) of M
   bool json = false;
   std::vector<std::filesystem::path> merge;
-  int shrinkReplays = 60;  // the most replays one failure's shrinking may take
+  int shrinkReplays = 150;  // the most replays one failure's shrinking may take
 };
 
 // One session's outcome, as results.json keeps it.

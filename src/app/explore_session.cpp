@@ -97,6 +97,12 @@ class Player {
       if (!Wait(std::max(0.05, pace * kGaps[random_.Below(std::size(kGaps))]), 0)) break;
       if (Done()) break;
       Act(++group);
+      // An ad on screen draws the person's eye: often they do something about it soon.
+      const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+      if (!Done() && sandbox && sandbox->ShowsAd() && random_.Chance(0.5)) {
+        if (!Wait(0.25 * static_cast<double>(1 + random_.Below(8)), 0)) break;
+        if (!Done()) Act(++group);
+      }
     }
     Finish();
   }
@@ -233,7 +239,8 @@ namespace {
 // says the smaller set still breaks the invariant.
 void Reduce(std::vector<bool>& alive, const std::function<bool(const std::vector<bool>&)>& fails, int& budget) {
   std::size_t count = static_cast<std::size_t>(std::count(alive.begin(), alive.end(), true));
-  for (std::size_t chunk = std::max<std::size_t>(1, count / 2); budget > 0; chunk /= 2) {
+  // All at once first: often none of them is needed.
+  for (std::size_t chunk = std::max<std::size_t>(1, count); budget > 0; chunk /= 2) {
     std::vector<std::size_t> live;
     for (std::size_t i = 0; i < alive.size(); ++i)
       if (alive[i]) live.push_back(i);
@@ -281,7 +288,11 @@ ShrunkRun ShrinkSession(const DrawnWorld& world, const ExploreRun& failed, int b
     }
     return lines;
   };
-  Reduce(alive, [&](const std::vector<bool>& live) { return breaks(out.keep, linesOf(live), nullptr); }, budget);
+  // Two thirds of the replays for the actions, the rest (and what they left) for the world.
+  int forActions = budget * 2 / 3;
+  budget -= forActions;
+  Reduce(alive, [&](const std::vector<bool>& live) { return breaks(out.keep, linesOf(live), nullptr); }, forActions);
+  budget += forActions;
   // World members next: back to the base world's value.
   const std::vector<ExploreLine> actions = linesOf(alive);
   Reduce(out.keep, [&](const std::vector<bool>& keep) { return breaks(keep, actions, nullptr); }, budget);
