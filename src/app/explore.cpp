@@ -443,7 +443,14 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::string> merge;
   app.add_option("--sessions", o.sessions, "Sessions to run (seeds BASE .. BASE+N-1)")->check(CLI::Range(1, 100000000))->capture_default_str();
   app.add_option("--seconds", o.seconds, "Simulated seconds per session")->check(CLI::Range(1.0, 86400.0))->capture_default_str();
-  app.add_option("--seed", o.seed, "The first session's seed")->capture_default_str();
+  app.add_option("--seed", o.seed, "The first session's seed")
+      ->check([](const std::string& text) {
+        // The unsigned conversion would wrap "-3" around.
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "must be a whole number, 0 or more, not " + text;
+      })
+      ->capture_default_str();
   app.add_option("--jobs", o.jobs, "Parallel processes (default: the cores)")->check(CLI::Range(1, 1024));
   app.add_option("--out", outFolder, "Folder for failures and results.json (default zorv-explore)")->type_name("DIR");
   app.add_option("--world", world, "World file drawn over (default: the built-in world)")->type_name("FILE");
@@ -488,8 +495,9 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "zorv explore: cannot make the folder " << o.out.string() << ": " << ec.message() << "\n";
     return kUsageExit;
   }
-  const int jobs = o.jobs > 0 ? o.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
   const std::vector<std::uint64_t> seeds = SeedsOf(o);
+  const int cores = o.jobs > 0 ? o.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int jobs = std::max(1, std::min(cores, static_cast<int>(seeds.size())));
   const auto start = std::chrono::steady_clock::now();
   std::vector<ExploreResult> results;
   ProgressLine progress(out);

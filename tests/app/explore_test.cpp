@@ -109,6 +109,7 @@ TEST_F(ExploreCommand, BadOptionsAndShardsAreNamed) {
       {{"--shard", "2/2"}, "--shard: K/M with 0 <= K < M expected"},
       {{"--shard", "x"}, "--shard"},
       {{"--sessions", "0"}, "--sessions"},
+      {{"--seed", "-3"}, "--seed: must be a whole number"},
       {{"--merge", Dir("nowhere")}, "is missing or does not read"},
       {{"--world", Dir("nowhere.json")}, "nowhere.json"},
   };
