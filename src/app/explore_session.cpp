@@ -57,7 +57,16 @@ class Player {
     session_ = std::make_unique<GameSession>(std::move(settings));
     if (auto error = session_->Start()) run_.error = *error;
     runner_ = std::make_unique<ScenarioRunner>(*session_);
+    // The moments a person is most likely to do something: an ad coming up, a reward accepted.
+    listener_ = session_->engine().events().AddListener([this](const EngineEvent& e) {
+      if ((e.type == "ad" && e.Text("event") == "opening") ||
+          (e.type == "press" && e.Text("op") == "ShowRewardedAdWithOrWithoutConfirmatation"))
+        moment_ = true;
+    });
   }
+  ~Player() { session_->engine().events().RemoveListener(listener_); }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   [[nodiscard]] bool Done() const {
     return !run_.error.empty() || run_.violation || session_->Quit() || session_->Now() >= seconds_ - 0.005;
@@ -83,6 +92,34 @@ class Player {
     return Run(fmt::format("wait {:.2f}", seconds), group);
   }
 
+  // A wait between actions, run in quarter seconds so the person can cut it short at a moment
+  // worth reacting to; written down as the one wait it was (the same frames run either way:
+  // quarter seconds add up exactly, and the frame loop's slack covers the rest).
+  bool WatchfulWait(double seconds, bool& react) {
+    static constexpr double kStep = 0.25;
+    react = false;
+    const auto left = static_cast<long>(std::floor((seconds_ - session_->Now()) / kStep + 1e-9));
+    const long steps = std::min(std::max(1L, std::lround(seconds / kStep)), left);
+    if (steps < 1 || Done()) return false;
+    long done = 0, reactAt = -1;
+    moment_ = false;
+    while (done < steps) {
+      (void)runner_->Execute(cmd::Wait{kStep});
+      ++done;
+      if (const SessionInvariants* checks = SessionInvariants::Of(session_->engine()))
+        if (checks->Violation()) run_.violation = checks->Violation();
+      if (run_.violation || session_->Quit()) break;
+      if (moment_ && reactAt < 0 && random_.Chance(0.6)) reactAt = done + 1 + static_cast<long>(random_.Below(8));
+      moment_ = false;
+      if (reactAt >= 0 && done >= reactAt) {
+        react = true;
+        break;
+      }
+    }
+    run_.lines.push_back({fmt::format("wait {:.2f}", static_cast<double>(done) * kStep), 0});
+    return true;
+  }
+
   void Explore() {
     (void)Run("invariants on", 0);
     (void)Run("autoplay on", 0);
@@ -94,15 +131,10 @@ class Player {
     static constexpr double kGaps[] = {0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
     int group = 0;
     while (!Done()) {
-      if (!Wait(std::max(0.05, pace * kGaps[random_.Below(std::size(kGaps))]), 0)) break;
+      bool react = false;
+      if (!WatchfulWait(pace * kGaps[random_.Below(std::size(kGaps))], react)) break;
       if (Done()) break;
-      Act(++group);
-      // An ad on screen draws the person's eye: often they do something about it soon.
-      const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
-      if (!Done() && sandbox && sandbox->ShowsAd() && random_.Chance(0.5)) {
-        if (!Wait(0.25 * static_cast<double>(1 + random_.Below(8)), 0)) break;
-        if (!Done()) Act(++group);
-      }
+      Act(++group, react);
     }
     Finish();
   }
@@ -136,7 +168,9 @@ class Player {
     if (ran) ++run_.actions[kind];
   }
 
-  void Act(int group) {
+  // `react`: right after an ad came up or a reward was accepted, when switching apps, closing
+  // or watching the ad and pressing again are what people do.
+  void Act(int group, bool react) {
     const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
     const bool adShown = sandbox && sandbox->ShowsAd();
     const std::vector<Button*> buttons = Buttons();
@@ -144,7 +178,8 @@ class Player {
     static constexpr double kOffline[] = {3.0, 15.0, 60.0};
     static constexpr double kHandsOff[] = {5.0, 20.0, 60.0};
     // Weights: press, double tap, ask again, focus, pause, close the ad, watch it, network, hands off.
-    const int weights[] = {30, 10, 8, 10, 6, adShown ? 20 : 0, adShown ? 20 : 0, 6, 6};
+    const int weights[] = {30, 10, react ? 15 : 8, react ? 30 : 10, 6, adShown ? 20 : 0, adShown ? 20 : 0, react ? 2 : 6,
+                           react ? 2 : 6};
     int total = 0;
     for (int w : weights) total += w;
     int pick = static_cast<int>(random_.Below(static_cast<std::size_t>(total)));
@@ -217,6 +252,8 @@ class Player {
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<ScenarioRunner> runner_;
   ExploreRun run_;
+  std::size_t listener_ = 0;
+  bool moment_ = false;
 };
 
 }  // namespace
