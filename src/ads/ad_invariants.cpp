@@ -63,7 +63,10 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
     if (op == "CloseAd" && promoRewarded_.value_or(true)) payers_.push_back({now, false, false, {}});
     if (const char* screen = ScreenAsked(op)) {
       Request& r = requests_[screen];
-      if (!r.open) r = Request{true, 0, op};
+      if (!r.open) {
+        r = Request{true, 0, op, {}};
+        last_ = op + " of the " + screen + ", open";
+      }
     }
     return;
   }
@@ -75,7 +78,12 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
     return;
   }
   if (event.type == "scene") {
-    for (auto& [screen, r] : requests_) r.open = false;  // leaving the asking screen ends its request
+    // Leaving the asking screen ends its request.
+    for (auto& [screen, r] : requests_)
+      if (r.open) {
+        r = Request{false, 0, r.op, "ended when its scene was left"};
+        last_ = r.op + " of the " + screen + ", " + r.ended;
+      }
     return;
   }
   if (event.type == "reward") {
@@ -97,10 +105,14 @@ void RewardInvariants::Granted(const EngineEvent& event, double now) {
 void RewardInvariants::Outcome(const std::string& screen, double now) {
   Request& r = requests_[screen];
   if (!r.open) {
-    Violate(kRewardOneOutcome, now, "a " + screen + " reward outcome at " + At(now) + " answered no open request");
+    Violate(kRewardOneOutcome, now,
+            "a " + screen + " reward outcome at " + At(now) + " answered no open request" +
+                (last_.empty() ? std::string() : " (the last request was " + last_ + ")"));
     return;
   }
   r.open = false;
+  r.ended = "answered";
+  last_ = r.op + " of the " + screen + ", " + r.ended;
 }
 
 void RewardInvariants::Advance(double now) {

@@ -52,6 +52,7 @@ class RewardInvariants final : public InvariantCheck {
     bool open = false;
     double waited = 0;  // without a full-screen ad on screen
     std::string op;
+    std::string ended;  // why it is no longer open
   };
   void Granted(const EngineEvent& event, double now);
   void Outcome(const std::string& screen, double now);
@@ -59,6 +60,7 @@ class RewardInvariants final : public InvariantCheck {
   std::vector<Payer> payers_;
   std::map<std::string, double> lastClose_;   // by format
   std::map<std::string, Request> requests_;   // by screen: "menu", "hud"
+  std::string last_;                          // the latest request and what became of it
   std::string adOnScreen_;
   std::optional<bool> promoRewarded_;  // the kind of the promotion dialog opened last
   double lastAdvance_ = 0;
