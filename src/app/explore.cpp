@@ -190,7 +190,8 @@ json SummaryJson(std::vector<ExploreResult> results, const ExploreOptions& optio
   return summary;
 }
 
-std::string SummaryText(const json& s, const std::filesystem::path& out) {
+std::string SummaryText(const json& s, const std::filesystem::path& out,
+                        const std::map<std::uint64_t, std::filesystem::path>& folders) {
   std::string text = fmt::format("Explored {} sessions of {} s from seed {}: {:.2f} simulated hours", s["sessions"].get<std::size_t>(),
                                  s["seconds"].get<double>(), s["seed"].get<std::uint64_t>(), s["simulatedHours"].get<double>());
   if (s.contains("timing") && s["timing"].contains("wallSeconds"))
@@ -206,7 +207,8 @@ std::string SummaryText(const json& s, const std::filesystem::path& out) {
       text += fmt::format("  {}: {} sessions\n", name, entry["sessions"].get<std::size_t>());
       for (const json& r : entry["reproductions"]) {
         const std::uint64_t seed = r["seed"].get<std::uint64_t>();
-        const std::filesystem::path folder = out / r["folder"].get<std::string>();
+        const auto shard = folders.find(seed);
+        const std::filesystem::path folder = (shard != folders.end() ? shard->second : out) / r["folder"].get<std::string>();
         text += fmt::format("    seed {}: {} lines and {} world members (from {} lines): {}\n", seed,
                             r["lines"].get<std::size_t>(), r["members"].get<std::size_t>(),
                             r["originalLines"].get<std::size_t>(), r["detail"].get<std::string>());
@@ -424,7 +426,7 @@ int Merge(const ExploreOptions& o, std::ostream& out, std::ostream& err) {
   if (o.json) {
     out << summary.dump(2) << "\n";
   } else {
-    out << SummaryText(summary, o.merge.size() == 1 ? o.merge.front() : std::filesystem::path("<shard folder>"));
+    out << SummaryText(summary, o.merge.front(), folderOf);
   }
   if (results.size() != static_cast<std::size_t>(merged.sessions)) {
     err << fmt::format("zorv: explore --merge: {} of {} sessions found; a shard is missing\n", results.size(),

@@ -6,6 +6,7 @@
 // into the summary one run of all seeds gives.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,7 +51,9 @@ struct ExploreResult {
 // split; `timing` goes in its own member.
 [[nodiscard]] nlohmann::json SummaryJson(std::vector<ExploreResult> results, const ExploreOptions& options,
                                          const nlohmann::json& timing);
-[[nodiscard]] std::string SummaryText(const nlohmann::json& summary, const std::filesystem::path& out);
+// Reproductions are named in `out`, or in the folder `folders` gives their seed (a shard's).
+[[nodiscard]] std::string SummaryText(const nlohmann::json& summary, const std::filesystem::path& out,
+                                      const std::map<std::uint64_t, std::filesystem::path>& folders = {});
 
 // Runs one session (and shrinks and writes it down when it fails).
 [[nodiscard]] ExploreResult RunExploreSession(const nlohmann::json& base, std::uint64_t seed, const ExploreOptions& options);
