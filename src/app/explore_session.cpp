@@ -36,7 +36,7 @@ bool UnderDebugPanel(const GameObject& object) {
 class Player {
  public:
   Player(const DrawnWorld& world, const std::vector<bool>& keep, double seconds)
-      : world_(world), seconds_(seconds), random_(world.seed * 0x2545f4914f6cdd1dULL + 0x9e37ULL) {
+      : seconds_(seconds), random_(world.seed * 0x2545f4914f6cdd1dULL + 0x9e37ULL) {
     SessionSettings settings;
     settings.seed = world.seed;
     settings.fresh = true;
@@ -246,7 +246,6 @@ class Player {
     }
   }
 
-  const DrawnWorld& world_;
   double seconds_;
   ExploreRandom random_;
   std::unique_ptr<GameSession> session_;
