@@ -293,7 +293,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
   const std::optional<std::string> timelineError = session.End();
   // "invariants on": the promises that only the end of a run can show (the store, its reload).
-  if (SessionInvariants* checks = SessionInvariants::Of(session.engine()); checks && exitCode == 0 && !checks->Violation()) {
+  if (SessionInvariants* checks = SessionInvariants::Of(session.engine()); checks && checks->Reporting() && exitCode == 0 && !checks->Violation()) {
     checks->Finish(session.SaveFolder().empty() ? std::filesystem::path() : session.SaveFolder() / "progress.sqlite");
     if (const auto& v = checks->Violation()) {
       err << fmt::format("{}: expected invariant {} to hold, got it broken at {:.3f} s: {}\n", scenario.file, v->name, v->time,

@@ -371,6 +371,7 @@ struct ScenarioRunner::Visitor {
   // The window's picture: a window puts its capture in the services; a headless run has none.
   StepOutcome operator()(const cmd::Invariants& c) {
     if (c.on) (void)SessionInvariants::Install(engine);
+    if (auto* checks = SessionInvariants::Of(engine)) checks->SetReporting(c.on);
     runner.checking_ = c.on;
     return Pass();
   }

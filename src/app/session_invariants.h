@@ -43,6 +43,9 @@ class SessionInvariants final : public FrameService {
   // The player left the app (focus off, paused): the screen checks wait for the return.
   void SetFocus(bool on) noexcept { unfocused_ = !on; }
   void SetPaused(bool on) noexcept { paused_ = on; }
+  // "invariants off" stops reporting (the checks go on watching, so "on" again is consistent).
+  void SetReporting(bool on) noexcept { reporting_ = on; }
+  [[nodiscard]] bool Reporting() const noexcept { return reporting_; }
   // After the game quit: the store against its events, then against a reload of its file
   // (none when the store lives in memory).
   void Finish(const std::filesystem::path& storeFile);
@@ -65,6 +68,7 @@ class SessionInvariants final : public FrameService {
   double nextSample_ = 0;
   bool unfocused_ = false;
   bool paused_ = false;
+  bool reporting_ = true;
 };
 
 }  // namespace zorv
