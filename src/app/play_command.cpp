@@ -14,6 +14,7 @@
 #include "app/game_session.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
+#include "app/session_invariants.h"
 #include "app/session_state.h"
 #include "app/stop_signals.h"
 #include "app/wall_clock_pacer.h"
@@ -334,6 +335,15 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   const int signal = StopSignal();
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
   const std::optional<std::string> timelineError = session.End();
+  // "invariants on": the promises that only the end of a run can show (the store, its reload).
+  if (SessionInvariants* checks = SessionInvariants::Of(session.engine()); checks && checks->Reporting() && exitCode == 0 && !checks->Violation()) {
+    checks->Finish(session.SaveFolder().empty() ? std::filesystem::path() : session.SaveFolder() / "progress.sqlite");
+    if (const auto& v = checks->Violation()) {
+      err << fmt::format("{}: expected invariant {} to hold, got it broken at {:.3f} s: {}\n", scenario.file, v->name, v->time,
+                         v->detail);
+      exitCode = kFailedExitCode;
+    }
+  }
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (plain || windowed) {
     // A window run ends with the same account as a headless one.

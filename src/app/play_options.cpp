@@ -42,6 +42,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::App* play = app.add_subcommand("play", "Run the game from its first scene");
   // Listed for the help only: main hands `zorv report ...` to the report before parsing.
   app.add_subcommand("report", "Draw a run's timeline as an SVG picture: zorv report TIMELINE -o FILE.svg");
+  app.add_subcommand("explore", "Explore seeded sessions in drawn worlds, the game's promises checked: zorv explore --help");
   auto* fresh = play->add_flag("--fresh", options.fresh, "Start from an empty save, thrown away afterwards");
   play->add_option("--save", saveFolder, "Save folder (default $XDG_DATA_HOME/zorv or ~/.local/share/zorv)")
       ->type_name("DIR")

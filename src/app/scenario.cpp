@@ -321,9 +321,10 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
     return true;
   }
   if (verb == "expect") return ParseExpect(w, out);
-  if (verb == "focus" || verb == "pause" || verb == "autoplay" || verb == "network") {
+  if (verb == "focus" || verb == "pause" || verb == "autoplay" || verb == "network" || verb == "invariants") {
     bool on = true;
     if (!ReadSwitch(w, on)) return false;
+    if (verb == "invariants") out = cmd::Invariants{on};
     if (verb == "network") out = cmd::Network{on};
     if (verb == "focus") out = cmd::Focus{on};
     if (verb == "pause") out = cmd::Pause{on};
@@ -426,7 +427,7 @@ bool ParseCommand(Words& w, const std::string& verb, ScenarioCommand& out) {
   }
   return w.Fail("unknown command " + Quoted(verb) +
                 " (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, "
-                "remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)");
+                "remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)");
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ struct Rate {
 struct Screenshot {
   std::string file;
 };
+// The game's promises checked live from here on: the run fails at the first one broken.
+struct Invariants {
+  bool on = true;
+};
 }  // namespace cmd
 
 using ScenarioCommand =
@@ -141,7 +145,8 @@ using ScenarioCommand =
                  cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
                  cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
                  cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
-                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate, cmd::Screenshot>;
+                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate, cmd::Screenshot,
+                 cmd::Invariants>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

@@ -9,6 +9,7 @@
 #include "app/game_session.h"
 #include "app/play_options.h"
 #include "app/screen_capture.h"
+#include "app/session_invariants.h"
 #include "app/session_state.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/world/pointer.h"
@@ -211,11 +212,13 @@ struct ScenarioRunner::Visitor {
   StepOutcome operator()(const cmd::Focus& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     engine.SetFocus(c.on);
+    if (auto* checks = SessionInvariants::Of(engine)) checks->SetFocus(c.on);
     return Pass();
   }
   StepOutcome operator()(const cmd::Pause& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     engine.SetPaused(c.on);
+    if (auto* checks = SessionInvariants::Of(engine)) checks->SetPaused(c.on);
     return Pass();
   }
   StepOutcome operator()(const cmd::Network& c) {
@@ -370,6 +373,12 @@ struct ScenarioRunner::Visitor {
     return Pass();
   }
   // The window's picture: a window puts its capture in the services; a headless run has none.
+  StepOutcome operator()(const cmd::Invariants& c) {
+    if (c.on) (void)SessionInvariants::Install(engine);
+    if (auto* checks = SessionInvariants::Of(engine)) checks->SetReporting(c.on);
+    runner.checking_ = c.on;
+    return Pass();
+  }
   StepOutcome operator()(const cmd::Screenshot& c) {
     auto* capture = engine.services().Find<ScreenCapture>();
     if (!capture) return Fail("expected a window to take a screenshot (zorv play --window), got a headless run");
@@ -377,6 +386,14 @@ struct ScenarioRunner::Visitor {
     return Pass();
   }
 };
+
+StepOutcome ScenarioRunner::CheckInvariants() {
+  if (!checking_) return Pass();
+  const SessionInvariants* checks = SessionInvariants::Of(session_.engine());
+  if (!checks || !checks->Violation()) return Pass();
+  const InvariantViolation& v = *checks->Violation();
+  return Fail(fmt::format("expected invariant {} to hold, got it broken at {:.3f} s: {}", v.name, v.time, v.detail));
+}
 
 StepOutcome ScenarioRunner::Execute(const ScenarioCommand& command) {
   // Commands typed one by one are not known ahead: `expect log` sees at least every line since
@@ -400,6 +417,7 @@ RunOutcome ScenarioRunner::Run(const Scenario& scenario) {
     if (finished_) break;
     StepOutcome result = Perform(step.command);
     ++outcome.stepsRun;
+    if (result.ok) result = CheckInvariants();
     if (!result.ok) {
       outcome.exitCode = 1;
       outcome.message = scenario.file + ":" + std::to_string(step.line) + ": " + result.message;

@@ -41,6 +41,8 @@ class ScenarioRunner {
   // True once a time step ran into the time limit or a quit command ran.
   [[nodiscard]] bool Finished() const noexcept { return finished_; }
   [[nodiscard]] bool QuitByScript() const noexcept { return quitByScript_; }
+  // After "invariants on": the first broken promise as a failed step; passes otherwise.
+  [[nodiscard]] StepOutcome CheckInvariants();
 
  private:
   struct Visitor;
@@ -48,6 +50,7 @@ class ScenarioRunner {
   GameSession& session_;
   bool finished_ = false;
   bool quitByScript_ = false;
+  bool checking_ = false;  // "invariants on"
   std::set<std::string> held_;  // buttons a hold has put a finger on
   std::uint64_t previousStart_ = 0;  // the log's line count when the last command began
 };

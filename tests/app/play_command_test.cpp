@@ -154,7 +154,7 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)\n");
+            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n");
 }
 
 // The game itself, played by hand: into the first level by button names (the menu's
@@ -246,7 +246,7 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   Result r = Run();
   const std::string file = (folder / "s.scn").string();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)\n" +
+  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n" +
                        file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
                        file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
 

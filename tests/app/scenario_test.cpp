@@ -57,6 +57,7 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::ExpectOverlay& x) { return "overlay [" + x.label + "]"; }
     std::string operator()(const cmd::Rate& x) { return "rate " + std::to_string(x.stars); }
     std::string operator()(const cmd::Screenshot& x) { return "screenshot [" + x.file + "]"; }
+    std::string operator()(const cmd::Invariants& x) { return std::string("invariants ") + (x.on ? "on" : "off"); }
   } show;
   return std::visit(show, c);
 }
@@ -67,6 +68,7 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"screenshot \"docs/main menu.png\"", cmd::Screenshot{"docs/main menu.png"}},
       {"  wait 0   # settle", cmd::Wait{0}},
       {"frames 3", cmd::Frames{3}},
+      {"invariants on", cmd::Invariants{true}},
       {"press gotoLevelSelection 1", cmd::Press{"gotoLevelSelection", "1"}},
       {"press quitGame", cmd::Press{"quitGame", ""}},
       {"press openUrl \"https://x.y/a b\"", cmd::Press{"openUrl", "https://x.y/a b"}},
@@ -236,7 +238,7 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
   EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
-                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)",
+                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)",
                                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);

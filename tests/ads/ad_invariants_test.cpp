@@ -1,0 +1,109 @@
+// The ad layer's promises as checks over event streams: each case is a short run of events (a
+// time and an event) and the invariant it must break, or none.
+#include "ads/ad_invariants.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+struct Timed {
+  double t;
+  EngineEvent event;
+};
+
+EngineEvent Ad(const char* format, const char* what, const char* detail = "") {
+  EngineEvent e{"ad", {{"format", std::string(format)}, {"event", std::string(what)}, {"unit", std::string("u")}}};
+  if (*detail) e.fields.emplace_back("detail", std::string(detail));
+  return e;
+}
+EngineEvent Reward(const char* screen, bool granted) {
+  return EngineEvent{"reward", {{"screen", std::string(screen)}, {"granted", granted}, {"kind", std::string(granted ? "coins" : "")}}};
+}
+EngineEvent Press(const char* op) { return EngineEvent{"press", {{"op", std::string(op)}, {"arg", std::string()}}}; }
+EngineEvent Promo(const char* kind) {
+  return EngineEvent{"analytics", {{"backend", std::string("app")}, {"name", std::string("Ads_Analysis")},
+                                   {"params", "{\"Ads\":\"" + std::string(kind) + "\"}"}}};
+}
+EngineEvent Scene() { return EngineEvent{"scene", {{"name", std::string("Loading")}}}; }
+
+// Feeds the events, advancing after each (every 0.1 s in between) and up to `end`.
+template <class Check>
+std::string Judge(const std::vector<Timed>& run, double end) {
+  Check check;
+  double now = 0;
+  for (const Timed& e : run) {
+    for (; now < e.t; now += 0.1) check.Advance(now);
+    check.Observe(e.event, e.t);
+    check.Advance(e.t);
+  }
+  for (; now <= end; now += 0.1) check.Advance(now);
+  return check.Violation() ? check.Violation()->name : std::string();
+}
+
+struct Case {
+  const char* what;
+  std::vector<Timed> run;
+  const char* broken;  // "" when every promise holds
+};
+
+TEST(RewardInvariants, PaidOnceAndNeverUnearned) {
+  const char* R = "REWARDED";
+  const char* RI = "REWARDED_INTERSTITIAL";
+  const Case cases[] = {
+      {"earned, closed, paid", {{0, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, ""},
+      {"earned after closed, never paid",
+       {{0, Press("TwoXreward")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", false)}, {5.3, Ad(RI, "earned")}},
+       kRewardPaidOnce},
+      {"earned, closed, paid late", {{0, Press("WatchVideoForCoins")}, {5, Ad(R, "earned")}, {5, Ad(R, "closed")}, {9, Reward("menu", true)}},
+       kRewardPaidOnce},
+      {"earned long before the close waits for it",
+       {{0, Press("WatchVideoForCoins")}, {0.5, Ad(R, "opening")}, {1, Ad(R, "earned")}, {20, Ad(R, "closed")}, {20.25, Reward("menu", true)}}, ""},
+      {"paid twice", {{0, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)},
+                      {6, Press("TwoXreward")}, {6.5, Reward("hud", true)}},
+       kRewardUnearned},
+      {"granted with nothing earned", {{0, Press("TwoXreward")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, kRewardUnearned},
+      {"a closed rewarded promotion pays", {{0, Press("TwoXreward")}, {1, Promo("CP_REWARD")}, {8, Press("CloseAd")}, {8, Reward("hud", true)}}, ""},
+      {"a closed interstitial promotion does not",
+       {{0, Promo("CP_INTERSTITIAL")}, {2, Press("CloseAd")}, {3, Press("TwoXreward")}, {5, Reward("hud", true)}},
+       kRewardUnearned},
+      {"an interstitial promotion's close leaves the earned ad unpaid for no one",
+       {{0, Promo("CP_INTERSTITIAL")}, {1, Press("CloseAd")}, {2, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")},
+        {5.25, Reward("hud", true)}},
+       ""},
+      {"outcome without a request", {{0, Reward("menu", false)}}, kRewardOneOutcome},
+      {"asking twice is one request", {{0, Press("WatchVideoForCoins")}, {0.5, Press("WatchVideoForCoins")}, {3, Reward("menu", false)}}, ""},
+      {"two outcomes for one request", {{0, Press("TwoXreward")}, {3, Reward("hud", false)}, {4, Reward("hud", false)}}, kRewardOneOutcome},
+      {"leaving the scene ends the request", {{0, Press("TwoXreward")}, {1, Scene()}, {30, Reward("hud", false)}}, kRewardOneOutcome},
+      {"a request never answered", {{0, Press("TwoXreward")}}, kRewardOneOutcome},
+      {"an ad on screen holds the clock",
+       {{0, Press("TwoXreward")}, {1, Ad(RI, "opening")}, {200, Ad(RI, "closed")}, {200.25, Reward("hud", false)}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Judge<RewardInvariants>(c.run, c.run.back().t + 130), c.broken);
+  }
+}
+
+TEST(FullScreenInvariant, OneAtATime) {
+  const Case cases[] = {
+      {"one after the other",
+       {{0, Ad("INTERSTITIAL", "opening")}, {3, Ad("INTERSTITIAL", "closed")}, {4, Ad("OPEN_AD", "opening")}, {6, Ad("OPEN_AD", "closed")}},
+       ""},
+      {"opened over another", {{0, Ad("REWARDED", "opening")}, {3, Ad("OPEN_AD", "opening")}}, kOneFullScreenAd},
+      {"refused because another is on screen",
+       {{0, Ad("INTERSTITIAL", "failedToShow", "Another full-screen ad is on screen")}}, kOneFullScreenAd},
+      {"refused for another reason", {{0, Ad("INTERSTITIAL", "failedToShow", "Ad not ready")}}, ""},
+      {"banners do not count", {{0, Ad("REWARDED", "opening")}, {1, Ad("BANNER", "opening")}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Judge<FullScreenInvariant>(c.run, c.run.back().t), c.broken);
+  }
+}
+
+}  // namespace
+}  // namespace zorv
