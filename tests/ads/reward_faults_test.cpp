@@ -85,7 +85,8 @@ TEST_F(RewardFaultsTest, ALateEarnedCallbackOfAnOlderAdPaysNothingForTheAdOnScre
   EXPECT_EQ(flow.menu->outcomes, (std::vector<bool>{false, false}));
 }
 
-TEST_F(RewardFaultsTest, LeavingTheAskingScreenEndsItsRequestAndNoAdIsShownForIt) {
+// A fresh engine per case, so no fixture: one engine a process.
+TEST(RewardFaultsLeavingTest, LeavingTheAskingScreenEndsItsRequestAndNoAdIsShownForIt) {
   struct Case {
     const char* name;
     bool accepted;  // left during the countdown rather than the question

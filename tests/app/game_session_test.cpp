@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -145,12 +148,17 @@ TEST(GameSession, ARefusedSecondCopyLeavesTheRunningCopysTimelineAlone) {
   const std::string written = ReadText(timeline);
   ASSERT_NE(written, "");
 
-  // Same folder, same timeline: refused before it touches either.
-  GameSession second(SavedIn(folder, timeline));
-  const auto error = second.Start();
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find("is in use by process"), std::string::npos) << *error;
+  // A second copy on the same folder and timeline, as its own process (one engine a process):
+  // refused before it touches either.
+  const auto said = folder.parent_path() / "second.txt";
+  const std::string command = fmt::format("'{}' play --save '{}' --timeline '{}' --seconds 1 > '{}' 2>&1", ZORV_PATH,
+                                          folder.string(), timeline.string(), said.string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(ReadText(said).find("is in use by process"), std::string::npos) << ReadText(said);
   EXPECT_EQ(ReadText(timeline), written);
+  std::filesystem::remove(said);
   (void)running.End();
   std::filesystem::remove_all(folder);
   std::filesystem::remove(timeline);

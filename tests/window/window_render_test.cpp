@@ -257,6 +257,10 @@ TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
 // Where the platform offers a GPU renderer (EGL on the offscreen driver counts), the window
 // draws with it: every widget lands where the software renderer puts it.
 TEST_F(WindowRenderTest, TheAcceleratedRendererLaysOutWhatTheSoftwareOneDoes) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The GL driver unloads itself before LeakSanitizer looks, so its own caches read as our leaks.
+  GTEST_SKIP() << "the GL driver's allocations are not ours to check; the plain build runs this";
+#endif
   ToMenu();
   (void)Draw();
   const std::vector<WidgetBox> software = frame_->Widgets();
