@@ -29,12 +29,13 @@ class RewardFaultsTest : public ::testing::Test {
   }
   void PreloadRewarded() { flow.PreloadRewarded(); }
   // Asks, accepts, lets the rewarded interstitial load and runs the countdown out.
-  std::shared_ptr<ScriptedAdCore> AskAndShow() {
-    flow.AskAndAccept();
-    EXPECT_TRUE(flow.sdk->CompleteRewardedInterstitialLoad(true));
-    flow.RunCounterOut();
-    return flow.TakeShown();
+  static std::shared_ptr<ScriptedAdCore> AskAndShow(RewardedFlow& f) {
+    f.AskAndAccept();
+    EXPECT_TRUE(f.sdk->CompleteRewardedInterstitialLoad(true));
+    f.RunCounterOut();
+    return f.TakeShown();
   }
+  std::shared_ptr<ScriptedAdCore> AskAndShow() { return AskAndShow(flow); }
 
   Engine engine;
   RewardedFlow flow{engine};
@@ -147,10 +148,7 @@ TEST_F(RewardFaultsTest, AScreenLeftWhileItsAdIsOnScreenIsPaidItsGrantAllTheSame
     fresh.store().SetInt("Coins", 1000);
     if (c.hud) f.InGameplay();
     f.ad->StageRewardGrant(c.grant);
-    f.AskAndAccept();
-    ASSERT_TRUE(f.sdk->CompleteRewardedInterstitialLoad(true));
-    f.RunCounterOut();
-    std::shared_ptr<ScriptedAdCore> shown = f.TakeShown();
+    std::shared_ptr<ScriptedAdCore> shown = AskAndShow(f);
     ASSERT_NE(shown, nullptr);
     shown->RaiseOpening();
     fresh.RunFrame();
