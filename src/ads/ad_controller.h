@@ -18,6 +18,7 @@
 #include "ads/in_app_review_hook.h"
 #include "ads/policy/ad_listeners.h"
 #include "ads/policy/ad_types.h"
+#include "ads/reward_receiver.h"
 #include "analytics/generic_singleton_class.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "device/device_settings_manager.h"
@@ -398,6 +399,9 @@ class AdController : public GenericSingletonClass<AdController> {
   [[nodiscard]] std::uint64_t RewardRequestId() const noexcept { return rewardOutcomePending_ ? rewardRequest_ : 0; }
   // The asking screen has gone: its request ends now unless its ad is already on screen.
   void EndRewardRequestOfLeftScreen();
+  // What the next request pays, given by the screen just before it asks; a request opened
+  // without one (the ad test panel) pays only through a screen that is there.
+  void StageRewardGrant(RewardGrant grant) { stagedGrant_ = std::move(grant); }
   // From OnEnable / OnDisable: the controller's own subscribers of the reward lists.
   void SubscribeRewardDelivery();
   void UnsubscribeRewardDelivery();
@@ -471,6 +475,8 @@ class AdController : public GenericSingletonClass<AdController> {
   void ShowNotice(const std::string& templateName);
   Sequence NoticeLifetime(Handle<GameObject> notice, double seconds);
   void Deliver(bool rewarded);
+  // The outcome of a request whose screen is gone: a reward is written to the store all the same.
+  void DeliverWithoutScreen(bool rewarded, const RewardGrant& grant);
   void OnUpdate() override;
   // An earned callback counts for the open request only from the object shown for it.
   [[nodiscard]] bool EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t request) const noexcept;
@@ -483,6 +489,9 @@ class AdController : public GenericSingletonClass<AdController> {
   AdType rewardShownType_ = AdType::REWARDED;
   Handle<Component> rewardAsker_;       // the screen that asked; its answer goes there only
   bool rewardHasAsker_ = false;         // a screen asked (the ad test panel may ask with none)
+  std::uint64_t rewardPromoFor_ = 0;    // the request a rewarded promotion dialog stands in for
+  RewardGrant stagedGrant_;             // for the next request
+  RewardGrant rewardGrant_;             // what the open request pays
   // A closed rewarded interstitial is kept until its decision: its earned callback may follow
   // the close, and a destroyed object raises nothing.
   std::unique_ptr<RewardedInterstitialAd> closedRewardedInterstitial_;

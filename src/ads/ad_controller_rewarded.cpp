@@ -6,8 +6,11 @@
 // the first outcome delivered; whatever arrives later for it (a duplicated closed callback, a
 // second decision, a late failed-to-show) finds it closed and changes nothing. One request is
 // open at a time, its outcome goes to the screen that asked, and that screen leaving ends it
-// unless its ad is already on screen. Only the object shown for it earns it.
+// unless its ad (or the promotion standing in for it) is already on screen: a shown ad always
+// has its request open, and the request carries what it grants, so it pays with the screen
+// gone. Only the object shown for it earns it.
 #include <string>
+#include <utility>
 
 #include "ads/ad_controller.h"
 #include "ads/policy/ad_constants.h"
@@ -16,6 +19,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/sequence.h"
+#include "platform/services/progress_store.h"
 #include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
@@ -40,6 +44,7 @@ bool AdController::BeginRewardRequest(AdType type) {
   if (rewardOutcomePending_) {
     // A second tap while the first request is open: that one goes on, this one is not taken.
     log().Info("------ REWARDED REQUEST ALREADY IN FLIGHT -------");
+    stagedGrant_ = RewardGrant{};
     return false;
   }
   // Another full-screen ad, its countdown or a promotion is up: no rewarded ad over it, and
@@ -59,6 +64,8 @@ void AdController::OpenRewardRequest() {
   rewardOutcomePending_ = true;
   rewardShownFor_ = 0;
   rewardDecidingFor_ = 0;
+  rewardPromoFor_ = 0;
+  rewardGrant_ = std::exchange(stagedGrant_, RewardGrant{});
   // The screen on show asks; its answer goes to it alone, and leaving it ends the request.
   rewardAsker_ = Handle<Component>();
   if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
@@ -70,15 +77,23 @@ void AdController::OpenRewardRequest() {
 }
 
 void AdController::OnUpdate() {
-  if (!rewardOutcomePending_ || !rewardHasAsker_ || !IsInstance()) return;
+  if (!rewardOutcomePending_ || !IsInstance()) return;
+  // Its closing pays; a dialog that went without one leaves the request nothing else to wait for.
+  if (rewardPromoFor_ == rewardRequest_ && !(crossPromoManager && crossPromoManager->CrossPromotionOpen())) {
+    DontRewardUser();
+    return;
+  }
+  if (!rewardHasAsker_) return;
   const Component* asker = rewardAsker_.Get();
   if (asker == nullptr || !asker->IsActiveAndEnabled()) EndRewardRequestOfLeftScreen();
 }
 
 void AdController::EndRewardRequestOfLeftScreen() {
   if (!rewardOutcomePending_) return;
-  // An ad already on screen or deciding keeps its request: it was shown for it and pays.
-  if (rewardShownFor_ == rewardRequest_ || rewardDecidingFor_ == rewardRequest_) return;
+  // An ad already on screen or deciding, or the promotion standing in for one, keeps its
+  // request: it was shown for it and pays.
+  if (rewardShownFor_ == rewardRequest_ || rewardDecidingFor_ == rewardRequest_ || rewardPromoFor_ == rewardRequest_)
+    return;
   log().Info("------ REWARDED REQUEST ENDED: THE SCREEN WAS LEFT -------");
   if (RewardConfirmationPanel) RewardConfirmationPanel->SetActive(false);
   if (RewardAdsCounter) RewardAdsCounter->SetActive(false);  // its countdown ends with it
@@ -267,7 +282,10 @@ void AdController::RewardedShowFailed(AdType type) {
 void AdController::NoRewardedAdAvailable() {
   // A late failed-to-show after the outcome was given must not open a second dialog.
   if (!rewardOutcomePending_) return;
-  if (CanShowCrossPromotions() && ShowCrossPromo(true)) return;  // closing it grants the reward
+  if (CanShowCrossPromotions() && ShowCrossPromo(true)) {
+    rewardPromoFor_ = rewardRequest_;  // closing it grants the reward
+    return;
+  }
   if (fbhandler) fbhandler->AdAnalysis("NO_REWARD");
   if (showLogs) log().Info("------ NO REWARDED AD AVAILABLE -------");
   NoReward();
@@ -343,6 +361,7 @@ void AdController::Deliver(bool rewarded) {
   rewardOutcomePending_ = false;
   rewardShownFor_ = 0;
   rewardDecidingFor_ = 0;
+  rewardPromoFor_ = 0;
   Component* asker = rewardAsker_.Get();
   const bool hadAsker = rewardHasAsker_;
   rewardAsker_ = Handle<Component>();
@@ -353,12 +372,31 @@ void AdController::Deliver(bool rewarded) {
     else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) hud->GiveRewardInGamePlayAfterAd(rewarded);
     return;
   }
+  RewardGrant grant = std::exchange(rewardGrant_, RewardGrant{});
   if (asker == nullptr || !asker->IsActiveAndEnabled()) {
-    if (rewarded) log().Warning("------ REWARD FOR A SCREEN THAT IS GONE -------");
+    DeliverWithoutScreen(rewarded, grant);
     return;
   }
   if (auto* menu = dynamic_cast<MenuRewardReceiver*>(asker)) menu->GiveRewardAfterAd(rewarded);
   else if (auto* hud = dynamic_cast<GameplayRewardReceiver*>(asker)) hud->GiveRewardInGamePlayAfterAd(rewarded);
+}
+
+void AdController::DeliverWithoutScreen(bool rewarded, const RewardGrant& grant) {
+  if (grant.kind.empty()) {
+    // Nothing says what the request was for: there is nothing to write.
+    if (rewarded) log().Warning("------ REWARD FOR A SCREEN THAT IS GONE -------");
+    return;
+  }
+  if (rewarded) {
+    ProgressStore& store = engine().store();
+    for (const RewardGrant::Write& w : grant.writes)
+      store.SetInt(w.key, w.add ? store.GetInt(w.key) + w.value : w.value);
+    log().Info("------ REWARD GRANTED FOR A SCREEN THAT IS GONE: " + grant.kind + " -------");
+  }
+  engine().events().Emit("reward", {{"screen", grant.screen},
+                                    {"granted", rewarded},
+                                    {"kind", rewarded ? grant.kind : std::string()},
+                                    {"screenGone", true}});
 }
 
 }  // namespace zorv

@@ -121,6 +121,7 @@ void GamePlayHud::TwoXreward() {
   // One request at a time: a tap while one is open is not a second request.
   if (!ad || ad->RewardRequestInFlight()) return;
   Reward2x = true;
+  ad->StageRewardGrant({"hud", "doubled", {{keys::kCoins, kWinReward, true}}});
   ad->RewardConfirmationText = kDoubleRewardQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
 }

@@ -446,6 +446,7 @@ void MenuController::WatchVideoForCoins() {
   // One request at a time: a tap while one is open must not arm a second reward.
   if (!ad || ad->RewardRequestInFlight()) return;
   RewardVideoCoins = true;
+  ad->StageRewardGrant({"menu", "coins", {{keys::kCoins, kRewardCoins, true}}});
   ad->RewardConfirmationText = kCoinsQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
 }
@@ -456,6 +457,7 @@ void MenuController::UnlockLevelAsReward(int index) {
   levelToUnlockAsReward = index;
   if (!ad) return;
   RewardUnlockLevel = true;
+  ad->StageRewardGrant(LevelGrant(index));
   ad->RewardConfirmationText = kLevelQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
 }
@@ -464,8 +466,20 @@ void MenuController::WatchVideoAdToUnlockCharacter() {
   auto ad = AdController::instance;
   if (!ad || ad->RewardRequestInFlight()) return;
   RewardUnlockCharacter = true;
+  ad->StageRewardGrant(
+      {"menu", "character", {{keys::Character(vahicleIndx), 1, false}, {keys::kSelectedPlayer, vahicleIndx, false}}});
   ad->RewardConfirmationText = kCharacterQuestion;
   ad->ShowAd(AdController::AdType::REWARDED_INTERSTITIAL);
+}
+
+RewardGrant MenuController::LevelGrant(int index) {
+  ProgressStore& store = engine().store();
+  const int mode = store.GetInt(keys::kMode, 1);
+  RewardGrant grant{"menu", "level", {{keys::ClearLevelsMode(mode), index, false}}};
+  // The unlock may open free play, as it does on the screen.
+  const int modeOneCleared = mode == 1 ? index : store.GetInt(keys::ClearLevelsMode(1), 0);
+  if (modeOneCleared > 3) grant.writes.push_back({keys::kMode02Unlocked, 1, false});
+  return grant;
 }
 
 void MenuController::GiveRewardAfterAd(bool value) {

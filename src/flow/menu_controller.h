@@ -108,6 +108,8 @@ class MenuController : public Component, public MenuRewardReceiver {
   void QuitApp();
 
  private:
+  // What a level unlock writes, for a request that outlives the menu.
+  RewardGrant LevelGrant(int index);
   void OnCreate() override;
   void OnStart() override;
 

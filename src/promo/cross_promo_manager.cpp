@@ -55,6 +55,9 @@ bool CrossPromoManager::ShowCrossPromo(bool isRewarded) {
   GameObject* dialog = engine().Instantiate(kCrossPromoDialogTemplate, parent);
   if (dialog == nullptr) return false;  // the engine logged the missing template
   CPObbject = dialog->GetHandle();
+  // A rewarded dialog stands in for an ad shown for its request: it outlives the asking
+  // screen's scene, and closing it pays that request all the same.
+  if (isRewarded && dialog->Parent() == nullptr) engine().DontDestroyOnLoad(*dialog);
   auto* view = dialog->GetComponent<CrossPromotionDialog>();
   if (view == nullptr) {
     log().Error(std::string("cross promotion: ") + kCrossPromoDialogTemplate + " has no CrossPromotionDialog");

@@ -229,9 +229,12 @@ class PromoDouble : public Component, public CrossPromoHook {
  public:
   bool ShowCrossPromotion(bool isRewarded) override {
     asked.push_back(isRewarded);
+    open = opens;
     return opens;
   }
+  [[nodiscard]] bool CrossPromotionOpen() const override { return open; }
   bool opens = false;
+  bool open = false;
   std::vector<bool> asked;
 };
 
@@ -242,9 +245,12 @@ TEST_F(RewardedFlowTest, CrossPromotionStandsInForAMissingRewardedAd) {
   struct Case {
     const char* name;
     bool opens;
+    bool closes;  // or goes without its close
     std::vector<bool> outcomes;
   };
-  for (const Case& c : {Case{"a dialog that opens nothing", false, {false}}, Case{"a dialog watched to its close", true, {true}}}) {
+  for (const Case& c : {Case{"a dialog that opens nothing", false, false, {false}},
+                        Case{"a dialog watched to its close", true, true, {true}},
+                        Case{"a dialog that goes without its close", true, false, {false}}}) {
     SCOPED_TRACE(c.name);
     promo.opens = c.opens;
     promo.asked.clear();
@@ -255,8 +261,12 @@ TEST_F(RewardedFlowTest, CrossPromotionStandsInForAMissingRewardedAd) {
     EXPECT_EQ(promo.asked, std::vector<bool>{true});
     if (c.opens) {
       EXPECT_TRUE(flow.menu->outcomes.empty());
-      AdController::GaveReward();  // the dialog closes
-      AdController::GaveReward();  // and says so twice
+      promo.open = false;
+      if (c.closes) {
+        AdController::GaveReward();  // the dialog closes
+        AdController::GaveReward();  // and says so twice
+      }
+      engine.RunFrame();
     }
     EXPECT_EQ(flow.menu->outcomes, c.outcomes);
     flow.sdk->CompleteRewardedInterstitialLoad(false);

@@ -5,10 +5,12 @@
 
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "ads/support/rewarded_flow_fixture.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {
@@ -27,12 +29,13 @@ class RewardFaultsTest : public ::testing::Test {
   }
   void PreloadRewarded() { flow.PreloadRewarded(); }
   // Asks, accepts, lets the rewarded interstitial load and runs the countdown out.
-  std::shared_ptr<ScriptedAdCore> AskAndShow() {
-    flow.AskAndAccept();
-    EXPECT_TRUE(flow.sdk->CompleteRewardedInterstitialLoad(true));
-    flow.RunCounterOut();
-    return flow.TakeShown();
+  static std::shared_ptr<ScriptedAdCore> AskAndShow(RewardedFlow& f) {
+    f.AskAndAccept();
+    EXPECT_TRUE(f.sdk->CompleteRewardedInterstitialLoad(true));
+    f.RunCounterOut();
+    return f.TakeShown();
   }
+  std::shared_ptr<ScriptedAdCore> AskAndShow() { return AskAndShow(flow); }
 
   Engine engine;
   RewardedFlow flow{engine};
@@ -118,6 +121,78 @@ TEST(RewardFaultsLeavingTest, LeavingTheAskingScreenEndsItsRequestAndNoAdIsShown
     f.RunDecision();
     EXPECT_EQ(f.hud->outcomes, std::vector<bool>{true});
   }
+}
+
+TEST_F(RewardFaultsTest, AScreenLeftWhileItsAdIsOnScreenIsPaidItsGrantAllTheSame) {
+  struct Case {
+    const char* name;
+    bool hud;
+    bool watched;
+    RewardGrant grant;
+    int coins;       // after the decision
+    int character;   // "Character3" after the decision
+  };
+  const RewardGrant coins{"menu", "coins", {{"Coins", 500, true}}};
+  const RewardGrant doubled{"hud", "doubled", {{"Coins", 1000, true}}};
+  const RewardGrant character{"menu", "character", {{"Character3", 1, false}, {"SelectedPlayer", 3, false}}};
+  for (const Case& c : {Case{"menu coins", false, true, coins, 1500, 0},
+                        Case{"menu character", false, true, character, 1000, 1},
+                        Case{"hud doubled reward", true, true, doubled, 2000, 0},
+                        Case{"closed early", false, false, coins, 1000, 0}}) {
+    SCOPED_TRACE(c.name);
+    Engine fresh;
+    RewardedFlow f(fresh);
+    std::vector<EngineEvent> rewards;
+    fresh.events().AddListener([&](const EngineEvent& e) {
+      if (e.type == "reward") rewards.push_back(e);
+    });
+    fresh.store().SetInt("Coins", 1000);
+    if (c.hud) f.InGameplay();
+    f.ad->StageRewardGrant(c.grant);
+    std::shared_ptr<ScriptedAdCore> shown = AskAndShow(f);
+    ASSERT_NE(shown, nullptr);
+    shown->RaiseOpening();
+    fresh.RunFrame();
+    (c.hud ? f.hudObject : f.menuObject)->SetActive(false);  // a level event, a timer or a press leaves it
+    fresh.RunFrame();
+    EXPECT_TRUE(f.ad->RewardRequestInFlight()) << "an ad on screen keeps its request";
+    if (c.watched) shown->RaiseEarned();
+    shown->RaiseClosed();
+    f.RunDecision();
+
+    EXPECT_TRUE(f.Outcomes().empty()) << "no screen is there to answer";
+    EXPECT_FALSE(f.ad->RewardRequestInFlight());
+    EXPECT_EQ(fresh.store().GetInt("Coins"), c.coins);
+    EXPECT_EQ(fresh.store().GetInt("Character3"), c.character);
+    ASSERT_EQ(rewards.size(), 1U);
+    EXPECT_EQ(rewards[0].Text("screen"), c.grant.screen);
+    EXPECT_EQ(rewards[0].Text("kind"), c.watched ? c.grant.kind : "");
+    const EventValue* granted = rewards[0].Field("granted");
+    ASSERT_NE(granted, nullptr);
+    EXPECT_EQ(std::get<bool>(*granted), c.watched);
+  }
+}
+
+TEST_F(RewardFaultsTest, AScreenThereAtTheDecisionWritesItsOwnRewardAndTheGrantIsNotAppliedAgain) {
+  flow.ad->StageRewardGrant({"menu", "coins", {{"Coins", 500, true}}});
+  engine.store().SetInt("Coins", 1000);
+  std::shared_ptr<ScriptedAdCore> shown = AskAndShow();
+  ASSERT_NE(shown, nullptr);
+  flow.Watch(*shown);
+  flow.RunDecision();
+  EXPECT_EQ(flow.menu->outcomes, std::vector<bool>{true});
+  EXPECT_EQ(engine.store().GetInt("Coins"), 1000) << "the recording menu writes nothing itself";
+
+  // The next request was staged nothing: it takes no grant of the last one.
+  shown = AskAndShow();
+  ASSERT_NE(shown, nullptr);
+  shown->RaiseOpening();
+  flow.menuObject->SetActive(false);
+  engine.RunFrame();
+  shown->RaiseEarned();
+  shown->RaiseClosed();
+  flow.RunDecision();
+  EXPECT_EQ(engine.store().GetInt("Coins"), 1000);
 }
 
 TEST_F(RewardFaultsTest, OtherFullScreenOccasionsDuringARewardedRequestAreSkippedAndTouchNothing) {

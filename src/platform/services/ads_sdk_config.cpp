@@ -108,7 +108,8 @@ AdValue Paid(const json& v, const std::string& path) {
 AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
   OnlyKeys(v, path,
            {"fill", "loadLatency", "loadError", "showError", "paid", "adapter", "callbackThread", "player", "reward",
-            "rewardAfterClosed", "duplicateCallbacks", "bannerOpenAfter"});
+            "rewardAfterClosed", "rewardBeforeOpening", "closedWithoutOpening", "duplicateCallbacks",
+            "bannerOpenAfter"});
   if (v.contains("fill")) unit.fill = Chance(v["fill"], path + ".fill");
   if (v.contains("loadLatency")) unit.loadLatency = Seconds(v["loadLatency"], path + ".loadLatency");
   if (v.contains("loadError")) {
@@ -138,6 +139,10 @@ AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
     if (r.contains("amount")) unit.reward.amount = Number(r["amount"], path + ".reward.amount", 0, 1e9, "a number from 0 expected");
   }
   if (v.contains("rewardAfterClosed")) unit.rewardAfterClosed = Flag(v["rewardAfterClosed"], path + ".rewardAfterClosed");
+  if (v.contains("rewardBeforeOpening"))
+    unit.rewardBeforeOpening = Flag(v["rewardBeforeOpening"], path + ".rewardBeforeOpening");
+  if (v.contains("closedWithoutOpening"))
+    unit.closedWithoutOpening = Flag(v["closedWithoutOpening"], path + ".closedWithoutOpening");
   if (v.contains("duplicateCallbacks"))
     unit.duplicateCallbacks = Flag(v["duplicateCallbacks"], path + ".duplicateCallbacks");
   if (v.contains("bannerOpenAfter")) {

@@ -15,7 +15,8 @@
 //                             "paid": [ { "valueMicros": 4000, "currency": "USD", "precision": "Precise" } ],
 //                             "adapter": "SandboxAdapter", "callbackThread": "sandbox",
 //                             "player": { ... }, "reward": { "type": "coins", "amount": 1 },
-//                             "rewardAfterClosed": false, "duplicateCallbacks": false,
+//                             "rewardAfterClosed": false, "rewardBeforeOpening": false,
+//                             "closedWithoutOpening": false, "duplicateCallbacks": false,
 //                             "bannerOpenAfter": 30 } } }
 //
 // A unit takes what it does not say from "default", which takes the thread and the player from
@@ -68,6 +69,10 @@ struct AdUnitConfig {
   AdPlayerPolicy player;
   AdReward reward{"coins", 1};
   bool rewardAfterClosed = false;  // the earned callback comes after closed
+  // A rewarded format's earned callback comes as it opens, before the opening one, whatever
+  // the player then does.
+  bool rewardBeforeOpening = false;
+  bool closedWithoutOpening = false;  // a shown ad never raises its opening callback
   // A full-screen ad's loaded, opening, failed-to-show, earned and closed callbacks each come
   // twice, as some networks do.
   bool duplicateCallbacks = false;

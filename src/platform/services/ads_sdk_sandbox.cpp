@@ -514,8 +514,11 @@ void AdsSdkSandbox::Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64
   if (showId != showId_ || onScreen_ != core) return;
   const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
   engine_.SetFocus(false);
-  Record(core->unitId, "opening");
-  RaiseAdCallback(unit, core, core->opening);
+  const bool rewarded = core->format == AdsSdkFormat::Rewarded || core->format == AdsSdkFormat::RewardedInterstitial;
+  if (rewarded && unit.rewardBeforeOpening) Earn(core, unit);
+  // On screen all the same; only the callback that would say so never comes.
+  Record(core->unitId, "opening", unit.closedWithoutOpening ? "unreported" : "");
+  if (!unit.closedWithoutOpening) RaiseAdCallback(unit, core, core->opening);
   RaisePaid(core, unit);
   const AdPlayerPolicy policy = playerOverride_.value_or(unit.player);
   if (policy.action == AdPlayerAction::Stay) return;
@@ -528,18 +531,20 @@ void AdsSdkSandbox::Finish(std::uint64_t showId, bool watched) {
   std::shared_ptr<SandboxAdCore> core = std::move(onScreen_);
   onScreen_.reset();
   const AdUnitConfig unit = config_.Unit(core->unitId);  // a callback may replace the config
-  const bool earns =
-      watched && (core->format == AdsSdkFormat::Rewarded || core->format == AdsSdkFormat::RewardedInterstitial);
-  auto earn = [&] {
-    Record(core->unitId, "earned", unit.reward.type);
-    if (auto cb = core->earned) RaiseAdCallback(unit, core, [cb, r = unit.reward] { cb(r); });
-  };
-  if (earns && !unit.rewardAfterClosed) earn();
+  // A unit that rewards before opening has earned already, whatever the player did.
+  const bool earns = watched && !unit.rewardBeforeOpening &&
+                     (core->format == AdsSdkFormat::Rewarded || core->format == AdsSdkFormat::RewardedInterstitial);
+  if (earns && !unit.rewardAfterClosed) Earn(core, unit);
   if (config_.focusRegain == AdFocusRegain::BeforeClosed) engine_.SetFocus(true);
   Record(core->unitId, "closed", watched ? "watched" : "early");
   RaiseAdCallback(unit, core, core->closed);
   if (config_.focusRegain == AdFocusRegain::AfterClosed) RegainFocus();
-  if (earns && unit.rewardAfterClosed) earn();
+  if (earns && unit.rewardAfterClosed) Earn(core, unit);
+}
+
+void AdsSdkSandbox::Earn(const std::shared_ptr<SandboxAdCore>& core, const AdUnitConfig& unit) {
+  Record(core->unitId, "earned", unit.reward.type);
+  if (auto cb = core->earned) RaiseAdCallback(unit, core, [cb, r = unit.reward] { cb(r); });
 }
 
 void AdsSdkSandbox::RegainFocus() {

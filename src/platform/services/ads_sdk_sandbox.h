@@ -172,6 +172,7 @@ class AdsSdkSandbox final : public AdsSdk, public FrameService {
   std::optional<AdError> DrawLoadOutcome(const std::string& unitId);
   void Open(const std::shared_ptr<SandboxAdCore>& core, std::uint64_t showId);
   void Finish(std::uint64_t showId, bool watched);
+  void Earn(const std::shared_ptr<SandboxAdCore>& core, const AdUnitConfig& unit);
   void RegainFocus();
   void At(double delay, Step step);
   // Raises on the unit's thread; a destroyed object raises nothing.

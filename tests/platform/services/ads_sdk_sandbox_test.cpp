@@ -373,6 +373,45 @@ TEST_F(AdsSandbox, AUnitThatDuplicatesItsCallbacksRaisesEachFullScreenCallbackTw
                                                "closed", "earned:coins", "earned:coins"}));
 }
 
+TEST_F(AdsSandbox, AUnitCanRewardBeforeOpeningOrCloseWithoutOpeningAsTheWorldSays) {
+  struct Case {
+    const char* name;
+    const char* world;  // the "single" unit is shown
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"earned before opening, under default", R"({"default": {"rewardBeforeOpening": true}})",
+       {"loaded", "blur", "earned:coins", "opening", "focus", "closed"}},
+      {"earned before opening, then closed early",
+       R"({"units": {"single": {"rewardBeforeOpening": true, "player": {"action": "close", "seconds": 1}}}})",
+       {"loaded", "blur", "earned:coins", "opening", "focus", "closed"}},
+      {"closed without opening, per unit", R"({"units": {"single": {"closedWithoutOpening": true}}})",
+       {"loaded", "blur", "earned:coins", "focus", "closed"}},
+      {"a unit turns off what default says",
+       R"({"default": {"rewardBeforeOpening": true, "closedWithoutOpening": true},
+           "units": {"single": {"rewardBeforeOpening": false, "closedWithoutOpening": false}}})",
+       {"loaded", "blur", "opening", "earned:coins", "focus", "closed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    journal.clear();
+    nlohmann::json world = nlohmann::json::parse(c.world);
+    world["default"]["loadLatency"] = 1;
+    if (!world["default"].contains("player")) world["default"]["player"] = {{"action", "watch"}, {"seconds", 1}};
+    AdsNetworkConfig network;
+    std::string error;
+    ASSERT_TRUE(ReadAdsNetwork(world, network, error)) << error;
+    Install(network);
+    engine.RunFrame();
+    auto ad = Rewarded("single");
+    ad->Load(AdRequest{});
+    engine.RunSeconds(1.1);
+    ad->Show();
+    engine.RunSeconds(3);
+    EXPECT_EQ(Whats(), c.order);
+  }
+}
+
 TEST_F(AdsSandbox, AScenarioCanFailTheNextLoadOrShowOnceAndTheSandboxRecordsWhatItDid) {
   Install(Network(Unit(1, 0.5, AdPlayerAction::Close)));
   engine.RunFrame();
