@@ -20,6 +20,14 @@ using testing_support::ScriptedAdCore;
 using testing_support::ScriptedFormat;
 using Shown = AdConstants::RewardedAdsShowState;
 
+// Asks, accepts, lets the rewarded interstitial load and runs the countdown out.
+std::shared_ptr<ScriptedAdCore> AskAndShow(RewardedFlow& f) {
+  f.AskAndAccept();
+  EXPECT_TRUE(f.sdk->CompleteRewardedInterstitialLoad(true));
+  f.RunCounterOut();
+  return f.TakeShown();
+}
+
 class RewardFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,14 +36,7 @@ class RewardFaultsTest : public ::testing::Test {
     });
   }
   void PreloadRewarded() { flow.PreloadRewarded(); }
-  // Asks, accepts, lets the rewarded interstitial load and runs the countdown out.
-  static std::shared_ptr<ScriptedAdCore> AskAndShow(RewardedFlow& f) {
-    f.AskAndAccept();
-    EXPECT_TRUE(f.sdk->CompleteRewardedInterstitialLoad(true));
-    f.RunCounterOut();
-    return f.TakeShown();
-  }
-  std::shared_ptr<ScriptedAdCore> AskAndShow() { return AskAndShow(flow); }
+  std::shared_ptr<ScriptedAdCore> AskAndShow() { return zorv::AskAndShow(flow); }
 
   Engine engine;
   RewardedFlow flow{engine};
@@ -123,7 +124,8 @@ TEST(RewardFaultsLeavingTest, LeavingTheAskingScreenEndsItsRequestAndNoAdIsShown
   }
 }
 
-TEST_F(RewardFaultsTest, AScreenLeftWhileItsAdIsOnScreenIsPaidItsGrantAllTheSame) {
+// A fresh engine per case, so no fixture: one engine a process.
+TEST(RewardFaultsLeavingTest, AScreenLeftWhileItsAdIsOnScreenIsPaidItsGrantAllTheSame) {
   struct Case {
     const char* name;
     bool hud;
