@@ -23,6 +23,7 @@ constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for n
 constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
+constexpr std::size_t kSweepMost = 384;  // 3D bodies the pair search sweeps rather than grids
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -751,7 +752,7 @@ bool Physics::Meets(const Body& a, const Body& b) const {
   return a.owner != b.owner && (collisionMask_[a.layer] & b.layerBit) != 0;
 }
 
-void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
+void Physics::SortByX(std::vector<std::uint32_t>& order) {
   std::size_t n = 0;
   for (std::uint32_t slot : order)
     if (bodies_[slot].live) order[n++] = slot;
@@ -764,6 +765,19 @@ void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
     for (; j > 0 && bodies_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
     order[j] = slot;
   }
+}
+
+void Physics::Test(std::uint32_t first, std::uint32_t second) {
+  const Body& a = bodies_[first];
+  const Body& b = bodies_[second];
+  if (!Meets(a, b) || !Overlap(a, b)) return;
+  Vec3 point = (ClosestOn(a, b.center) + ClosestOn(b, a.center)) * 0.5f;
+  const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+  found_.push_back({(lo << 32) | hi, first, second, point});
+}
+
+void Physics::Sweep(const std::vector<std::uint32_t>& order, bool flat) {
+  const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Body& a = bodies_[order[i]];
     for (std::size_t j = i + 1; j < n; ++j) {
@@ -771,12 +785,126 @@ void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
       if (b.lo.x > a.hi.x) break;
       const bool apartZ = !flat && ((b.lo.z > a.hi.z) | (b.hi.z < a.lo.z));
       if ((b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | apartZ) continue;
-      if (!Meets(a, b) || !Overlap(a, b)) continue;
-      Vec3 point = (ClosestOn(a, b.center) + ClosestOn(b, a.center)) * 0.5f;
-      const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
-      found_.push_back({(lo << 32) | hi, order[i], order[j], point});
+      Test(order[i], order[j]);
     }
   }
+}
+
+namespace {
+// Bounds apart on some axis (touching counts as meeting, as on the sweep's axis).
+template <class P>
+bool Apart(const P& a, const P& b) {
+  return (b.lo.x > a.hi.x) | (b.hi.x < a.lo.x) | (b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | (b.lo.z > a.hi.z) |
+         (b.hi.z < a.lo.z);
+}
+}  // namespace
+
+void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
+  // A pair is oriented as the sweep along x would meet it: the one first in x order is `a`,
+  // so contacts name their objects in the same order whichever way they were found.
+  const std::size_t n = order.size();
+  // Up to a few hundred bodies the sweep along x costs less than making the grid; past that
+  // its candidates grow with the square root of the count on a map spread in x and z.
+  if (n <= kSweepMost) return Sweep(order, false);
+  pairGrid_.clear();
+  pairWide_.clear();
+  widths_.clear();
+  for (std::uint32_t rank = 0; rank < n; ++rank) {
+    const Body& b = bodies_[order[rank]];
+    widths_.push_back(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z));
+  }
+  const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(widths_.size() / 2);
+  std::nth_element(widths_.begin(), middle, widths_.end());
+  const float usual = std::max(*middle, 0.01f);
+  // Cells twice the usual body, or larger where bodies are sparse, so that there are about
+  // two cells a body: the grid costs what the bodies do, wherever they spread.
+  float x0 = kFar, x1 = -kFar, z0 = kFar, z1 = -kFar;
+  std::size_t usualCount = 0;
+  for (std::uint32_t slot : order) {
+    const Body& b = bodies_[slot];
+    if (!(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z) <= 8.0f * usual) || !Finite(b.lo) || !Finite(b.hi)) continue;
+    x0 = std::min(x0, b.lo.x), x1 = std::max(x1, b.hi.x);
+    z0 = std::min(z0, b.lo.z), z1 = std::max(z1, b.hi.z);
+    ++usualCount;
+  }
+  float cell = 2.0f * usual;
+  if (usualCount > 0) {
+    const float area = std::max(x1 - x0, 1e-3f) * std::max(z1 - z0, 1e-3f);
+    cell = std::max(cell, std::sqrt(area / (2.0f * static_cast<float>(usualCount))));
+  }
+  // Bodies much wider than a cell (ground, long walls) and broken ones are tested against all.
+  const float wideLimit = 4.0f * cell;
+  x0 = z0 = kFar;
+  x1 = z1 = -kFar;
+  for (std::uint32_t rank = 0; rank < n; ++rank) {
+    const Body& b = bodies_[order[rank]];
+    const GridBody g{b.lo, b.hi, order[rank], rank, 0, 0};
+    if (!(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z) <= wideLimit) || !Finite(b.lo) || !Finite(b.hi)) {
+      pairWide_.push_back(g);
+      continue;
+    }
+    pairGrid_.push_back(g);
+    x0 = std::min(x0, b.lo.x), x1 = std::max(x1, b.hi.x);
+    z0 = std::min(z0, b.lo.z), z1 = std::max(z1, b.hi.z);
+  }
+  auto test = [this](const GridBody& p, const GridBody& q) {
+    if (p.rank < q.rank) {
+      Test(p.slot, q.slot);
+    } else {
+      Test(q.slot, p.slot);
+    }
+  };
+  for (std::size_t i = 0; i < pairWide_.size(); ++i) {
+    const GridBody& w = pairWide_[i];
+    for (std::size_t j = i + 1; j < pairWide_.size(); ++j)
+      if (!Apart(w, pairWide_[j])) test(w, pairWide_[j]);
+    for (const GridBody& g : pairGrid_)
+      if (!Apart(w, g)) test(w, g);
+  }
+  if (pairGrid_.size() < 2) return;
+
+  constexpr int kMaxSide = 4096;
+  const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
+  cell = std::max({cell, spanX / kMaxSide, spanZ / kMaxSide});
+  const float inverse = 1.0f / cell;
+  const int cellsX = std::clamp(static_cast<int>(spanX * inverse) + 1, 1, kMaxSide);
+  const int cellsZ = std::clamp(static_cast<int>(spanZ * inverse) + 1, 1, kMaxSide);
+  // Each body in the cells its bounds cover, by counting first (no list per cell).
+  pairCellStart_.assign(static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsZ) + 1, 0);
+  pairRanges_.resize(pairGrid_.size());
+  for (std::size_t i = 0; i < pairGrid_.size(); ++i) {
+    GridBody& g = pairGrid_[i];
+    CellRange& r = pairRanges_[i];
+    r = {CellIndex((g.lo.x - x0) * inverse, cellsX), CellIndex((g.hi.x - x0) * inverse, cellsX),
+         CellIndex((g.lo.z - z0) * inverse, cellsZ), CellIndex((g.hi.z - z0) * inverse, cellsZ)};
+    g.cellX = r.ax;
+    g.cellZ = r.az;
+    for (int z = r.az; z <= r.bz; ++z)
+      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[static_cast<std::size_t>(z * cellsX + x) + 1];
+  }
+  for (std::size_t c = 1; c < pairCellStart_.size(); ++c) pairCellStart_[c] += pairCellStart_[c - 1];
+  pairCellFill_.assign(pairCellStart_.begin(), pairCellStart_.end() - 1);
+  pairEntries_.resize(pairCellStart_.back());
+  for (std::size_t i = 0; i < pairGrid_.size(); ++i) {
+    const CellRange& r = pairRanges_[i];
+    for (int z = r.az; z <= r.bz; ++z)
+      for (int x = r.ax; x <= r.bx; ++x)
+        pairEntries_[pairCellFill_[static_cast<std::size_t>(z * cellsX + x)]++] = pairGrid_[i];
+  }
+  // A pair sharing several cells is tested in the one where both ranges start.
+  for (int z = 0; z < cellsZ; ++z)
+    for (int x = 0; x < cellsX; ++x) {
+      const std::size_t c = static_cast<std::size_t>(z * cellsX + x);
+      const std::uint32_t begin = pairCellStart_[c], end = pairCellStart_[c + 1];
+      for (std::uint32_t i = begin; i < end; ++i) {
+        const GridBody& p = pairEntries_[i];
+        for (std::uint32_t j = i + 1; j < end; ++j) {
+          const GridBody& q = pairEntries_[j];
+          if (Apart(p, q) || std::max(p.cellX, q.cellX) != x || std::max(p.cellZ, q.cellZ) != z) continue;
+          test(p, q);
+        }
+      }
+    }
 }
 
 void Physics::Simulate() {
@@ -793,7 +921,9 @@ void Physics::Simulate() {
   RefreshShapes();
   queryShapesDirty_ = true;
   found_.clear();
-  Sweep(order3_, false);
+  SortByX(order3_);
+  GridPairs(order3_);
+  SortByX(order2_);
   Sweep(order2_, true);
   std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 

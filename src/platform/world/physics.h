@@ -3,11 +3,12 @@
 //
 // Each physics step (run by the engine after the fixed-step hooks): rigid bodies move, then
 // the overlaps of every enabled collider on an active object are found (sort and sweep on x,
-// then exact shape tests) and reported to the components of BOTH objects: enter on the first
-// step of an overlap, stay on each later step, exit on the first step without it. Exits come
-// first, then enters and stays. An exit is also reported at the next step after a collider is
-// disabled or its object deactivated or destroyed: only live components hear it (so usually
-// just the other side), and the `other` of an exit reads empty once that object is destroyed.
+// or a uniform grid over x-z for many 3D shapes, then exact shape tests) and reported to the
+// components of BOTH objects: enter on the first step of an overlap, stay on each later step,
+// exit on the first step without it. Exits come first, then enters and stays. An exit is also
+// reported at the next step after a collider is disabled or its object deactivated or
+// destroyed: only live components hear it (so usually just the other side), and the `other`
+// of an exit reads empty once that object is destroyed.
 // A pair is a trigger contact when either collider is a trigger, else a collision; 3D and 2D
 // shapes never meet, nor do colliders of one object or of one rigid body and its children.
 // Touching without overlap is no contact. There is no collision response.
@@ -163,7 +164,14 @@ class Physics {
   // Fills the record from the nearest hit (none when found is null).
   static bool Report(const Body* found, const Vec3& origin, const Vec3& d, float best, const Vec3& normal,
                      RaycastHit& hit);
-  void Sweep(std::vector<std::uint32_t>& order, bool flat);
+  // Live slots of the list in order of their bounds' low x, dead ones dropped.
+  void SortByX(std::vector<std::uint32_t>& order);
+  // The pair a, b (a first in x order) found when their shapes meet.
+  void Test(std::uint32_t a, std::uint32_t b);
+  // Candidates by a sweep along x (2D shapes, and a few hundred 3D ones) or a uniform grid
+  // over x-z (more 3D ones).
+  void Sweep(const std::vector<std::uint32_t>& order, bool flat);
+  void GridPairs(const std::vector<std::uint32_t>& order);
   [[nodiscard]] bool Meets(const Body& a, const Body& b) const;
   void Deliver(const Pair& p, std::uint8_t phase);
 
@@ -203,6 +211,16 @@ class Physics {
   void Unfile(std::uint32_t box, const CellRange& r);
   void Refile(std::uint32_t box, const CellRange& r);  // the box's copies made current in its cells
   std::vector<CellRange> cellRanges_;  // the cells each of queryBoxes_ was filed in
+  // The pair search's grid, made anew each step: its bodies, then each cell's copies of them
+  // laid out cell after cell.
+  struct GridBody {
+    Vec3 lo, hi;
+    std::uint32_t slot, rank;  // rank: place in x order
+    int cellX, cellZ;          // the first cell of its range
+  };
+  std::vector<GridBody> pairGrid_, pairWide_, pairEntries_;
+  std::vector<CellRange> pairRanges_;
+  std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
   float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
