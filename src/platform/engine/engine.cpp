@@ -517,17 +517,22 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  FindAllWithTag(tag, out);
+  return out;
+}
+
+void Engine::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
   if (tag != kUntagged) {
     const auto& tagged = Tagged(tag);
     out.reserve(tagged.size());  // one allocation, not one per doubling
     for (GameObject* o : tagged)
       if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
-    return out;
+    return;
   }
   ForEachObject([&](GameObject& o) {
     if (o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) out.push_back(&o);
   });
-  return out;
 }
 
 // ---- indexes --------------------------------------------------------------

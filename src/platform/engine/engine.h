@@ -87,6 +87,8 @@ class Engine {
   [[nodiscard]] GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), for lookups made every frame.
+  void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   // Served from an index of the components of each asked-for type, in creation order.
   template <class T>
   [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
