@@ -14,7 +14,9 @@ Vec3 Div(const Vec3& a, const Vec3& b) {
 
 void Transform::MarkStale() noexcept {
   stale_ = true;
+  if (childrenStale_) return;
   for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().ParentMoved();
+  childrenStale_ = true;
 }
 
 void Transform::Recompute() const {
@@ -22,6 +24,7 @@ void Transform::Recompute() const {
   if (const GameObject* p = owner_.Parent()) {
     const Transform& t = p->transform();
     t.Refresh();
+    t.childrenStale_ = false;
     worldPosition_ = t.worldPosition_ + t.worldRotation_ * Mul(t.worldScale_, localPosition_);
     worldRotation_ = t.worldRotation_ * localRotation_;
     worldScale_ = Mul(t.worldScale_, localScale_);

@@ -97,6 +97,9 @@ class Transform {
   void Recompute() const;
 
   GameObject& owner_;
+  // Every child is stale: marking has nothing to do below (most moving objects' children are
+  // never read between two moves, and touching them is most of a move's cost).
+  mutable bool childrenStale_ = true;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
