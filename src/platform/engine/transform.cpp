@@ -1,5 +1,6 @@
 #include "platform/engine/transform.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
 namespace zorv {
@@ -17,6 +18,11 @@ void Transform::MarkStale() noexcept {
   if (childrenStale_) return;
   for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().ParentMoved();
   childrenStale_ = true;
+}
+
+void Transform::List() {
+  listed_ = true;
+  owner_.engine().ListMoved(owner_);
 }
 
 void Transform::Recompute() const {

@@ -80,13 +80,21 @@ class Transform {
   // parent, so equal counts mean the same local pose under the same parent.
   [[nodiscard]] std::uint32_t Version() const noexcept { return version_; }
 
+  // Moves of a watched transform are listed with its engine (Engine::TakeMoved), once until
+  // the watcher takes the list: the physics watches its colliders' objects and those above.
+  void Watch(std::uint8_t bits) noexcept { watched_ |= bits; }
+  [[nodiscard]] std::uint8_t Watched() const noexcept { return watched_; }
+  void Unlist() noexcept { listed_ = false; }
+
  private:
   friend class GameObject;
   // A stale transform has only stale ones below it, so marking stops where it finds one.
   void Moved() noexcept {
     ++version_;
+    if (watched_ != 0 && !listed_) List();
     if (!stale_) MarkStale();
   }
+  void List();
   void ParentMoved() noexcept {
     if (!stale_) MarkStale();
   }
@@ -108,6 +116,8 @@ class Transform {
   mutable Vec3 worldScale_ = Vec3::One();
   std::uint32_t version_ = 0;
   mutable bool stale_ = true;
+  std::uint8_t watched_ = 0;
+  bool listed_ = false;
 };
 
 }  // namespace zorv

@@ -24,6 +24,8 @@ constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
 constexpr std::size_t kSweepMost = 384;  // 3D bodies the pair search sweeps rather than grids
+constexpr std::uint8_t kWatchOwn = 1;    // a transform carrying a collider
+constexpr std::uint8_t kWatchBelow = 2;  // one above such a transform
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -323,6 +325,10 @@ void Physics::Add(Collider& c) {
   c.slot_ = slot;
   ++liveCount_;
   queryStructureDirty_ = true;
+  // Its fields are often set just after enabling: shaped again by the next query.
+  fresh_.push_back(slot);
+  c.gameObject().transform().Watch(kWatchOwn);
+  WatchAbove(c.gameObject());
   (Flat(b.shape) ? order2_ : order3_).push_back(slot);
 }
 
@@ -488,17 +494,54 @@ bool Physics::Shape(Body& b) {
   return true;
 }
 
-void Physics::RefreshShapes() {
-  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
-    Body& b = bodies_[i];
-    if (b.live && !Shape(b)) {
-      // Gone without being disabled: treat as removed.
-      b.live = false;
-      removed_.push_back(i);
-      --liveCount_;
-      queryStructureDirty_ = true;
-    }
+void Physics::Reshape(std::uint32_t slot) {
+  Body& b = bodies_[slot];
+  if (b.live && !Shape(b)) {
+    // Gone without being disabled: treat as removed.
+    b.live = false;
+    removed_.push_back(slot);
+    --liveCount_;
+    queryStructureDirty_ = true;
   }
+}
+
+void Physics::RefreshShapes() {
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
+  // Every shape is current: what moved so far needs nothing more.
+  engine_.TakeMoved(moved_);
+  for (const Handle<GameObject>& h : moved_)
+    if (GameObject* o = h.Get()) o->transform().Unlist();
+  moved_.clear();
+  fresh_.clear();
+}
+
+void Physics::WatchAbove(const GameObject& o) {
+  for (const GameObject* p = o.Parent(); p && (p->transform().Watched() & kWatchBelow) == 0; p = p->Parent())
+    const_cast<GameObject*>(p)->transform().Watch(kWatchBelow);
+}
+
+void Physics::ReshapeBelow(const GameObject& o) {
+  const std::uint8_t watched = o.transform().Watched();
+  if (watched & kWatchOwn)
+    for (const auto& component : o.Components())
+      if (const auto* c = dynamic_cast<const Collider*>(component.get()); c && c->slot_ < bodies_.size())
+        Reshape(c->slot_);
+  if (watched & kWatchBelow)
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+      if (const GameObject* child = o.Child(i); child->transform().Watched() != 0) ReshapeBelow(*child);
+}
+
+void Physics::ReshapeMoved() {
+  engine_.TakeMoved(moved_);
+  for (const Handle<GameObject>& h : moved_)
+    if (GameObject* o = h.Get()) {
+      o->transform().Unlist();
+      WatchAbove(*o);  // it may have moved to another parent
+      ReshapeBelow(*o);
+    }
+  moved_.clear();
+  for (std::uint32_t slot : fresh_) Reshape(slot);
+  fresh_.clear();
 }
 
 void Physics::SyncTransforms() {
@@ -514,7 +557,17 @@ inline void Physics::EnsureSynced() {
 }
 
 void Physics::Resync() {
-  if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
+  const std::uint64_t frame = engine_.clock().FrameCount();
+  if (syncedFrame_ != frame) {
+    // The first query of a frame: after this frame's step, only what moved since; else all.
+    if (steppedFrame_ == frame) {
+      ReshapeMoved();
+    } else {
+      RefreshShapes();
+    }
+    syncedFrame_ = frame;
+    queryShapesDirty_ = true;
+  }
   if (queryStructureDirty_) {
     RebuildQueryBoxes();
   } else if (queryShapesDirty_) {
@@ -919,6 +972,7 @@ void Physics::Simulate() {
     if (Rigidbody* r = rigidbodies_[i].Get(); r && r->IsActiveAndEnabled()) r->Integrate(gravity, dt);
 
   RefreshShapes();
+  steppedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
   found_.clear();
   SortByX(order3_);

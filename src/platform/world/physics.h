@@ -15,7 +15,11 @@
 //
 // Queries (line tests, overlap tests) use each collider's world shape as of the first query
 // of the current frame, the last physics step, or the collider's enabling, whichever is latest.
-// After moving objects between two queries of one frame, call SyncTransforms().
+// In a frame with a physics step its first query makes again only the shapes of colliders
+// whose objects (or those above them) moved, or that were enabled, since the step: shape
+// fields, trigger flags and layers changed in place after the step count from the next frame.
+// After moving objects between two queries of one frame, or to have such changes seen at
+// once, call SyncTransforms().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,7 +87,7 @@ class Physics {
   void IgnoreLayerCollision(int a, int b, bool ignore = true);
   [[nodiscard]] bool GetIgnoreLayerCollision(int a, int b) const;
 
-  // Re-reads every collider's transform for the queries.
+  // Re-reads every collider's transform and shape fields for the queries.
   void SyncTransforms();
   // One physics step now; the engine calls it every fixed step.
   void Simulate();
@@ -150,7 +154,11 @@ class Physics {
   void RemoveBody(Rigidbody& r);
 
   bool Shape(Body& b);  // false when the collider is gone
-  void RefreshShapes();  // every live body's shape from its transform; gone ones are retired
+  void Reshape(std::uint32_t slot);  // a live body's shape; a gone one is retired
+  void RefreshShapes();  // every live body's shape from its transform and fields
+  void ReshapeMoved();   // only those whose transforms moved, or that were enabled, since
+  void ReshapeBelow(const GameObject& o);
+  void WatchAbove(const GameObject& o);
   static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
   static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
@@ -180,6 +188,8 @@ class Physics {
   std::vector<Body> bodies_;
   std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
   std::vector<Handle<Rigidbody>> rigidbodies_;
+  std::vector<Handle<GameObject>> moved_;  // taken from the engine, kept for its room
+  std::vector<std::uint32_t> fresh_;       // slots enabled since the shapes were last made
   std::vector<Pair> pairs_, nextPairs_, exits_;
   std::vector<Found> found_;
   // A uniform grid over x-z of the live 3D colliders' bounds, rebuilt when a query finds
@@ -226,6 +236,7 @@ class Physics {
   int cellsX_ = 0, cellsZ_ = 0;
   std::uint32_t collisionMask_[32];
   std::uint64_t syncedFrame_ = ~std::uint64_t{0};
+  std::uint64_t steppedFrame_ = ~std::uint64_t{0};
   std::size_t liveCount_ = 0;
   std::uint32_t nextId_ = 1;
   bool ownersDirty_ = false;
