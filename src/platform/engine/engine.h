@@ -106,10 +106,19 @@ class Engine {
   // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
   // or a scene loads: what was found by name or place before is still right while it holds.
   [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
-  // Objects whose watched transforms moved since the list was last taken (see Transform::Watch);
-  // the taker unlists each.
-  void TakeMoved(std::vector<Handle<GameObject>>& out) { out.swap(moved_); moved_.clear(); }
-  void ListMoved(const GameObject& o) { moved_.push_back(o.GetHandle()); }
+  // Objects whose watched transforms moved since the list was last taken (see Transform::Watch),
+  // null for those destroyed since; the taker unlists each before anything else runs.
+  void TakeMoved(std::vector<GameObject*>& out) {
+    out.swap(moved_);
+    moved_.clear();
+  }
+  std::uint32_t ListMoved(GameObject& o) {
+    moved_.push_back(&o);
+    return static_cast<std::uint32_t>(moved_.size() - 1);
+  }
+  void UnlistMoved(std::uint32_t at) noexcept {
+    if (at < moved_.size()) moved_[at] = nullptr;
+  }
   // Visits every object of the loaded scenes (the persistent one last), depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -328,7 +337,7 @@ class Engine {
   };
   std::unordered_map<const std::type_info*, KindLists> kinds_;
   std::uint64_t treeSerial_ = 0;
-  std::vector<Handle<GameObject>> moved_;
+  std::vector<GameObject*> moved_;
   std::uint64_t activeSerial_ = 0;  // changes whenever an object turns active or inactive
   // The last searches by name and their answers (none too), while the tree and the active
   // flags stay as they were: the same few are asked for every frame, most of them absent.

@@ -22,7 +22,11 @@ void Transform::MarkStale() noexcept {
 
 void Transform::List() {
   listed_ = true;
-  owner_.engine().ListMoved(owner_);
+  listedAt_ = owner_.engine().ListMoved(owner_);
+}
+
+Transform::~Transform() {
+  if (listed_) owner_.engine().UnlistMoved(listedAt_);
 }
 
 void Transform::Recompute() const {

@@ -81,10 +81,16 @@ class Transform {
   [[nodiscard]] std::uint32_t Version() const noexcept { return version_; }
 
   // Moves of a watched transform are listed with its engine (Engine::TakeMoved), once until
-  // the watcher takes the list: the physics watches its colliders' objects and those above.
+  // the watcher unlists it: the physics watches its colliders' objects and those above. The
+  // tag is the watcher's own note on the transform (the physics: which body it carries).
   void Watch(std::uint8_t bits) noexcept { watched_ |= bits; }
   [[nodiscard]] std::uint8_t Watched() const noexcept { return watched_; }
   void Unlist() noexcept { listed_ = false; }
+  [[nodiscard]] std::uint32_t WatchTag() const noexcept { return watchTag_; }
+  void SetWatchTag(std::uint32_t tag) noexcept { watchTag_ = tag; }
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
  private:
   friend class GameObject;
@@ -118,6 +124,8 @@ class Transform {
   mutable bool stale_ = true;
   std::uint8_t watched_ = 0;
   bool listed_ = false;
+  std::uint32_t listedAt_ = 0;  // place in the engine's list while listed
+  std::uint32_t watchTag_ = 0;
 };
 
 }  // namespace zorv

@@ -26,6 +26,7 @@ constexpr std::uint32_t kTriggerBit = 0x80000000u;
 constexpr std::size_t kSweepMost = 384;  // 3D bodies the pair search sweeps rather than grids
 constexpr std::uint8_t kWatchOwn = 1;    // a transform carrying a collider
 constexpr std::uint8_t kWatchBelow = 2;  // one above such a transform
+constexpr std::uint32_t kManyBodies = 0xFFFFFFFFu;  // watch tag of an object with several colliders
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -327,7 +328,10 @@ void Physics::Add(Collider& c) {
   queryStructureDirty_ = true;
   // Its fields are often set just after enabling: shaped again by the next query.
   fresh_.push_back(slot);
-  c.gameObject().transform().Watch(kWatchOwn);
+  Transform& t = c.gameObject().transform();
+  t.Watch(kWatchOwn);
+  // The tag names the object's one body; with more (ever) they are looked up.
+  t.SetWatchTag(t.WatchTag() == 0 || t.WatchTag() == slot + 1 ? slot + 1 : kManyBodies);
   WatchAbove(c.gameObject());
   (Flat(b.shape) ? order2_ : order3_).push_back(slot);
 }
@@ -509,8 +513,8 @@ void Physics::RefreshShapes() {
   for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
   // Every shape is current: what moved so far needs nothing more.
   engine_.TakeMoved(moved_);
-  for (const Handle<GameObject>& h : moved_)
-    if (GameObject* o = h.Get()) o->transform().Unlist();
+  for (GameObject* o : moved_)
+    if (o) o->transform().Unlist();
   moved_.clear();
   fresh_.clear();
 }
@@ -521,11 +525,16 @@ void Physics::WatchAbove(const GameObject& o) {
 }
 
 void Physics::ReshapeBelow(const GameObject& o) {
-  const std::uint8_t watched = o.transform().Watched();
-  if (watched & kWatchOwn)
+  const Transform& t = o.transform();
+  const std::uint8_t watched = t.Watched();
+  if (const std::uint32_t tag = t.WatchTag(); tag != kManyBodies && tag != 0) {
+    // Its one body (checked: the slot may have gone to another since).
+    if (tag - 1 < bodies_.size() && bodies_[tag - 1].object.Raw() == &o) Reshape(tag - 1);
+  } else if (watched & kWatchOwn) {
     for (const auto& component : o.Components())
       if (const auto* c = dynamic_cast<const Collider*>(component.get()); c && c->slot_ < bodies_.size())
         Reshape(c->slot_);
+  }
   if (watched & kWatchBelow)
     for (std::size_t i = 0; i < o.ChildCount(); ++i)
       if (const GameObject* child = o.Child(i); child->transform().Watched() != 0) ReshapeBelow(*child);
@@ -533,8 +542,8 @@ void Physics::ReshapeBelow(const GameObject& o) {
 
 void Physics::ReshapeMoved() {
   engine_.TakeMoved(moved_);
-  for (const Handle<GameObject>& h : moved_)
-    if (GameObject* o = h.Get()) {
+  for (GameObject* o : moved_)
+    if (o) {
       o->transform().Unlist();
       WatchAbove(*o);  // it may have moved to another parent
       ReshapeBelow(*o);

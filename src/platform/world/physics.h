@@ -188,8 +188,8 @@ class Physics {
   std::vector<Body> bodies_;
   std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
   std::vector<Handle<Rigidbody>> rigidbodies_;
-  std::vector<Handle<GameObject>> moved_;  // taken from the engine, kept for its room
-  std::vector<std::uint32_t> fresh_;       // slots enabled since the shapes were last made
+  std::vector<GameObject*> moved_;     // taken from the engine, kept for its room
+  std::vector<std::uint32_t> fresh_;  // slots enabled since the shapes were last made
   std::vector<Pair> pairs_, nextPairs_, exits_;
   std::vector<Found> found_;
   // A uniform grid over x-z of the live 3D colliders' bounds, rebuilt when a query finds
