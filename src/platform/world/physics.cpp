@@ -511,12 +511,14 @@ void Physics::Reshape(std::uint32_t slot) {
 
 void Physics::RefreshShapes() {
   for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
-  // Every shape is current: what moved so far needs nothing more.
+  fresh_.clear();
+}
+
+void Physics::DropMoved() {
   engine_.TakeMoved(moved_);
   for (GameObject* o : moved_)
     if (o) o->transform().Unlist();
   moved_.clear();
-  fresh_.clear();
 }
 
 void Physics::WatchAbove(const GameObject& o) {
@@ -555,6 +557,7 @@ void Physics::ReshapeMoved() {
 
 void Physics::SyncTransforms() {
   RefreshShapes();
+  DropMoved();
   syncedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
 }
@@ -573,6 +576,7 @@ void Physics::Resync() {
       ReshapeMoved();
     } else {
       RefreshShapes();
+      DropMoved();
     }
     syncedFrame_ = frame;
     queryShapesDirty_ = true;
@@ -980,6 +984,8 @@ void Physics::Simulate() {
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i)
     if (Rigidbody* r = rigidbodies_[i].Get(); r && r->IsActiveAndEnabled()) r->Integrate(gravity, dt);
 
+  // The moved list stays for the frame's first query: what moves after this step joins it,
+  // and what moved before is found unchanged at little cost.
   RefreshShapes();
   steppedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;

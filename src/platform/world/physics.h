@@ -16,7 +16,7 @@
 // Queries (line tests, overlap tests) use each collider's world shape as of the first query
 // of the current frame, the last physics step, or the collider's enabling, whichever is latest.
 // In a frame with a physics step its first query makes again only the shapes of colliders
-// whose objects (or those above them) moved, or that were enabled, since the step: shape
+// whose objects (or those above them) moved, or that were enabled, since the last query: shape
 // fields, trigger flags and layers changed in place after the step count from the next frame.
 // After moving objects between two queries of one frame, or to have such changes seen at
 // once, call SyncTransforms().
@@ -157,6 +157,7 @@ class Physics {
   void Reshape(std::uint32_t slot);  // a live body's shape; a gone one is retired
   void RefreshShapes();  // every live body's shape from its transform and fields
   void ReshapeMoved();   // only those whose transforms moved, or that were enabled, since
+  void DropMoved();      // the moved list emptied: every shape is current
   void ReshapeBelow(const GameObject& o);
   void WatchAbove(const GameObject& o);
   static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
