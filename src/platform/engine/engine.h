@@ -87,6 +87,13 @@ class Engine {
   [[nodiscard]] GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // Keeps a list of the objects of this name through every change of the tree (creation,
+  // renaming, moves, destruction), so that a name looked up every frame needs no walk.
+  // Returns the list's id for KeptNamed.
+  std::size_t KeepName(std::string_view name) const;
+  // Every object of a kept name in the order of the name search, those inactive, being
+  // destroyed or outside the loaded scenes included: the asker filters.
+  [[nodiscard]] const std::vector<GameObject*>& KeptNamed(std::size_t id) const;
   // The same into a list the caller keeps (cleared first), for lookups made every frame.
   void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   // Served from an index of the components of each asked-for type, in creation order.
@@ -195,6 +202,9 @@ class Engine {
   [[nodiscard]] bool InLoadedScene(const GameObject& o) const noexcept;
   void Retag(GameObject& o, const std::string& to);
   void Untag(GameObject& o);
+  void SortByTree(TagList& list) const;
+  void Named(GameObject& o);
+  void Unnamed(GameObject& o);
   void TreeMoved() noexcept;
   void TreeChanged() noexcept { ++treeSerial_; }
   void ActiveChanged() noexcept { ++activeSerial_; }
@@ -319,6 +329,9 @@ class Engine {
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
   mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
+  // The kept names' lists, by id (a deque: the lists stay where they are).
+  mutable std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> nameIds_;
+  mutable std::deque<TagList> named_;
   // The last tags asked for, so the lookups made every frame skip the hashing (the views are
   // of the keys above, which stay for the engine's life).
   struct KeptTag {
