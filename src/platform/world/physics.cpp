@@ -872,25 +872,26 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
   // Up to a few hundred bodies the sweep along x costs less than making the grid; past that
   // its candidates grow with the square root of the count on a map spread in x and z.
   if (n <= kSweepMost) return Sweep(order, false);
-  pairGrid_.clear();
-  pairWide_.clear();
-  widths_.clear();
+  // One pass over the bodies into a compact list; the rest reads only that.
+  pairAll_.resize(n);
+  widths_.resize(n);
   for (std::uint32_t rank = 0; rank < n; ++rank) {
     const Body& b = bodies_[order[rank]];
-    widths_.push_back(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z));
+    pairAll_[rank] = {b.lo, b.hi, order[rank], rank, 0, 0};
+    widths_[rank] = std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z);
   }
-  const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(widths_.size() / 2);
+  const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(n / 2);
   std::nth_element(widths_.begin(), middle, widths_.end());
   const float usual = std::max(*middle, 0.01f);
+  auto width = [](const GridBody& g) { return std::max(g.hi.x - g.lo.x, g.hi.z - g.lo.z); };
   // Cells twice the usual body, or larger where bodies are sparse, so that there are about
   // two cells a body: the grid costs what the bodies do, wherever they spread.
   float x0 = kFar, x1 = -kFar, z0 = kFar, z1 = -kFar;
   std::size_t usualCount = 0;
-  for (std::uint32_t slot : order) {
-    const Body& b = bodies_[slot];
-    if (!(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z) <= 8.0f * usual) || !Finite(b.lo) || !Finite(b.hi)) continue;
-    x0 = std::min(x0, b.lo.x), x1 = std::max(x1, b.hi.x);
-    z0 = std::min(z0, b.lo.z), z1 = std::max(z1, b.hi.z);
+  for (const GridBody& g : pairAll_) {
+    if (!(width(g) <= 8.0f * usual) || !Finite(g.lo) || !Finite(g.hi)) continue;
+    x0 = std::min(x0, g.lo.x), x1 = std::max(x1, g.hi.x);
+    z0 = std::min(z0, g.lo.z), z1 = std::max(z1, g.hi.z);
     ++usualCount;
   }
   float cell = 2.0f * usual;
@@ -902,17 +903,19 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
   const float wideLimit = 4.0f * cell;
   x0 = z0 = kFar;
   x1 = z1 = -kFar;
-  for (std::uint32_t rank = 0; rank < n; ++rank) {
-    const Body& b = bodies_[order[rank]];
-    const GridBody g{b.lo, b.hi, order[rank], rank, 0, 0};
-    if (!(std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z) <= wideLimit) || !Finite(b.lo) || !Finite(b.hi)) {
+  pairGrid_.resize(n);
+  pairWide_.clear();
+  std::size_t inGrid = 0;
+  for (const GridBody& g : pairAll_) {
+    if (!(width(g) <= wideLimit) || !Finite(g.lo) || !Finite(g.hi)) {
       pairWide_.push_back(g);
       continue;
     }
-    pairGrid_.push_back(g);
-    x0 = std::min(x0, b.lo.x), x1 = std::max(x1, b.hi.x);
-    z0 = std::min(z0, b.lo.z), z1 = std::max(z1, b.hi.z);
+    pairGrid_[inGrid++] = g;
+    x0 = std::min(x0, g.lo.x), x1 = std::max(x1, g.hi.x);
+    z0 = std::min(z0, g.lo.z), z1 = std::max(z1, g.hi.z);
   }
+  pairGrid_.resize(inGrid);
   auto test = [this](const GridBody& p, const GridBody& q) {
     if (p.rank < q.rank) {
       Test(p.slot, q.slot);

@@ -229,7 +229,7 @@ class Physics {
     std::uint32_t slot, rank;  // rank: place in x order
     int cellX, cellZ;          // the first cell of its range
   };
-  std::vector<GridBody> pairGrid_, pairWide_, pairEntries_;
+  std::vector<GridBody> pairAll_, pairGrid_, pairWide_, pairEntries_;
   std::vector<CellRange> pairRanges_;
   std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
