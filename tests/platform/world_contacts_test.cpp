@@ -19,6 +19,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A number in [lo, hi) from a small generator of its own, the same on every machine.
+float Uniform(std::uint32_t& seed, float lo, float hi) {
+  seed = seed * 1664525u + 1013904223u;
+  return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+}
+
 // Writes "<own object> <event> <other object>" for every contact it hears.
 class ContactLog : public Component {
  public:
@@ -263,10 +269,7 @@ TEST_F(ContactsTest, ContactsMadeInsideAHookStartAtTheNextStep) {
 TEST_F(ContactsTest, SweepFindsExactlyTheOverlappingPairs) {
   // Many moving spheres against a plain all-pairs count, over several steps.
   std::uint32_t seed = 12345;
-  auto rnd = [&seed](float lo, float hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  auto rnd = [&seed](float lo, float hi) { return Uniform(seed, lo, hi); };
   std::vector<SphereCollider*> balls;
   for (int i = 0; i < 80; ++i) {
     GameObject& o = engine.CreateObject("ball");
@@ -289,16 +292,12 @@ TEST_F(ContactsTest, SweepFindsExactlyTheOverlappingPairs) {
   }
 }
 
-
 TEST_F(ContactsTest, PairsOverAWideMapComeInEnablingOrderLeftmostFirst) {
   // Balls in clumps over a wide map, a ground slab and a long wall over many cells, a box
   // over several: each overlap is found once, pairs in the order their colliders were
   // enabled, and of a pair the one reaching further along -x hears first.
   std::uint32_t seed = 777;
-  auto rnd = [&seed](float lo, float hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  auto rnd = [&seed](float lo, float hi) { return Uniform(seed, lo, hi); };
   struct Shape {
     GameObject* object;
     float radius;  // 0: an unturned box of `half` half sizes
