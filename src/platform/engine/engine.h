@@ -243,6 +243,8 @@ class Engine {
     SceneBuilder builder;
   };
   std::vector<BuildEntry> build_;
+  // Declared before the scenes, so that it outlives every object that may be listed in it.
+  std::vector<GameObject*> moved_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
@@ -350,7 +352,6 @@ class Engine {
   };
   std::unordered_map<const std::type_info*, KindLists> kinds_;
   std::uint64_t treeSerial_ = 0;
-  std::vector<GameObject*> moved_;
   std::uint64_t activeSerial_ = 0;  // changes whenever an object turns active or inactive
   // The last searches by name and their answers (none too), while the tree and the active
   // flags stay as they were: the same few are asked for every frame, most of them absent.
