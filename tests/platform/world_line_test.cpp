@@ -229,7 +229,7 @@ class MoveThenLook : public Component {
   }
 };
 
-TEST_F(LineTest, AfterTheFramesStepItsFirstLineSeesWhatMovedOrWasEnabledSince) {
+TEST(LineStepTest, AfterTheFramesStepItsFirstLineSeesWhatMovedOrWasEnabledSince) {
   Engine stepping{EngineSettings{.frameStep = 1.0 / 60.0, .fixedStep = 1.0 / 60.0}};  // a step every frame
   Physics& p = Physics::Of(stepping);
   auto first = [&p](const Vec3& from, const Vec3& to) {
