@@ -119,6 +119,7 @@ class Engine {
     out.swap(moved_);
     moved_.clear();
   }
+  [[nodiscard]] std::size_t MovedCount() const noexcept { return moved_.size(); }
   std::uint32_t ListMoved(GameObject& o) {
     moved_.push_back(&o);
     return static_cast<std::uint32_t>(moved_.size() - 1);

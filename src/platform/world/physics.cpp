@@ -572,7 +572,8 @@ void Physics::Resync() {
   const std::uint64_t frame = engine_.clock().FrameCount();
   if (syncedFrame_ != frame) {
     // The first query of a frame: after this frame's step, only what moved since; else all.
-    if (steppedFrame_ == frame) {
+    // When most bodies moved, the plain walk over all of them costs less than the list.
+    if (steppedFrame_ == frame && 2 * engine_.MovedCount() < liveCount_) {
       ReshapeMoved();
     } else {
       RefreshShapes();

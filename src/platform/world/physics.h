@@ -16,10 +16,10 @@
 // Queries (line tests, overlap tests) use each collider's world shape as of the first query
 // of the current frame, the last physics step, or the collider's enabling, whichever is latest.
 // In a frame with a physics step its first query makes again only the shapes of colliders
-// whose objects (or those above them) moved, or that were enabled, since the last query: shape
-// fields, trigger flags and layers changed in place after the step count from the next frame.
-// After moving objects between two queries of one frame, or to have such changes seen at
-// once, call SyncTransforms().
+// whose objects (or those above them) moved, or that were enabled, since the last query (all
+// of them when most moved): shape fields, trigger flags and layers changed in place after the
+// step may count only from the next frame. After moving objects between two queries of one
+// frame, or to have such changes seen at once, call SyncTransforms().
 #include <cstdint>
 #include <memory>
 #include <string>
