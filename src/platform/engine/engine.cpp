@@ -70,10 +70,9 @@ void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noe
 }
 
 Engine::~Engine() {
-  // The objects go after the list of moved ones: none may write to it then.
-  for (GameObject* o : moved_)
-    if (o) o->transform().Unlist();
+  // No object counts as listed while the scenes go.
   moved_.clear();
+  ++movedEpoch_;
   // Ending the process empties every handle into it, wherever the handle is kept.
   for (Component* c : components_)
     if (c) c->life_->alive = false;

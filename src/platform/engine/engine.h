@@ -114,11 +114,13 @@ class Engine {
   // or a scene loads: what was found by name or place before is still right while it holds.
   [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
   // Objects whose watched transforms moved since the list was last taken (see Transform::Watch),
-  // null for those destroyed since; the taker unlists each before anything else runs.
+  // null for those destroyed since. Taking it starts a new epoch: the next move lists again.
   void TakeMoved(std::vector<GameObject*>& out) {
     out.swap(moved_);
     moved_.clear();
+    ++movedEpoch_;
   }
+  [[nodiscard]] const std::uint64_t* MovedEpoch() const noexcept { return &movedEpoch_; }
   [[nodiscard]] std::size_t MovedCount() const noexcept { return moved_.size(); }
   std::uint32_t ListMoved(GameObject& o) {
     moved_.push_back(&o);
@@ -244,8 +246,9 @@ class Engine {
     SceneBuilder builder;
   };
   std::vector<BuildEntry> build_;
-  // Declared before the scenes, so that it outlives every object that may be listed in it.
+  // Declared before the scenes, so that they outlive every object that may be listed.
   std::vector<GameObject*> moved_;
+  std::uint64_t movedEpoch_ = 1;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;

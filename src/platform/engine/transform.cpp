@@ -21,12 +21,12 @@ void Transform::MarkStale() noexcept {
 }
 
 void Transform::List() {
-  listed_ = true;
+  listedIn_ = *epoch_;
   listedAt_ = owner_.engine().ListMoved(owner_);
 }
 
 Transform::~Transform() {
-  if (listed_) owner_.engine().UnlistMoved(listedAt_);
+  if (epoch_ && listedIn_ == *epoch_) owner_.engine().UnlistMoved(listedAt_);
 }
 
 void Transform::Recompute() const {

@@ -81,11 +81,13 @@ class Transform {
   [[nodiscard]] std::uint32_t Version() const noexcept { return version_; }
 
   // Moves of a watched transform are listed with its engine (Engine::TakeMoved), once until
-  // the watcher unlists it: the physics watches its colliders' objects and those above. The
-  // tag is the watcher's own note on the transform (the physics: which body it carries).
-  void Watch(std::uint8_t bits) noexcept { watched_ |= bits; }
+  // the list is taken: the physics watches its colliders' objects and those above. The tag is
+  // the watcher's own note on the transform (the physics: which body it carries).
+  void Watch(std::uint8_t bits, const std::uint64_t* epoch) noexcept {
+    watched_ |= bits;
+    epoch_ = epoch;
+  }
   [[nodiscard]] std::uint8_t Watched() const noexcept { return watched_; }
-  void Unlist() noexcept { listed_ = false; }
   [[nodiscard]] std::uint32_t WatchTag() const noexcept { return watchTag_; }
   void SetWatchTag(std::uint32_t tag) noexcept { watchTag_ = tag; }
   ~Transform();
@@ -97,7 +99,7 @@ class Transform {
   // A stale transform has only stale ones below it, so marking stops where it finds one.
   void Moved() noexcept {
     ++version_;
-    if (watched_ != 0 && !listed_) List();
+    if (epoch_ && listedIn_ != *epoch_) List();
     if (!stale_) MarkStale();
   }
   void List();
@@ -123,8 +125,11 @@ class Transform {
   std::uint32_t version_ = 0;
   mutable bool stale_ = true;
   std::uint8_t watched_ = 0;
-  bool listed_ = false;
-  std::uint32_t listedAt_ = 0;  // place in the engine's list while listed
+  // Listed while listedIn_ is the engine's list's epoch (taking the list starts a new one),
+  // at listedAt_ in it.
+  const std::uint64_t* epoch_ = nullptr;
+  std::uint64_t listedIn_ = 0;
+  std::uint32_t listedAt_ = 0;
   std::uint32_t watchTag_ = 0;
 };
 

@@ -329,7 +329,7 @@ void Physics::Add(Collider& c) {
   // Its fields are often set just after enabling: shaped again by the next query.
   fresh_.push_back(slot);
   Transform& t = c.gameObject().transform();
-  t.Watch(kWatchOwn);
+  t.Watch(kWatchOwn, engine_.MovedEpoch());
   // The tag names the object's one body; with more (ever) they are looked up.
   t.SetWatchTag(t.WatchTag() == 0 || t.WatchTag() == slot + 1 ? slot + 1 : kManyBodies);
   WatchAbove(c.gameObject());
@@ -516,14 +516,12 @@ void Physics::RefreshShapes() {
 
 void Physics::DropMoved() {
   engine_.TakeMoved(moved_);
-  for (GameObject* o : moved_)
-    if (o) o->transform().Unlist();
   moved_.clear();
 }
 
 void Physics::WatchAbove(const GameObject& o) {
   for (const GameObject* p = o.Parent(); p && (p->transform().Watched() & kWatchBelow) == 0; p = p->Parent())
-    const_cast<GameObject*>(p)->transform().Watch(kWatchBelow);
+    const_cast<GameObject*>(p)->transform().Watch(kWatchBelow, engine_.MovedEpoch());
 }
 
 void Physics::ReshapeBelow(const GameObject& o) {
@@ -546,7 +544,6 @@ void Physics::ReshapeMoved() {
   engine_.TakeMoved(moved_);
   for (GameObject* o : moved_)
     if (o) {
-      o->transform().Unlist();
       WatchAbove(*o);  // it may have moved to another parent
       ReshapeBelow(*o);
     }
