@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bare_call.h"
 #include "platform/engine/engine.h"
 
 namespace zorv {
@@ -50,6 +51,32 @@ void BM_FrameDispatch(benchmark::State& state) {
                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(100)->Arg(10000);
+
+// The floor BM_FrameDispatch (and a gameplay frame's cost) is read against: one virtual call
+// per object, the objects scattered over the heap the same way, called through a plain list.
+void BM_BareVirtualCalls(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> size(16, 1024);
+  std::vector<std::unique_ptr<char[]>> junk;
+  std::vector<std::unique_ptr<Turning>> owned;
+  std::vector<Turning*> list;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (int j = 0; j < 3; ++j) junk.push_back(std::make_unique_for_overwrite<char[]>(size(rng)));
+    if (i % 4 == 0) junk[rng() % junk.size()].reset();
+    owned.push_back(MakeTurner());
+    list.push_back(owned.back().get());
+  }
+  for (auto _ : state) {
+    for (Turning* t : list) t->Turn();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(count),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareVirtualCalls)->Arg(100)->Arg(10000);
 
 Sequence Sleep(double seconds, bool realtime) {
   if (realtime) {

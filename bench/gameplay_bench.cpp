@@ -67,8 +67,9 @@ void BM_GameplayFrame50Enemies(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrame50Enemies)->Unit(benchmark::kMicrosecond);
 
-// 1,000 enemies spread over a 600 m square map on a jittered grid, the player in the middle:
-// the few near the player shoot, the rest patrol. Per enemy it should cost what the 50 do.
+// Enemies spread over a square map on a jittered grid at one density (1,000 on 600 m a side),
+// the player in the middle: the few near the player shoot, the rest patrol. Per enemy it
+// should cost the same at any count.
 void BM_GameplayFrame1000EnemiesMap(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Engine engine;
@@ -79,10 +80,11 @@ void BM_GameplayFrame1000EnemiesMap(benchmark::State& state) {
   health.isPlayer = true;
   health.totalHealth = 1e12f;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-  const float cell = 600.0f / static_cast<float>(side);
+  const float span = 600.0f * std::sqrt(static_cast<float>(count) / 1000.0f);
+  const float cell = span / static_cast<float>(side);
   for (int i = 0; i < count; ++i) {
-    const float x = (static_cast<float>(i % side) + 0.5f) * cell - 300.0f + static_cast<float>((i * 7) % 5);
-    const float z = (static_cast<float>(i / side) + 0.5f) * cell - 300.0f + static_cast<float>((i * 3) % 5);
+    const float x = (static_cast<float>(i % side) + 0.5f) * cell - span * 0.5f + static_cast<float>((i * 7) % 5);
+    const float z = (static_cast<float>(i / side) + 0.5f) * cell - span * 0.5f + static_cast<float>((i * 3) % 5);
     AddEnemy(engine, player, {x, 0, z}, i % 2 == 1);
   }
   engine.RunFrames(10);
@@ -91,6 +93,6 @@ void BM_GameplayFrame1000EnemiesMap(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GameplayFrame1000EnemiesMap)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrame1000EnemiesMap)->Arg(50)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -353,7 +353,8 @@ GameObject* Autoplay::NearestEnemy(const GameObject* player, float* distance, in
   GameObject* nearest = nullptr;
   float nearestDistance = std::numeric_limits<float>::max();
   int close = 0;
-  for (GameObject* enemy : engine_.FindAllWithTag("Enemy")) {
+  engine_.FindAllWithTag("Enemy", enemies_);
+  for (GameObject* enemy : enemies_) {
     if (!Alive(*enemy)) continue;
     float d = Distance(enemy->transform().Position(), at);
     if (d < range) ++close;

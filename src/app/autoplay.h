@@ -138,6 +138,7 @@ class Autoplay {
     Handle<HealthManager> health;
   };
   mutable std::unordered_map<const GameObject*, KnownHealth> health_;
+  mutable std::vector<GameObject*> enemies_;  // NearestEnemy's list, kept for its room
   int sceneLoads_ = 0;
   mutable int knownScene_ = -1;
   mutable std::optional<float> levelSkill_;  // LevelSkill(), until the skill, the level or a result changes

@@ -1,13 +1,12 @@
 #pragma once
-// The objects of a few names the bots look for every frame, served from one walk of the tree
-// that is done again only after the tree changed (the engine's tree serial), instead of a name
-// search per name and per frame. The answers are the engine's own FindObject's.
+// The objects of a few names the bots look for every frame, served from the engine's kept
+// lists of those names (which follow the tree's own changes) instead of a name search per
+// name and per frame. The answers are the engine's own FindObject's.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace zorv {
 
 class Engine;
 class GameObject;
+class Scene;
 
 class NamedObjects {
  public:
@@ -40,8 +40,7 @@ class NamedObjects {
     }
     return head;
   }
-  // The kept name's index, names_.size() for none. Asked for every object of each walk and
-  // for every lookup: kept inline.
+  // The kept name's index, names_.size() for none. Asked for every lookup: kept inline.
   [[nodiscard]] std::size_t IndexOf(std::string_view name) const noexcept {
     std::size_t i = firstOfLength_[LengthSlot(name.size())];
     if (i == 0) return names_.size();
@@ -55,20 +54,17 @@ class NamedObjects {
     }
     return names_.size();
   }
-  void Refresh() const;
+  [[nodiscard]] bool Loaded(const Scene* scene) const;
 
   const Engine& engine_;
   std::vector<std::string_view> names_;
+  std::vector<std::size_t> lists_;  // per kept name, the engine's list of it
   // The kept names by length (63 and longer share the last): 1 + the index of the first of
   // that length, 0 for none, and after each the next of its length the same way. Most
   // objects' names are of a length none of the kept ones has.
   std::array<std::uint32_t, 64> firstOfLength_{};
   std::vector<std::uint32_t> nextOfLength_;
   std::vector<std::uint64_t> heads_;  // per kept name, its first eight bytes
-  // Caches only, kept in const lookups.
-  mutable std::uint64_t serial_ = std::numeric_limits<std::uint64_t>::max();
-  mutable std::vector<std::vector<GameObject*>> found_;  // per kept name, in the search's order
-  mutable std::vector<GameObject*> stack_;               // the walk's own, kept for its room
 };
 
 }  // namespace zorv

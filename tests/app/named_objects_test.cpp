@@ -38,6 +38,7 @@ TEST(NamedObjects, AnswersAsTheEnginesSearchAfterEveryChangeOfTheTree) {
   const NamedObjects names(engine, {"Pause", "Fail", "Dialog", "LevelCompleteA", "LevelCompleteB", longName});
 
   GameObject* late = nullptr;
+  GameObject* early = nullptr;
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"as loaded", [] {}},
       {"a second one later in the tree", [&] { late = &engine.CreateObject("Pause"); }},
@@ -49,6 +50,10 @@ TEST(NamedObjects, AnswersAsTheEnginesSearchAfterEveryChangeOfTheTree) {
       {"one renamed into the names", [&] { other->SetName("Fail"); }},
       {"one renamed out of them", [&] { engine.FindObject("LevelCompleteB")->SetName("LevelCompleteD"); }},
       {"one moved under another", [&] { late->SetParent(other); }},
+      {"and back to the end of the roots", [&] { late->SetParent(nullptr); }},
+      {"a new one made early in the tree", [&] { early = &canvas->AddChild("Pause"); }},
+      {"and moved under the later one", [&] { early->SetParent(late); }},
+      {"the parent of several asked to be destroyed", [&] { engine.Destroy(*canvas); }},
       {"a scene loaded over it", [&] {
          engine.DontDestroyOnLoad(*other);
          engine.LoadScene("Menu");

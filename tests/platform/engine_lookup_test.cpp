@@ -339,6 +339,7 @@ TEST(EngineLookupTest, KeptWorldPosesFollowEveryMoveOfATransformOrItsParents) {
   GameObject& top = e.CreateObject("top");
   GameObject& mid = e.CreateObject("mid", &top);
   GameObject& leaf = e.CreateObject("leaf", &mid);
+  GameObject& sibling = e.CreateObject("sibling", &mid);
   GameObject& other = e.CreateObject("other");
   leaf.transform().SetLocalPosition({1, 2, 3});
   mid.transform().SetLocalPosition({0, 1, 0});
@@ -359,9 +360,12 @@ TEST(EngineLookupTest, KeptWorldPosesFollowEveryMoveOfATransformOrItsParents) {
       {"the old parent moves", [&] { top.transform().SetLocalPosition({-1, -1, -1}); }},
       {"mid back to a root", [&] { mid.SetParent(nullptr); }},
   };
-  for (const Step& s : steps) {
+  for (std::size_t i = 0; i < 2 * steps.size(); ++i) {
+    const Step& s = steps[i % steps.size()];
     SCOPED_TRACE(s.name);
-    (void)leaf.transform().Position();  // read before the move, so a kept pose exists
+    // Read before the move, so a kept pose exists; the second time round only beside it, so
+    // the leaf's pose is left stale through the move.
+    (void)(i < steps.size() ? leaf : sibling).transform().Position();
     s.act();
     // The same chain built fresh beside it: nothing kept.
     GameObject* at = nullptr;

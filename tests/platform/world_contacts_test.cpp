@@ -2,6 +2,8 @@
 // collision, 2D kept apart from 3D, and colliders that go away in the middle of an overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +18,12 @@ namespace zorv {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// A number in [lo, hi) from a small generator of its own, the same on every machine.
+float Uniform(std::uint32_t& seed, float lo, float hi) {
+  seed = seed * 1664525u + 1013904223u;
+  return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+}
 
 // Writes "<own object> <event> <other object>" for every contact it hears.
 class ContactLog : public Component {
@@ -261,10 +269,7 @@ TEST_F(ContactsTest, ContactsMadeInsideAHookStartAtTheNextStep) {
 TEST_F(ContactsTest, SweepFindsExactlyTheOverlappingPairs) {
   // Many moving spheres against a plain all-pairs count, over several steps.
   std::uint32_t seed = 12345;
-  auto rnd = [&seed](float lo, float hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-  };
+  auto rnd = [&seed](float lo, float hi) { return Uniform(seed, lo, hi); };
   std::vector<SphereCollider*> balls;
   for (int i = 0; i < 80; ++i) {
     GameObject& o = engine.CreateObject("ball");
@@ -284,6 +289,64 @@ TEST_F(ContactsTest, SweepFindsExactlyTheOverlappingPairs) {
       }
     Step();
     EXPECT_EQ(physics.ContactCount(), expected);
+  }
+}
+
+TEST_F(ContactsTest, PairsOverAWideMapComeInEnablingOrderLeftmostFirst) {
+  // Balls in clumps over a wide map, a ground slab and a long wall over many cells, a box
+  // over several: each overlap is found once, pairs in the order their colliders were
+  // enabled, and of a pair the one reaching further along -x hears first.
+  std::uint32_t seed = 777;
+  auto rnd = [&seed](float lo, float hi) { return Uniform(seed, lo, hi); };
+  struct Shape {
+    GameObject* object;
+    float radius;  // 0: an unturned box of `half` half sizes
+    Vec3 half;
+    bool trigger;
+  };
+  std::vector<Shape> shapes;
+  auto box = [&](const std::string& name, const Vec3& at, const Vec3& size, bool trigger) {
+    GameObject& o = Object(name, at);
+    Add<BoxCollider>(o, trigger).size = size;
+    shapes.push_back({&o, 0, size * 0.5f, trigger});
+  };
+  box("ground", {0, -0.5f, 0}, {400, 1, 400}, false);
+  box("wall", {0, 1.5f, 20}, {80, 2, 0.5f}, true);  // clear of the ground
+  box("block", {-40, 1.2f, 10}, {12, 2, 12}, false);
+  for (int i = 0; i < 480; ++i) {  // more than a sweep takes on
+    const Vec3 at{static_cast<float>(i % 6) * 20.0f - 60.0f + rnd(-6, 6), rnd(0, 3),
+                  static_cast<float>(i % 4) * 10.0f + rnd(-6, 6)};
+    GameObject& o = Object("ball" + std::to_string(i), at);
+    SphereCollider& s = Add<SphereCollider>(o, i % 5 == 0);
+    s.radius = rnd(0.2f, 1.5f);
+    shapes.push_back({&o, s.radius, {}, s.isTrigger});
+  }
+  auto at = [](const Shape& s) { return s.object->transform().Position(); };
+  auto meet = [&at](const Shape& a, const Shape& b) {
+    if (a.radius == 0 && b.radius == 0) return false;  // the three boxes lie apart
+    const Shape& round = a.radius > 0 ? a : b;
+    const Shape& other = a.radius > 0 ? b : a;
+    const Vec3 c = at(round), o = at(other);
+    if (other.radius > 0) return (c - o).SqrMagnitude() < (a.radius + b.radius) * (a.radius + b.radius);
+    const Vec3 q{std::clamp(c.x, o.x - other.half.x, o.x + other.half.x), std::clamp(c.y, o.y - other.half.y, o.y + other.half.y),
+                 std::clamp(c.z, o.z - other.half.z, o.z + other.half.z)};
+    return (c - q).SqrMagnitude() < round.radius * round.radius;
+  };
+  auto left = [&at](const Shape& s) { return at(s).x - (s.radius > 0 ? s.radius : s.half.x); };
+  for (const char* phase : {"Enter", "Stay"}) {
+    SCOPED_TRACE(phase);
+    Lines expected;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+      for (std::size_t j = i + 1; j < shapes.size(); ++j) {
+        if (!meet(shapes[i], shapes[j])) continue;
+        const Shape& first = left(shapes[j]) < left(shapes[i]) ? shapes[j] : shapes[i];
+        const Shape& second = &first == &shapes[i] ? shapes[j] : shapes[i];
+        const std::string event = std::string(first.trigger || second.trigger ? "Trigger" : "Collision") + phase;
+        expected.push_back(first.object->Name() + " " + event + " " + second.object->Name());
+        expected.push_back(second.object->Name() + " " + event + " " + first.object->Name());
+      }
+    ASSERT_GT(expected.size(), 400u);
+    EXPECT_EQ(Step(), expected);
   }
 }
 

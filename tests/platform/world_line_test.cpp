@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/world/collider.h"
@@ -210,6 +212,64 @@ TEST_F(LineTest, WhatMovesOrChangesBetweenFramesIsSeenAsItIsNow) {
   ASSERT_TRUE(physics.Raycast({7, 10, 7}, {0, -1, 0}, 20.0f, hit));
   EXPECT_EQ(hit.gameObject.Get(), &ground);
   EXPECT_FLOAT_EQ(hit.distance, 11.5f);
+}
+
+// Moves things in its per-frame call, after the frame's step, then asks what a line meets.
+class MoveThenLook : public Component {
+ public:
+  std::function<void()> act;
+  std::function<std::string()> look;
+  std::string seen;
+
+ private:
+  void OnUpdate() override {
+    if (!act) return;
+    act();
+    seen = look();
+  }
+};
+
+TEST(LineStepTest, AfterTheFramesStepItsFirstLineSeesWhatMovedOrWasEnabledSince) {
+  Engine stepping{EngineSettings{.frameStep = 1.0 / 60.0, .fixedStep = 1.0 / 60.0}};  // a step every frame
+  Physics& p = Physics::Of(stepping);
+  auto first = [&p](const Vec3& from, const Vec3& to) {
+    RaycastHit hit;
+    return p.Linecast(from, to, hit) && hit.gameObject ? hit.gameObject->Name() : std::string("nothing");
+  };
+  GameObject& level = stepping.CreateObject("level");
+  GameObject& target = stepping.CreateObject("target", &level);
+  target.AddComponent<SphereCollider>();
+  GameObject& wall = stepping.CreateObject("wall");
+  wall.transform().SetPosition({0, 0, 50});
+  wall.AddComponent<BoxCollider>().size = {4, 4, 1};
+  auto& looker = stepping.CreateObject("looker").AddComponent<MoveThenLook>();
+  stepping.RunFrames(2);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    Vec3 from, to;
+    const char* expected;
+  };
+  const std::vector<Case> cases{
+      {"the object moved", [&] { target.transform().SetPosition({0, 0, 5}); }, {0, 0, 0}, {0, 0, 10}, "target"},
+      {"the parent moved", [&] { level.transform().SetPosition({20, 0, 0}); }, {20, 0, 0}, {20, 0, 10}, "target"},
+      {"moved to another parent", [&] { target.SetParent(&wall); }, {0, 0, 52}, {0, 0, 58}, "target"},
+      {"that parent moved", [&] { wall.transform().SetPosition({0, 0, 80}); }, {0, 0, 82}, {0, 0, 88}, "target"},
+      {"enabled, then grown",
+       [&] {
+         GameObject& fresh = stepping.CreateObject("fresh");
+         fresh.transform().SetPosition({-30, 0, 0});
+         fresh.AddComponent<SphereCollider>().radius = 3;
+       },
+       {-30, 0, 10}, {-30, 0, 2.5f}, "fresh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    looker.act = c.act;
+    looker.look = [&] { return first(c.from, c.to); };
+    stepping.RunFrame();
+    EXPECT_EQ(looker.seen, c.expected);
+  }
 }
 
 TEST_F(LineTest, OverlapSphereListsWhatItTouchesInEnablingOrder) {

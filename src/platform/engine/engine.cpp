@@ -70,6 +70,9 @@ void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noe
 }
 
 Engine::~Engine() {
+  // No object counts as listed while the scenes go.
+  moved_.clear();
+  ++movedEpoch_;
   // Ending the process empties every handle into it, wherever the handle is kept.
   for (Component* c : components_)
     if (c) c->life_->alive = false;
@@ -366,6 +369,7 @@ void Engine::DestroyNow(GameObject& root) {
   for (GameObject* o : all) {
     o->life_->alive = false;
     Untag(*o);
+    Unnamed(*o);
     for (auto& c : o->components_) {
       c->life_->alive = false;
       if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
@@ -523,17 +527,22 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
+  FindAllWithTag(tag, out);
+  return out;
+}
+
+void Engine::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
   if (tag != kUntagged) {
     const auto& tagged = Tagged(tag);
     out.reserve(tagged.size());  // one allocation, not one per doubling
     for (GameObject* o : tagged)
       if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
-    return out;
+    return;
   }
   ForEachObject([&](GameObject& o) {
     if (o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) out.push_back(&o);
   });
-  return out;
 }
 
 // ---- indexes --------------------------------------------------------------
@@ -594,22 +603,62 @@ const std::vector<GameObject*>& Engine::Tagged(std::string_view tag) const {
     keptTags_[nextKeptTag_++ % keptTags_.size()] = {it->first, kept};
   }
   TagList& list = *kept;
-  if (!list.sorted) {
-    std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
-    keyed.reserve(list.objects.size());
-    for (GameObject* o : list.objects) {
-      std::uint32_t rank = UINT32_MAX;
-      const Scene* scene = o->Root().scene_;
-      for (std::size_t i = 0; i < scenes_.size(); ++i)
-        if (scenes_[i].get() == scene) rank = static_cast<std::uint32_t>(i);
-      if (scene == persistent_.get()) rank = static_cast<std::uint32_t>(scenes_.size());
-      keyed.emplace_back(TreePath(*o, rank), o);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) list.objects[i] = keyed[i].second;
-    list.sorted = true;
-  }
+  SortByTree(list);
   return list.objects;
+}
+
+void Engine::SortByTree(TagList& list) const {
+  if (list.sorted) return;
+  std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
+  keyed.reserve(list.objects.size());
+  for (GameObject* o : list.objects) {
+    std::uint32_t rank = UINT32_MAX;
+    const Scene* scene = o->Root().scene_;
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+      if (scenes_[i].get() == scene) rank = static_cast<std::uint32_t>(i);
+    if (scene == persistent_.get()) rank = static_cast<std::uint32_t>(scenes_.size());
+    keyed.emplace_back(TreePath(*o, rank), o);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) list.objects[i] = keyed[i].second;
+  list.sorted = true;
+}
+
+std::size_t Engine::KeepName(std::string_view name) const {
+  if (auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
+  const std::size_t id = named_.size();
+  nameIds_.emplace(std::string(name), id);
+  TagList& list = named_.emplace_back();
+  // One walk now; from here on the list follows the tree's changes.
+  ForEachObject([&list, name](GameObject& o) {
+    if (o.Name() == name) list.objects.push_back(&o);
+  });
+  return id;
+}
+
+const std::vector<GameObject*>& Engine::KeptNamed(std::size_t id) const {
+  static const std::vector<GameObject*> kNone;
+  if (id >= named_.size()) return kNone;
+  SortByTree(named_[id]);
+  return named_[id].objects;
+}
+
+void Engine::Named(GameObject& o) {
+  if (nameIds_.empty()) return;
+  if (auto it = nameIds_.find(o.name_); it != nameIds_.end()) {
+    TagList& list = named_[it->second];
+    list.objects.push_back(&o);
+    list.sorted = false;
+  }
+}
+
+void Engine::Unnamed(GameObject& o) {
+  if (nameIds_.empty()) return;
+  if (auto it = nameIds_.find(o.name_); it != nameIds_.end()) {
+    auto& objects = named_[it->second].objects;
+    if (auto found = std::find(objects.rbegin(), objects.rend(), &o); found != objects.rend())
+      objects.erase(std::next(found).base());
+  }
 }
 
 bool Engine::InLoadedScene(const GameObject& o) const noexcept {
@@ -641,6 +690,7 @@ void Engine::Untag(GameObject& o) {
 void Engine::TreeMoved() noexcept {
   TreeChanged();
   for (auto& [tag, list] : tags_) list.sorted = false;
+  for (TagList& list : named_) list.sorted = false;
 }
 
 // ---- scenes ---------------------------------------------------------------

@@ -88,6 +88,15 @@ class Engine {
   [[nodiscard]] GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  // Keeps a list of the objects of this name through every change of the tree (creation,
+  // renaming, moves, destruction), so that a name looked up every frame needs no walk.
+  // Returns the list's id for KeptNamed.
+  std::size_t KeepName(std::string_view name) const;
+  // Every object of a kept name in the order of the name search, those inactive, being
+  // destroyed or outside the loaded scenes included: the asker filters.
+  [[nodiscard]] const std::vector<GameObject*>& KeptNamed(std::size_t id) const;
+  // The same into a list the caller keeps (cleared first), for lookups made every frame.
+  void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   // Served from an index of the components of each asked-for type, in creation order.
   template <class T>
   [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
@@ -105,6 +114,22 @@ class Engine {
   // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
   // or a scene loads: what was found by name or place before is still right while it holds.
   [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
+  // Objects whose watched transforms moved since the list was last taken (see Transform::Watch),
+  // null for those destroyed since. Taking it starts a new epoch: the next move lists again.
+  void TakeMoved(std::vector<GameObject*>& out) {
+    out.swap(moved_);
+    moved_.clear();
+    ++movedEpoch_;
+  }
+  [[nodiscard]] const std::uint64_t* MovedEpoch() const noexcept { return &movedEpoch_; }
+  [[nodiscard]] std::size_t MovedCount() const noexcept { return moved_.size(); }
+  std::uint32_t ListMoved(GameObject& o) {
+    moved_.push_back(&o);
+    return static_cast<std::uint32_t>(moved_.size() - 1);
+  }
+  void UnlistMoved(std::uint32_t at) noexcept {
+    if (at < moved_.size()) moved_[at] = nullptr;
+  }
   // Visits every object of the loaded scenes (the persistent one last), depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -181,6 +206,9 @@ class Engine {
   [[nodiscard]] bool InLoadedScene(const GameObject& o) const noexcept;
   void Retag(GameObject& o, const std::string& to);
   void Untag(GameObject& o);
+  void SortByTree(TagList& list) const;
+  void Named(GameObject& o);
+  void Unnamed(GameObject& o);
   void TreeMoved() noexcept;
   void TreeChanged() noexcept { ++treeSerial_; }
   void ActiveChanged() noexcept { ++activeSerial_; }
@@ -219,6 +247,9 @@ class Engine {
     SceneBuilder builder;
   };
   std::vector<BuildEntry> build_;
+  // Declared before the scenes, so that they outlive every object that may be listed.
+  std::vector<GameObject*> moved_;
+  std::uint64_t movedEpoch_ = 1;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
@@ -305,6 +336,9 @@ class Engine {
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
   mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
+  // The kept names' lists, by id (a deque: the lists stay where they are).
+  mutable std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> nameIds_;
+  mutable std::deque<TagList> named_;
   // The last tags asked for, so the lookups made every frame skip the hashing (the views are
   // of the keys above, which stay for the engine's life).
   struct KeptTag {

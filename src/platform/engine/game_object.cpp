@@ -6,7 +6,9 @@
 
 namespace zorv {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)), transform_(*this) {
+  engine_.Named(*this);
+}
 
 GameObject::~GameObject() = default;
 
@@ -24,7 +26,9 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::SetName(std::string name) {
+  engine_.Unnamed(*this);
   name_ = std::move(name);
+  engine_.Named(*this);
   engine_.TreeChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/engine/transform.h"
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 
 namespace zorv {
@@ -14,7 +15,18 @@ Vec3 Div(const Vec3& a, const Vec3& b) {
 
 void Transform::MarkStale() noexcept {
   stale_ = true;
+  if (childrenStale_) return;
   for (std::size_t i = 0; i < owner_.ChildCount(); ++i) owner_.Child(i)->transform().ParentMoved();
+  childrenStale_ = true;
+}
+
+void Transform::List() {
+  listedIn_ = *epoch_;
+  listedAt_ = owner_.engine().ListMoved(owner_);
+}
+
+Transform::~Transform() {
+  if (epoch_ && listedIn_ == *epoch_) owner_.engine().UnlistMoved(listedAt_);
 }
 
 void Transform::Recompute() const {
@@ -22,6 +34,7 @@ void Transform::Recompute() const {
   if (const GameObject* p = owner_.Parent()) {
     const Transform& t = p->transform();
     t.Refresh();
+    t.childrenStale_ = false;
     worldPosition_ = t.worldPosition_ + t.worldRotation_ * Mul(t.worldScale_, localPosition_);
     worldRotation_ = t.worldRotation_ * localRotation_;
     worldScale_ = Mul(t.worldScale_, localScale_);

@@ -80,13 +80,29 @@ class Transform {
   // parent, so equal counts mean the same local pose under the same parent.
   [[nodiscard]] std::uint32_t Version() const noexcept { return version_; }
 
+  // Moves of a watched transform are listed with its engine (Engine::TakeMoved), once until
+  // the list is taken: the physics watches its colliders' objects and those above. The tag is
+  // the watcher's own note on the transform (the physics: which body it carries).
+  void Watch(std::uint8_t bits, const std::uint64_t* epoch) noexcept {
+    watched_ |= bits;
+    epoch_ = epoch;
+  }
+  [[nodiscard]] std::uint8_t Watched() const noexcept { return watched_; }
+  [[nodiscard]] std::uint32_t WatchTag() const noexcept { return watchTag_; }
+  void SetWatchTag(std::uint32_t tag) noexcept { watchTag_ = tag; }
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
  private:
   friend class GameObject;
   // A stale transform has only stale ones below it, so marking stops where it finds one.
   void Moved() noexcept {
     ++version_;
+    if (epoch_ && listedIn_ != *epoch_) List();
     if (!stale_) MarkStale();
   }
+  void List();
   void ParentMoved() noexcept {
     if (!stale_) MarkStale();
   }
@@ -97,6 +113,9 @@ class Transform {
   void Recompute() const;
 
   GameObject& owner_;
+  // Every child is stale: marking has nothing to do below (most moving objects' children are
+  // never read between two moves, and touching them is most of a move's cost).
+  mutable bool childrenStale_ = true;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
@@ -105,6 +124,13 @@ class Transform {
   mutable Vec3 worldScale_ = Vec3::One();
   std::uint32_t version_ = 0;
   mutable bool stale_ = true;
+  std::uint8_t watched_ = 0;
+  // Listed while listedIn_ is the engine's list's epoch (taking the list starts a new one),
+  // at listedAt_ in it.
+  const std::uint64_t* epoch_ = nullptr;
+  std::uint64_t listedIn_ = 0;
+  std::uint32_t listedAt_ = 0;
+  std::uint32_t watchTag_ = 0;
 };
 
 }  // namespace zorv

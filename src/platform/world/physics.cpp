@@ -23,6 +23,10 @@ constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for n
 constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
+constexpr std::size_t kSweepMost = 384;  // 3D bodies the pair search sweeps rather than grids
+constexpr std::uint8_t kWatchOwn = 1;    // a transform carrying a collider
+constexpr std::uint8_t kWatchBelow = 2;  // one above such a transform
+constexpr std::uint32_t kManyBodies = 0xFFFFFFFFu;  // watch tag of an object with several colliders
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).
 int CellIndex(float v, int cells) {
@@ -322,6 +326,13 @@ void Physics::Add(Collider& c) {
   c.slot_ = slot;
   ++liveCount_;
   queryStructureDirty_ = true;
+  // Its fields are often set just after enabling: shaped again by the next query.
+  fresh_.push_back(slot);
+  Transform& t = c.gameObject().transform();
+  t.Watch(kWatchOwn, engine_.MovedEpoch());
+  // The tag names the object's one body; with more (ever) they are looked up.
+  t.SetWatchTag(t.WatchTag() == 0 || t.WatchTag() == slot + 1 ? slot + 1 : kManyBodies);
+  WatchAbove(c.gameObject());
   (Flat(b.shape) ? order2_ : order3_).push_back(slot);
 }
 
@@ -487,21 +498,63 @@ bool Physics::Shape(Body& b) {
   return true;
 }
 
-void Physics::RefreshShapes() {
-  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
-    Body& b = bodies_[i];
-    if (b.live && !Shape(b)) {
-      // Gone without being disabled: treat as removed.
-      b.live = false;
-      removed_.push_back(i);
-      --liveCount_;
-      queryStructureDirty_ = true;
-    }
+void Physics::Reshape(std::uint32_t slot) {
+  Body& b = bodies_[slot];
+  if (b.live && !Shape(b)) {
+    // Gone without being disabled: treat as removed.
+    b.live = false;
+    removed_.push_back(slot);
+    --liveCount_;
+    queryStructureDirty_ = true;
   }
+}
+
+void Physics::RefreshShapes() {
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
+  fresh_.clear();
+}
+
+void Physics::DropMoved() {
+  engine_.TakeMoved(moved_);
+  moved_.clear();
+}
+
+void Physics::WatchAbove(const GameObject& o) {
+  for (const GameObject* p = o.Parent(); p && (p->transform().Watched() & kWatchBelow) == 0; p = p->Parent())
+    const_cast<GameObject*>(p)->transform().Watch(kWatchBelow, engine_.MovedEpoch());
+}
+
+void Physics::ReshapeBelow(const GameObject& o) {
+  const Transform& t = o.transform();
+  const std::uint8_t watched = t.Watched();
+  if (const std::uint32_t tag = t.WatchTag(); tag != kManyBodies && tag != 0) {
+    // Its one body (checked: the slot may have gone to another since).
+    if (tag - 1 < bodies_.size() && bodies_[tag - 1].object.Raw() == &o) Reshape(tag - 1);
+  } else if (watched & kWatchOwn) {
+    for (const auto& component : o.Components())
+      if (const auto* c = dynamic_cast<const Collider*>(component.get()); c && c->slot_ < bodies_.size())
+        Reshape(c->slot_);
+  }
+  if (watched & kWatchBelow)
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+      if (const GameObject* child = o.Child(i); child->transform().Watched() != 0) ReshapeBelow(*child);
+}
+
+void Physics::ReshapeMoved() {
+  engine_.TakeMoved(moved_);
+  for (GameObject* o : moved_)
+    if (o) {
+      WatchAbove(*o);  // it may have moved to another parent
+      ReshapeBelow(*o);
+    }
+  moved_.clear();
+  for (std::uint32_t slot : fresh_) Reshape(slot);
+  fresh_.clear();
 }
 
 void Physics::SyncTransforms() {
   RefreshShapes();
+  DropMoved();
   syncedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
 }
@@ -513,7 +566,19 @@ inline void Physics::EnsureSynced() {
 }
 
 void Physics::Resync() {
-  if (syncedFrame_ != engine_.clock().FrameCount()) SyncTransforms();
+  const std::uint64_t frame = engine_.clock().FrameCount();
+  if (syncedFrame_ != frame) {
+    // The first query of a frame: after this frame's step, only what moved since; else all.
+    // When most bodies moved, the plain walk over all of them costs less than the list.
+    if (steppedFrame_ == frame && 2 * engine_.MovedCount() < liveCount_) {
+      ReshapeMoved();
+    } else {
+      RefreshShapes();
+      DropMoved();
+    }
+    syncedFrame_ = frame;
+    queryShapesDirty_ = true;
+  }
   if (queryStructureDirty_) {
     RebuildQueryBoxes();
   } else if (queryShapesDirty_) {
@@ -753,7 +818,7 @@ bool Physics::Meets(const Body& a, const Body& b) const {
   return a.owner != b.owner && (collisionMask_[a.layer] & b.layerBit) != 0;
 }
 
-void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
+void Physics::SortByX(std::vector<std::uint32_t>& order) {
   std::size_t n = 0;
   for (std::uint32_t slot : order)
     if (bodies_[slot].live) order[n++] = slot;
@@ -766,6 +831,19 @@ void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
     for (; j > 0 && bodies_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
     order[j] = slot;
   }
+}
+
+void Physics::Test(std::uint32_t first, std::uint32_t second) {
+  const Body& a = bodies_[first];
+  const Body& b = bodies_[second];
+  if (!Meets(a, b) || !Overlap(a, b)) return;
+  Vec3 point = (ClosestOn(a, b.center) + ClosestOn(b, a.center)) * 0.5f;
+  const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+  found_.push_back({(lo << 32) | hi, first, second, point});
+}
+
+void Physics::Sweep(const std::vector<std::uint32_t>& order, bool flat) {
+  const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Body& a = bodies_[order[i]];
     for (std::size_t j = i + 1; j < n; ++j) {
@@ -773,12 +851,129 @@ void Physics::Sweep(std::vector<std::uint32_t>& order, bool flat) {
       if (b.lo.x > a.hi.x) break;
       const bool apartZ = !flat && ((b.lo.z > a.hi.z) | (b.hi.z < a.lo.z));
       if ((b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | apartZ) continue;
-      if (!Meets(a, b) || !Overlap(a, b)) continue;
-      Vec3 point = (ClosestOn(a, b.center) + ClosestOn(b, a.center)) * 0.5f;
-      const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
-      found_.push_back({(lo << 32) | hi, order[i], order[j], point});
+      Test(order[i], order[j]);
     }
   }
+}
+
+namespace {
+// Bounds apart on some axis (touching counts as meeting, as on the sweep's axis).
+template <class P>
+bool Apart(const P& a, const P& b) {
+  return (b.lo.x > a.hi.x) | (b.hi.x < a.lo.x) | (b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | (b.lo.z > a.hi.z) |
+         (b.hi.z < a.lo.z);
+}
+}  // namespace
+
+void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
+  // A pair is oriented as the sweep along x would meet it: the one first in x order is `a`,
+  // so contacts name their objects in the same order whichever way they were found.
+  const std::size_t n = order.size();
+  // Up to a few hundred bodies the sweep along x costs less than making the grid; past that
+  // its candidates grow with the square root of the count on a map spread in x and z.
+  if (n <= kSweepMost) return Sweep(order, false);
+  // One pass over the bodies into a compact list; the rest reads only that.
+  pairAll_.resize(n);
+  widths_.resize(n);
+  for (std::uint32_t rank = 0; rank < n; ++rank) {
+    const Body& b = bodies_[order[rank]];
+    pairAll_[rank] = {b.lo, b.hi, order[rank], rank, 0, 0};
+    widths_[rank] = std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z);
+  }
+  const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(n / 2);
+  std::nth_element(widths_.begin(), middle, widths_.end());
+  const float usual = std::max(*middle, 0.01f);
+  auto width = [](const GridBody& g) { return std::max(g.hi.x - g.lo.x, g.hi.z - g.lo.z); };
+  // Cells twice the usual body, or larger where bodies are sparse, so that there are about
+  // two cells a body: the grid costs what the bodies do, wherever they spread.
+  float x0 = kFar, x1 = -kFar, z0 = kFar, z1 = -kFar;
+  std::size_t usualCount = 0;
+  for (const GridBody& g : pairAll_) {
+    if (!(width(g) <= 8.0f * usual) || !Finite(g.lo) || !Finite(g.hi)) continue;
+    x0 = std::min(x0, g.lo.x), x1 = std::max(x1, g.hi.x);
+    z0 = std::min(z0, g.lo.z), z1 = std::max(z1, g.hi.z);
+    ++usualCount;
+  }
+  float cell = 2.0f * usual;
+  if (usualCount > 0) {
+    const float area = std::max(x1 - x0, 1e-3f) * std::max(z1 - z0, 1e-3f);
+    cell = std::max(cell, std::sqrt(area / (2.0f * static_cast<float>(usualCount))));
+  }
+  // Bodies much wider than a cell (ground, long walls) and broken ones are tested against all.
+  const float wideLimit = 4.0f * cell;
+  x0 = z0 = kFar;
+  x1 = z1 = -kFar;
+  pairGrid_.resize(n);
+  pairWide_.clear();
+  std::size_t inGrid = 0;
+  for (const GridBody& g : pairAll_) {
+    if (!(width(g) <= wideLimit) || !Finite(g.lo) || !Finite(g.hi)) {
+      pairWide_.push_back(g);
+      continue;
+    }
+    pairGrid_[inGrid++] = g;
+    x0 = std::min(x0, g.lo.x), x1 = std::max(x1, g.hi.x);
+    z0 = std::min(z0, g.lo.z), z1 = std::max(z1, g.hi.z);
+  }
+  pairGrid_.resize(inGrid);
+  auto test = [this](const GridBody& p, const GridBody& q) {
+    if (p.rank < q.rank) {
+      Test(p.slot, q.slot);
+    } else {
+      Test(q.slot, p.slot);
+    }
+  };
+  for (std::size_t i = 0; i < pairWide_.size(); ++i) {
+    const GridBody& w = pairWide_[i];
+    for (std::size_t j = i + 1; j < pairWide_.size(); ++j)
+      if (!Apart(w, pairWide_[j])) test(w, pairWide_[j]);
+    for (const GridBody& g : pairGrid_)
+      if (!Apart(w, g)) test(w, g);
+  }
+  if (pairGrid_.size() < 2) return;
+
+  constexpr int kMaxSide = 4096;
+  const float spanX = std::max(x1 - x0, 1e-3f), spanZ = std::max(z1 - z0, 1e-3f);
+  cell = std::max({cell, spanX / kMaxSide, spanZ / kMaxSide});
+  const float inverse = 1.0f / cell;
+  const int cellsX = std::clamp(static_cast<int>(spanX * inverse) + 1, 1, kMaxSide);
+  const int cellsZ = std::clamp(static_cast<int>(spanZ * inverse) + 1, 1, kMaxSide);
+  // Each body in the cells its bounds cover, by counting first (no list per cell).
+  pairCellStart_.assign(static_cast<std::size_t>(cellsX) * static_cast<std::size_t>(cellsZ) + 1, 0);
+  pairRanges_.resize(pairGrid_.size());
+  for (std::size_t i = 0; i < pairGrid_.size(); ++i) {
+    GridBody& g = pairGrid_[i];
+    CellRange& r = pairRanges_[i];
+    r = {CellIndex((g.lo.x - x0) * inverse, cellsX), CellIndex((g.hi.x - x0) * inverse, cellsX),
+         CellIndex((g.lo.z - z0) * inverse, cellsZ), CellIndex((g.hi.z - z0) * inverse, cellsZ)};
+    g.cellX = r.ax;
+    g.cellZ = r.az;
+    for (int z = r.az; z <= r.bz; ++z)
+      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[static_cast<std::size_t>(z * cellsX + x) + 1];
+  }
+  for (std::size_t c = 1; c < pairCellStart_.size(); ++c) pairCellStart_[c] += pairCellStart_[c - 1];
+  pairCellFill_.assign(pairCellStart_.begin(), pairCellStart_.end() - 1);
+  pairEntries_.resize(pairCellStart_.back());
+  for (std::size_t i = 0; i < pairGrid_.size(); ++i) {
+    const CellRange& r = pairRanges_[i];
+    for (int z = r.az; z <= r.bz; ++z)
+      for (int x = r.ax; x <= r.bx; ++x)
+        pairEntries_[pairCellFill_[static_cast<std::size_t>(z * cellsX + x)]++] = pairGrid_[i];
+  }
+  // A pair sharing several cells is tested in the one where both ranges start.
+  for (int z = 0; z < cellsZ; ++z)
+    for (int x = 0; x < cellsX; ++x) {
+      const std::size_t c = static_cast<std::size_t>(z * cellsX + x);
+      const std::uint32_t begin = pairCellStart_[c], end = pairCellStart_[c + 1];
+      for (std::uint32_t i = begin; i < end; ++i) {
+        const GridBody& p = pairEntries_[i];
+        for (std::uint32_t j = i + 1; j < end; ++j) {
+          const GridBody& q = pairEntries_[j];
+          if (Apart(p, q) || std::max(p.cellX, q.cellX) != x || std::max(p.cellZ, q.cellZ) != z) continue;
+          test(p, q);
+        }
+      }
+    }
 }
 
 void Physics::Simulate() {
@@ -792,10 +987,15 @@ void Physics::Simulate() {
   for (std::size_t i = 0; i < rigidbodies_.size(); ++i)
     if (Rigidbody* r = rigidbodies_[i].Get(); r && r->IsActiveAndEnabled()) r->Integrate(gravity, dt);
 
+  // The moved list stays for the frame's first query: what moves after this step joins it,
+  // and what moved before is found unchanged at little cost.
   RefreshShapes();
+  steppedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
   found_.clear();
-  Sweep(order3_, false);
+  SortByX(order3_);
+  GridPairs(order3_);
+  SortByX(order2_);
   Sweep(order2_, true);
   std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 

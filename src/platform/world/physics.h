@@ -3,18 +3,23 @@
 //
 // Each physics step (run by the engine after the fixed-step hooks): rigid bodies move, then
 // the overlaps of every enabled collider on an active object are found (sort and sweep on x,
-// then exact shape tests) and reported to the components of BOTH objects: enter on the first
-// step of an overlap, stay on each later step, exit on the first step without it. Exits come
-// first, then enters and stays. An exit is also reported at the next step after a collider is
-// disabled or its object deactivated or destroyed: only live components hear it (so usually
-// just the other side), and the `other` of an exit reads empty once that object is destroyed.
+// or a uniform grid over x-z for many 3D shapes, then exact shape tests) and reported to the
+// components of BOTH objects: enter on the first step of an overlap, stay on each later step,
+// exit on the first step without it. Exits come first, then enters and stays. An exit is also
+// reported at the next step after a collider is disabled or its object deactivated or
+// destroyed: only live components hear it (so usually just the other side), and the `other`
+// of an exit reads empty once that object is destroyed.
 // A pair is a trigger contact when either collider is a trigger, else a collision; 3D and 2D
 // shapes never meet, nor do colliders of one object or of one rigid body and its children.
 // Touching without overlap is no contact. There is no collision response.
 //
 // Queries (line tests, overlap tests) use each collider's world shape as of the first query
 // of the current frame, the last physics step, or the collider's enabling, whichever is latest.
-// After moving objects between two queries of one frame, call SyncTransforms().
+// In a frame with a physics step its first query makes again only the shapes of colliders
+// whose objects (or those above them) moved, or that were enabled, since the last query (all
+// of them when most moved): shape fields, trigger flags and layers changed in place after the
+// step may count only from the next frame. After moving objects between two queries of one
+// frame, or to have such changes seen at once, call SyncTransforms().
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,7 +87,7 @@ class Physics {
   void IgnoreLayerCollision(int a, int b, bool ignore = true);
   [[nodiscard]] bool GetIgnoreLayerCollision(int a, int b) const;
 
-  // Re-reads every collider's transform for the queries.
+  // Re-reads every collider's transform and shape fields for the queries.
   void SyncTransforms();
   // One physics step now; the engine calls it every fixed step.
   void Simulate();
@@ -149,7 +154,12 @@ class Physics {
   void RemoveBody(Rigidbody& r);
 
   bool Shape(Body& b);  // false when the collider is gone
-  void RefreshShapes();  // every live body's shape from its transform; gone ones are retired
+  void Reshape(std::uint32_t slot);  // a live body's shape; a gone one is retired
+  void RefreshShapes();  // every live body's shape from its transform and fields
+  void ReshapeMoved();   // only those whose transforms moved, or that were enabled, since
+  void DropMoved();      // the moved list emptied: every shape is current
+  void ReshapeBelow(const GameObject& o);
+  void WatchAbove(const GameObject& o);
   static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
   static void Remember(Body& b, const GameObject& object, const float (&fields)[6]);
   void RefreshOwners();
@@ -163,7 +173,14 @@ class Physics {
   // Fills the record from the nearest hit (none when found is null).
   static bool Report(const Body* found, const Vec3& origin, const Vec3& d, float best, const Vec3& normal,
                      RaycastHit& hit);
-  void Sweep(std::vector<std::uint32_t>& order, bool flat);
+  // Live slots of the list in order of their bounds' low x, dead ones dropped.
+  void SortByX(std::vector<std::uint32_t>& order);
+  // The pair a, b (a first in x order) found when their shapes meet.
+  void Test(std::uint32_t a, std::uint32_t b);
+  // Candidates by a sweep along x (2D shapes, and a few hundred 3D ones) or a uniform grid
+  // over x-z (more 3D ones).
+  void Sweep(const std::vector<std::uint32_t>& order, bool flat);
+  void GridPairs(const std::vector<std::uint32_t>& order);
   [[nodiscard]] bool Meets(const Body& a, const Body& b) const;
   void Deliver(const Pair& p, std::uint8_t phase);
 
@@ -172,6 +189,8 @@ class Physics {
   std::vector<Body> bodies_;
   std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
   std::vector<Handle<Rigidbody>> rigidbodies_;
+  std::vector<GameObject*> moved_;     // taken from the engine, kept for its room
+  std::vector<std::uint32_t> fresh_;  // slots enabled since the shapes were last made
   std::vector<Pair> pairs_, nextPairs_, exits_;
   std::vector<Found> found_;
   // A uniform grid over x-z of the live 3D colliders' bounds, rebuilt when a query finds
@@ -203,11 +222,22 @@ class Physics {
   void Unfile(std::uint32_t box, const CellRange& r);
   void Refile(std::uint32_t box, const CellRange& r);  // the box's copies made current in its cells
   std::vector<CellRange> cellRanges_;  // the cells each of queryBoxes_ was filed in
+  // The pair search's grid, made anew each step: its bodies, then each cell's copies of them
+  // laid out cell after cell.
+  struct GridBody {
+    Vec3 lo, hi;
+    std::uint32_t slot, rank;  // rank: place in x order
+    int cellX, cellZ;          // the first cell of its range
+  };
+  std::vector<GridBody> pairAll_, pairGrid_, pairWide_, pairEntries_;
+  std::vector<CellRange> pairRanges_;
+  std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
   float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
   std::uint32_t collisionMask_[32];
   std::uint64_t syncedFrame_ = ~std::uint64_t{0};
+  std::uint64_t steppedFrame_ = ~std::uint64_t{0};
   std::size_t liveCount_ = 0;
   std::uint32_t nextId_ = 1;
   bool ownersDirty_ = false;
