@@ -497,6 +497,36 @@ TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
   Play("wait 0.2\nexpect int Coins 1500\n");
 }
 
+// The gift beside the timer and the close button's mark are drawn pictures (a red box tied in
+// gold, a white cross on a dark disc), not squares in one colour.
+TEST_F(WindowRenderTest, PromotionsGiftAndCloseMarkAreDrawnPictures) {
+  ToMenu();
+  Play("press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
+       "expect shown ZorvCrossPromotions\n");
+  const Picture p = Draw();
+  struct Case {
+    const char* name;
+    bool (*ink)(SDL_Color);
+    bool (*paper)(SDL_Color);
+  } cases[] = {
+      {"giftIcon", [](SDL_Color c) { return c.r > 200 && c.g < 110 && c.b < 120; }, [](SDL_Color c) { return c.r > 230 && c.g > 180 && c.b < 110; }},
+      {"crossImage", White, [](SDL_Color c) { return c.r < 70 && c.g < 70 && c.b < 80; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WidgetBox* picture = Box(c.name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(CountIn(p, picture->rect, c.ink).matching, 10);
+    EXPECT_GT(CountIn(p, picture->rect, c.paper).matching, 10);
+  }
+  // The cross sits on its button's face, not in a corner of it.
+  const WidgetBox* cross = Box("crossImage");
+  const WidgetBox* button = Box("btn_Cross");
+  ASSERT_NE(button, nullptr);
+  EXPECT_NEAR(cross->rect.x + cross->rect.width / 2, button->rect.x + button->rect.width / 2, 1);
+  EXPECT_NEAR(cross->rect.y + cross->rect.height / 2, button->rect.y + button->rect.height / 2, 1);
+}
+
 TEST_F(WindowRenderTest, RateDialogShowsItsStarsAndButtonsApart) {
   ToLevel();
   Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");

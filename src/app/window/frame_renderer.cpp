@@ -417,6 +417,29 @@ void Padlock(ImDrawList* draw, const Rect& box) {
   draw->AddCircleFilled(ImVec2(cx, cy + s * 0.12f), s * 0.07f, dark);
 }
 
+// A gift: a box under its lid, a ribbon down the middle and a bow on top.
+void Gift(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f;
+  const ImU32 red = IM_COL32(225, 60, 70, 255), lid = IM_COL32(245, 85, 95, 255), gold = IM_COL32(255, 210, 70, 255);
+  draw->AddRectFilled(ImVec2(cx - s * 0.36f, cy - s * 0.08f), ImVec2(cx + s * 0.36f, cy + s * 0.44f), red, s * 0.04f);
+  draw->AddRectFilled(ImVec2(cx - s * 0.44f, cy - s * 0.24f), ImVec2(cx + s * 0.44f, cy - s * 0.06f), lid, s * 0.04f);
+  draw->AddRectFilled(ImVec2(cx - s * 0.07f, cy - s * 0.24f), ImVec2(cx + s * 0.07f, cy + s * 0.44f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx - s * 0.3f, cy - s * 0.46f), ImVec2(cx - s * 0.26f, cy - s * 0.2f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx + s * 0.3f, cy - s * 0.46f), ImVec2(cx + s * 0.26f, cy - s * 0.2f), gold);
+}
+
+// A close mark: a white cross on a dark disc.
+void CloseCross(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f, arm = s * 0.22f;
+  draw->AddCircleFilled(ImVec2(cx, cy), s * 0.46f, IM_COL32(45, 48, 60, 255), 20);
+  draw->AddCircle(ImVec2(cx, cy), s * 0.46f, IM_COL32(235, 235, 240, 255), 20, std::max(1.5f, s * 0.05f));
+  const float thick = std::max(2.0f, s * 0.1f);
+  draw->AddLine(ImVec2(cx - arm, cy - arm), ImVec2(cx + arm, cy + arm), IM_COL32(255, 255, 255, 255), thick);
+  draw->AddLine(ImVec2(cx + arm, cy - arm), ImVec2(cx - arm, cy + arm), IM_COL32(255, 255, 255, 255), thick);
+}
+
 SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
   SDL_Texture* t = nullptr;
@@ -444,6 +467,14 @@ bool FrameRenderer::DrawPicture(ImDrawList* draw, const WidgetBox& w) {
   }
   if (sprite == "lock" || sprite == "level_lock") {
     Padlock(draw, w.rect);
+    return true;
+  }
+  if (sprite == "gift_icon") {
+    Gift(draw, w.rect);
+    return true;
+  }
+  if (sprite == kCloseMarkSprite) {
+    CloseCross(draw, w.rect);
     return true;
   }
   if (sprite.starts_with("character_")) {

@@ -59,6 +59,15 @@ int StarOf(const GameObject& o) {
   return 0;
 }
 
+// A close button's own picture (an image without a sprite on it): drawn as a cross over the
+// button's face instead of a blank badge.
+bool CloseMark(const GameObject& o) {
+  const auto* image = o.GetComponent<Image>();
+  const GameObject* parent = o.Parent();
+  return image && image->sprite.empty() && parent && parent->GetComponent<Button>() &&
+         (o.Name().find("cross") != std::string::npos || o.Name().find("close") != std::string::npos);
+}
+
 struct Flow {
   float x = 0, y = 0, rowHeight = 0;
 };
@@ -198,7 +207,10 @@ class Builder {
       } else if (HasWidget(*c) && inWidget) {
         // On a button: its text is the button's face, an image a badge in the corner.
         Rect r = parent;
-        if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
+        if (CloseMark(*c)) {
+          const float side = std::min(parent.width, parent.height) * 0.7f;
+          r = Rect{parent.x + (parent.width - side) * 0.5f, parent.y + (parent.height - side) * 0.5f, side, side};
+        } else if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
           const float side = std::min(parent.height * 0.45f, 28.0f);
           r = Rect{parent.x + parent.width - side * static_cast<float>(badge + 1) - 4, parent.y + 4, side, side};
           ++badge;
@@ -314,7 +326,7 @@ class Builder {
         box.fontSize = Readable(std::min(box.rect.height * 0.2f, 20 * s), box.rect);
       }
       box.kind = WidgetKind::Image;
-      box.sprite = image->sprite;
+      box.sprite = CloseMark(o) ? std::string(kCloseMarkSprite) : image->sprite;
       box.fill = image->color;
       if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);
       box.fraction = std::clamp(image->fillAmount, 0.0f, 1.0f);

@@ -41,6 +41,9 @@ struct LayoutSettings {
   std::vector<Rect> banners;   // screen pixels of the banners shown: no control goes under one
 };
 
+// The picture a close button's blank image gets: a drawn cross.
+inline constexpr const char* kCloseMarkSprite = "close_mark";
+
 [[nodiscard]] std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings);
 
 // Screen pixels per layout unit: a landscape screen is laid out on a 1280 x 720 canvas, a
