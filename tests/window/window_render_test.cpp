@@ -527,6 +527,31 @@ TEST_F(WindowRenderTest, PromotionsGiftAndCloseMarkAreDrawnPictures) {
   EXPECT_NEAR(cross->rect.y + cross->rect.height / 2, button->rect.y + button->rect.height / 2, 1);
 }
 
+// On a tall screen the settings keep the native banner's band while it loads; a banner view
+// whose load failed (kept for a later try, nothing on screen) takes no room: here one at the top,
+// which would push the settings down under an empty band.
+TEST_F(WindowRenderTest, PortraitKeepsRoomOnlyForBannersShownOrLoading) {
+  Resize(720, 1280);
+  ToMenu();
+  AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  AdsNetworkConfig config = sandbox->Config();
+  config.units["zorv-unfilled"].fill = 0;
+  sandbox->SetConfig(config);
+  std::unique_ptr<BannerView> unfilled = sandbox->CreateBannerView("zorv-unfilled", AdSize::MediumRectangle(), AdPosition::Top);
+  unfilled->Load(AdRequest{});
+  Play("press settingBtn\n");
+  (void)Draw();
+  ASSERT_NE(Box("settingPnl"), nullptr);
+  ASSERT_NE(Box("BackBtn"), nullptr);
+  EXPECT_GT(Box("settingPnl")->rect.y, 400) << "room above for the loading banner";
+  EXPECT_LT(Box("BackBtn")->rect.y + Box("BackBtn")->rect.height, 1280 - 500) << "and below for the native one";
+  Play("wait 3\n");
+  ASSERT_FALSE(unfilled->IsLoaded());
+  (void)Draw();
+  EXPECT_LT(Box("settingPnl")->rect.y, 100) << "no room for the unfilled one";
+  EXPECT_LT(Box("BackBtn")->rect.y + Box("BackBtn")->rect.height, 1280 - 500) << "the native one shows";
+}
+
 TEST_F(WindowRenderTest, RateDialogShowsItsStarsAndButtonsApart) {
   ToLevel();
   Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");

@@ -296,11 +296,11 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   layout.screenWidth = width;
   layout.screenHeight = height;
   layout.debug = settings.debug;
-  // The banners shown and the ones asked for (loading, or waiting for the next try): a control
-  // does not jump when one arrives, nor sits under the frame the game keeps for it.
+  // The banners shown and the ones loading: a control does not jump when one arrives. A view
+  // that is neither (its load failed, nothing comes until a later request) keeps no room.
   if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
     for (const BannerViewInfo& v : sandbox->BannerViews()) {
-      if (!v.visible) continue;
+      if (!v.visible || !(v.loaded || v.loading)) continue;
       ShownBannerInfo b{v.unitId, v.size, v.position, v.width, v.height};
       if (!v.loaded) std::tie(b.width, b.height) = sandbox->BannerPixels(v.size);
       layout.banners.push_back(BannerRectFor(b, width, height));
