@@ -146,12 +146,12 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   const std::size_t helpEnd = r.out.find("scene: Title", help);
   ASSERT_NE(helpEnd, std::string::npos);
   EXPECT_EQ(r.out.substr(0, help),
-            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n" +
+            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to let the game run.\n" +
                 title + "Coins: -\n" +  // at the start
                 title + "Coins: 7\n" +  // set
                 title + "Coins: 7\n");  // the failed expect
   // Help, then the press by the button's own name: shown once its scene has loaded.
-  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
+  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nnothing to press yet: wait 5 lets the game run on\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
             "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate)\n");
@@ -172,6 +172,7 @@ TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
     const std::string shown = out.str();
     EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("an enemy 12 m away: aim faces it, fire on shoots (fire off stops)\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 2 "), std::string::npos) << shown;
     EXPECT_NE(shown.find("  press FireBtn "), std::string::npos);
     // The test panel wins a level at once: not something to offer a player.
