@@ -314,6 +314,29 @@ TEST_F(WindowRenderTest, EveryMenuScreenFitsPhonesInBothOrientations) {
   }
 }
 
+// The garage names the hero on a caption across the card's foot, under the figure, read from
+// the middle, at both orientations.
+TEST_F(WindowRenderTest, GarageNamesTheHeroUnderItsPicture) {
+  ToMenu();
+  Play("press GarageBtn\nwait 1\n");
+  for (const bool portrait : {false, true}) {
+    SCOPED_TRACE(portrait ? "portrait" : "landscape");
+    Resize(portrait ? 720 : 1280, portrait ? 1280 : 720);
+    const Picture p = Draw();
+    const WidgetBox* name = nullptr;
+    const WidgetBox* card = Box("vahicles[0]");
+    for (const WidgetBox& b : frame_->Widgets())
+      if (b.object.Get() && b.object->Name() == "Name" && b.object->Parent() && b.object->Parent()->Name() == "vahicles[0]") name = &b;
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->label, "Rookie");
+    EXPECT_EQ(name->align, 0.5f);
+    EXPECT_GE(name->rect.y, card->rect.y + card->rect.height * 0.75f);
+    EXPECT_LE(name->rect.y + name->rect.height, card->rect.y + card->rect.height + 0.5f);
+    EXPECT_GT(CountIn(p, name->rect, White).matching, 20);
+  }
+}
+
 TEST_F(WindowRenderTest, MouseOnAButtonPressesItAsAScenarioWould) {
   ToMenu();
   (void)Draw();
@@ -432,7 +455,7 @@ TEST_F(WindowRenderTest, LevelCompletePanelShowsTheCoinsWon) {
   const WidgetBox* coins = Box("LevelWinReward");
   ASSERT_NE(coins, nullptr);
   EXPECT_EQ(coins->kind, WidgetKind::Text);
-  EXPECT_EQ(coins->label, "1000");
+  EXPECT_EQ(coins->label, "+1000 coins");  // the figure says what it counts
   EXPECT_GT(CountIn(p, coins->rect, White).matching, 30) << "no digits drawn";
   // On the panel, above its buttons.
   const WidgetBox* panel = Box("LevelComplete");

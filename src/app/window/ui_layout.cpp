@@ -68,6 +68,14 @@ bool CloseMark(const GameObject& o) {
          (o.Name().find("cross") != std::string::npos || o.Name().find("close") != std::string::npos);
 }
 
+// A text on a picture (a hero's name on the garage's card): a caption across its foot, under
+// what the picture draws.
+bool CaptionOfPicture(const GameObject& o) {
+  const GameObject* parent = o.Parent();
+  return o.GetComponent<Text>() && !o.GetComponent<Image>() && !o.GetComponent<RectTransform>() && parent &&
+         parent->GetComponent<Image>() && !parent->GetComponent<Button>();
+}
+
 struct Flow {
   float x = 0, y = 0, rowHeight = 0;
 };
@@ -207,7 +215,9 @@ class Builder {
       } else if (HasWidget(*c) && inWidget) {
         // On a button: its text is the button's face, an image a badge in the corner.
         Rect r = parent;
-        if (CloseMark(*c)) {
+        if (CaptionOfPicture(*c)) {
+          r = Rect{parent.x, parent.y + parent.height * 0.8f, parent.width, parent.height * 0.2f};
+        } else if (CloseMark(*c)) {
           const float side = std::min(parent.width, parent.height) * 0.7f;
           r = Rect{parent.x + (parent.width - side) * 0.5f, parent.y + (parent.height - side) * 0.5f, side, side};
         } else if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
@@ -300,7 +310,7 @@ class Builder {
       return;
     } else if (text) {
       box.kind = WidgetKind::Text;
-      box.label = text->text;
+      box.label = ShownText(o.Name(), text->text);
       box.ink = text->color;
       box.fill = Color::Clear();
       box.fontSize = Readable(std::min(box.rect.height * 0.7f, 26 * s), box.rect);
@@ -317,6 +327,7 @@ class Builder {
         out_.push_back(std::move(plate));
         box.align = 0.5f;
       }
+      if (CaptionOfPicture(o)) box.align = 0.5f;
     } else if (image) {
       // A tutorial's hint shows while its tutorial runs (its pulse on), with what it means.
       if (image->sprite.starts_with("hint_")) {
