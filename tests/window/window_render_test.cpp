@@ -505,6 +505,9 @@ TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->label.empty());
     EXPECT_GT(CountIn(p, text->rect, White).matching, 20);
+    // Wrapped or made to fit, never cut off at the box's edge.
+    const Rect edge{text->rect.x + text->rect.width - 4, text->rect.y, 4, text->rect.height};
+    EXPECT_EQ(CountIn(p, edge, White).matching, 0) << "cut at the edge";
   }
   ExpectDialogApart("ZorvCrossPromotions");
   // The menu under the veil takes no press.

@@ -33,7 +33,8 @@ namespace {
 // The sizes the font is rasterised at; a label takes the nearest one at or above its size
 // and is scaled down from it, so text stays sharp.
 constexpr float kFontSizes[] = {20, 32, 52};
-constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
+constexpr float kFallbackFontPixels = 26;
+constexpr float kLeastTextPixels = 16;  // a label shrunk to fit stays readable at arm's length  // the built-in bitmap font's, when the file is missing
 
 ImFont* FontFor(float size) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
@@ -61,9 +62,18 @@ void Label(ImDrawList* draw, const Rect& box, const std::string& text, float siz
   ImFont* font = FontFor(size);
   ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
   float wrap = 0;
-  if (extent.x > box.width - 8) {
+  // Too long for one line: wrapped where the box has room for the lines, else a little smaller
+  // (never under the readable size) until it fits on one line or wrapped.
+  for (const float least = std::min(size, kLeastTextPixels); extent.x > box.width - 8;) {
     const ImVec2 wrapped = font->CalcTextSizeA(size, FLT_MAX, box.width - 8, text.c_str());
-    if (wrapped.y <= box.height + 2) wrap = box.width - 8, extent = wrapped;
+    if (wrapped.y <= box.height + 2) {
+      wrap = box.width - 8, extent = wrapped;
+      break;
+    }
+    if (size <= least) break;
+    size = std::max(least, size * 0.92f);
+    font = FontFor(size);
+    extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
   }
   const float pad = 4 * (1 - 2 * std::fabs(align - 0.5f));  // none when centred
   const float x = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - extent.x) * align;

@@ -344,6 +344,8 @@ class Builder {
     } else if (laidOut) {
       box.kind = WidgetKind::Panel;  // a laid-out container: the panel's backing
       box.fill = palette::kPanel;
+      // A dialog's card hides what it stands over: no label under it reads through.
+      if (topModal_ && Within(&o, topModal_) && &o != topModal_) box.fill.a = palette::kCardAlpha;
       if (const std::string_view title = PanelTitle(o.Name()); !title.empty()) {
         out_.push_back(std::move(box));
         WidgetBox heading;

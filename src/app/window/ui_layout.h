@@ -64,6 +64,7 @@ namespace palette {
 inline constexpr Color kButton{0.13f, 0.45f, 0.86f, 1};
 inline constexpr Color kButtonOff{0.36f, 0.38f, 0.44f, 1};
 inline constexpr Color kPanel{0.07f, 0.09f, 0.15f, 0.82f};
+inline constexpr float kCardAlpha = 0.97f;  // a dialog's card inside its panel
 inline constexpr Color kSliderTrack{0.18f, 0.2f, 0.26f, 1};
 inline constexpr Color kSliderFill{0.2f, 0.75f, 0.35f, 1};
 inline constexpr Color kLabel{1, 1, 1, 1};
