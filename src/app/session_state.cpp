@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <fmt/format.h>
 
 #include "app/player_labels.h"
@@ -65,6 +66,17 @@ std::string LabelOf(const Button& button) {
 const GameObject* ShownObject(const Engine& engine, const char* name) {
   const GameObject* o = engine.FindObject(name, true);
   return o && o->ActiveInHierarchy() ? o : nullptr;
+}
+
+// The pause, win and fail panels stand over the play: the window hides the HUD's own controls
+// (pause, fire, rocket) under them, and so does the list.
+constexpr const char* kLevelPanels[] = {"PauseDialog", "LevelComplete", "LevelFail"};
+bool LevelPanelUp(const Engine& engine) {
+  return std::any_of(std::begin(kLevelPanels), std::end(kLevelPanels), [&engine](const char* name) { return ShownObject(engine, name); });
+}
+bool OnHud(const GameObject& button) {
+  const GameObject* parent = button.Parent();
+  return parent && (parent->Name() == "HUDCanvas" || parent->Name() == "LevelCanvas");
 }
 
 std::string ChildText(const GameObject& parent, const char* child) {
@@ -205,8 +217,10 @@ SessionState CaptureSessionState(Engine& engine, bool debug) {
   engine.ForEachObject([&state, debug](GameObject& object) {
     if (LooksLikePanel(object) && (debug || object.Name() != kDebugPanelName)) state.panels.push_back(object.Name());
   });
+  const bool overPlay = LevelPanelUp(engine);
   for (Button* button : PressableButtons(engine)) {
     if (button->onClick.Empty() || (!debug && UnderDebugPanel(button->gameObject()))) continue;
+    if (overPlay && OnHud(button->gameObject())) continue;
     const std::string& name = button->gameObject().Name();
     const bool seen = std::any_of(state.buttons.begin(), state.buttons.end(),
                                   [&name](const ButtonEntry& b) { return b.name == name; });

@@ -202,6 +202,23 @@ TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
   EXPECT_NE(shown.find("next marker 22 m ahead\n"), std::string::npos) << shown;
 }
 
+// The win panel stands over the play, as in the window: the list offers its buttons, not the
+// HUD's fire and pause under it, and no way on to a marker.
+TEST_F(PlayCommand, TheWinPanelListsItsOwnButtonsNotTheHudsUnderIt) {
+  options.interactive = true;
+  std::istringstream in("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n"
+                        "press ShowLevelCompleteDialog\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlay(options, in, out, err), 0) << err.str();
+  const std::string shown = out.str();
+  const std::size_t won = shown.rfind("scene: ");
+  ASSERT_NE(won, std::string::npos);
+  const std::string last = shown.substr(won);
+  EXPECT_NE(last.find(", won\n"), std::string::npos) << last;
+  EXPECT_NE(last.find("  press NextBtn "), std::string::npos) << last;
+  for (const char* hud : {"  press FireBtn ", "  press PauseBtn ", "next marker"}) EXPECT_EQ(last.find(hud), std::string::npos) << hud << last;
+}
+
 // A script's press under a full-screen ad fails as the terminal's is refused: the ad has the screen.
 TEST_F(PlayCommand, AScriptedPressUnderAFullScreenAdFails) {
   Script("wait 16.1\npress PlayBtn\nwait 4\npress Mode01Button\n");
