@@ -578,6 +578,43 @@ TEST_F(WindowRenderTest, PortraitKeepsRoomOnlyForBannersShownOrLoading) {
   EXPECT_LT(Box("BackBtn")->rect.y + Box("BackBtn")->rect.height, 1280 - 500) << "the native one shows";
 }
 
+// Back from the settings the native banner is hidden, but the game still paints its frame on
+// the overlay: the menu takes the screen down to the standard banner, the frame under it.
+TEST_F(WindowRenderTest, PortraitKeepsNoRoomForTheFrameOfAHiddenBanner) {
+  Resize(720, 1280);
+  ToMenu();
+  Play("press settingBtn\nwait 2\npress exitBtnAction\n");
+  const Picture p = Draw();
+  bool frame = false;
+  for (const OverlayDraw& d : session_->engine().overlay().Draws())
+    frame = frame || (d.kind == OverlayDrawKind::Texture && !d.alphaBlend && d.rect.height > 300 && d.rect.y + d.rect.height >= 1279);
+  ASSERT_TRUE(frame) << "the native banner's frame is still painted";
+  const WidgetBox* menu = Box("mainPnl");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_GT(menu->rect.y + menu->rect.height, 1280 - 200) << "down to the standard banner";
+  // The menu's backing is drawn over the frame: the frame's "AD" mark does not show through.
+  const Count mark = CountIn(p, Rect{540, 795, 40, 30}, [](SDL_Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
+  EXPECT_EQ(mark.matching, 0);
+}
+
+// A panel up over the menu stands on a veil: a click beside it presses nothing behind.
+TEST_F(WindowRenderTest, AClickBesideTheRewardQuestionPressesNothingBehindIt) {
+  Resize(720, 1280);
+  ToMenu();
+  Play("press WatchVideoForCoins\nexpect shown RewardConfirmationPanel\n");
+  (void)Draw();
+  const WidgetBox* panel = Box("RewardConfirmationPanel");
+  ASSERT_NE(panel, nullptr);
+  const WidgetBox* beside = nullptr;
+  for (const char* name : {"ExitBtn", "RateUsBtn", "SettingBtn", "MoreAppsBtn"})
+    if (const WidgetBox* b = Box(name); b && !beside && !Overlap(b->rect, panel->rect)) beside = b;
+  ASSERT_NE(beside, nullptr) << "a menu button beside the panel";
+  SCOPED_TRACE(beside->object->Name());
+  ClickOn(beside->rect);
+  Play("wait 0.5\nexpect shown RewardConfirmationPanel\nexpect shown mainPnl\n");
+  EXPECT_EQ(TopModalPanel(session_->engine())->Name(), "RewardConfirmationPanel") << "nothing opened over it";
+}
+
 TEST_F(WindowRenderTest, RateDialogShowsItsStarsAndButtonsApart) {
   ToLevel();
   Play("press ShowLevelCompleteDialog\nwait 1.2\nexpect shown NativeAndroidRateDialogMenu\n");

@@ -316,11 +316,27 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
       layout.banners.push_back(BannerRectFor(b, width, height));
     }
   // And the framed backgrounds the game paints on its overlay where its banners go (opaque
-  // panels along the top or bottom edge): a control does not sit half under one.
-  for (const OverlayDraw& d : engine.overlay().Draws())
-    if (d.kind == OverlayDrawKind::Texture && !d.alphaBlend &&
-        (d.rect.y <= 1 || d.rect.y + d.rect.height >= static_cast<float>(height) - 1))
-      layout.banners.push_back(d.rect);
+  // panels along the top or bottom edge): a control does not sit half under one that frames a
+  // banner. A frame with no banner shown or loading in it (a hidden banner's, a placeholder)
+  // keeps no room: it is drawn under the interface instead.
+  const std::size_t views = layout.banners.size();
+  std::vector<Rect> idleFrames;
+  const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, engine.overlay().ScreenWidth()));
+  const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, engine.overlay().ScreenHeight()));
+  for (const OverlayDraw& d : engine.overlay().Draws()) {
+    const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
+    if (d.kind != OverlayDrawKind::Texture || d.alphaBlend || (r.y > 1 && r.y + r.height < static_cast<float>(height) - 1)) continue;
+    // Its banner: one about its size with its middle in the frame (another banner may cross it).
+    const bool framesOne = std::any_of(layout.banners.begin(), layout.banners.begin() + static_cast<std::ptrdiff_t>(views), [&r](const Rect& b) {
+      const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f, ratio = (r.width * r.height) / std::max(1.0f, b.width * b.height);
+      return cx >= r.x && cx <= r.x + r.width && cy >= r.y && cy <= r.y + r.height && ratio > 0.4f && ratio < 2.5f;
+    });
+    if (framesOne) {
+      layout.banners.push_back(r);
+    } else {
+      idleFrames.push_back(d.rect);
+    }
+  }
   widgets_ = LayOutInterface(engine, layout);
   promoSprites_.clear();
   if (const auto* promos = engine.FindObjectOfType<CrossPromoManager>())
@@ -328,6 +344,10 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
       if (card)
         for (const auto* sprite : {&card->sprite_Icon, &card->sprite_BG, &card->sprite_Promo})
           if (*sprite) promoSprites_[(*sprite)->name] = &**sprite;
+  // Two layers on the backdrop: idle banner frames under everything the interface draws.
+  ImDrawList* backdrop = ImGui::GetBackgroundDrawList();
+  backdrop->ChannelsSplit(2);
+  backdrop->ChannelsSetCurrent(1);
   DrawWidgets(settings);
   DrawShowcase(engine, width, height);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
@@ -336,9 +356,10 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
     DrawMinimap(engine, ClearOfBanners(layout), width, height);
     DrawHealth(engine, ClearOfBanners(layout), width, height);
   }
-  DrawOverlay(engine, width, height);
+  DrawOverlay(engine, width, height, idleFrames);
   DrawBanners(engine, width, height);
   DrawAd(engine, width, height);
+  backdrop->ChannelsMerge();
 
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
@@ -520,7 +541,7 @@ void FrameRenderer::DrawShowcase(Engine& engine, int width, int height) {
   Hero(draw, stage, engine.store().GetInt(keys::kSelectedPlayer), turn);
 }
 
-void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
+void FrameRenderer::DrawOverlay(Engine& engine, int width, int height, const std::vector<Rect>& underneath) {
   const Overlay& overlay = engine.overlay();
   std::map<std::uint64_t, SDL_Texture*> kept;
   const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, overlay.ScreenWidth()));
@@ -528,6 +549,12 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   for (const OverlayDraw& d : overlay.Draws()) {
     const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
+    // A frame in `underneath` and what is drawn on it go to the layer under the interface.
+    const bool under = std::any_of(underneath.begin(), underneath.end(), [&d](const Rect& f) {
+      return d.rect.x >= f.x - 0.5f && d.rect.y >= f.y - 0.5f && d.rect.x + d.rect.width <= f.x + f.width + 0.5f &&
+             d.rect.y + d.rect.height <= f.y + f.height + 0.5f;
+    });
+    draw->ChannelsSetCurrent(under ? 0 : 1);
     switch (d.kind) {
       case OverlayDrawKind::Rect: draw->AddRectFilled(Min(r), Max(r), Col(d.color)); break;
       case OverlayDrawKind::Texture: {
@@ -538,6 +565,7 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
       case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), 0); break;
     }
   }
+  draw->ChannelsSetCurrent(1);
   // Textures the overlay no longer draws are let go (after this frame's render used them).
   for (auto& [id, t] : textures_) retired_.push_back(t);
   textures_ = std::move(kept);

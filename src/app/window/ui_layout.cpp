@@ -33,9 +33,6 @@ CanvasScale CanvasOf(const LayoutSettings& s) {
   return CanvasScale{unit, static_cast<float>(s.screenWidth) / unit, static_cast<float>(s.screenHeight) / unit};
 }
 
-bool Overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 bool Within(const GameObject* o, const GameObject* ancestor) {
   for (; o; o = o->Parent())
@@ -345,7 +342,7 @@ class Builder {
       box.kind = WidgetKind::Panel;  // a laid-out container: the panel's backing
       box.fill = palette::kPanel;
       // A dialog's card hides what it stands over: no label under it reads through.
-      if (topModal_ && Within(&o, topModal_) && &o != topModal_) box.fill.a = palette::kCardAlpha;
+      if (topModal_ && Within(&o, topModal_)) box.fill.a = palette::kCardAlpha;
       if (const std::string_view title = PanelTitle(o.Name()); !title.empty()) {
         out_.push_back(std::move(box));
         WidgetBox heading;
@@ -389,6 +386,10 @@ class Builder {
 };
 
 }  // namespace
+
+bool Overlaps(const Rect& a, const Rect& b) noexcept {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 float UiUnit(int screenWidth, int screenHeight) noexcept {
   const float w = static_cast<float>(std::max(1, screenWidth)), h = static_cast<float>(std::max(1, screenHeight));
@@ -492,6 +493,19 @@ std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSetting
   (void)std::stable_partition(out.begin(), out.end(), [screen](const WidgetBox& b) {
     return b.kind == WidgetKind::Image && b.rect.width * b.rect.height >= 0.8f * screen;
   });
+  // A veil over the screen under the panel up: what it stands over reads as behind it, and no
+  // press reaches through to it.
+  if (panel) {
+    const auto at = std::find_if(out.begin(), out.end(), [panel](const WidgetBox& b) { return b.object.Get() == panel; });
+    if (at != out.end()) {
+      WidgetBox veil;
+      veil.kind = WidgetKind::Panel;
+      veil.rect = Rect{0, 0, static_cast<float>(settings.screenWidth), static_cast<float>(settings.screenHeight)};
+      veil.fill = palette::kVeil;
+      veil.laidOut = true;
+      out.insert(at, std::move(veil));
+    }
+  }
   const Rect clear = ClearOfBanners(settings);
   BelowTheStrip(out, strip, panel, clear.y + clear.height);
   KeepClearOfBanners(out, settings);
