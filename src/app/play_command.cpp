@@ -70,7 +70,7 @@ constexpr const char* kHelp =
     "  press NAME             press a button listed below (or: press OPERATION [ARG])\n"
     "  wait S / frames N      let S seconds or N frames pass\n"
     "  move forward|back|left|right|stop, move X Z   walk (X, Z from -1 to 1)\n"
-    "  turn DEGREES           turn right (negative: left)\n"
+    "  turn DEGREES           turn right (negative: left), the camera too\n"
     "  aim                    face the nearest enemy\n"
     "  fire on|off            hold or release the trigger\n"
     "  rocket                 fire a rocket\n"
@@ -105,7 +105,7 @@ void SettleAfterPress(GameSession& session, const SessionState& before, bool deb
 int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ostream& err, bool debug) {
   ScenarioRunner runner(session);
   int exitCode = 0;
-  out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n"
+  out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to let the game run.\n"
       << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
   std::string line;
   for (int lineNumber = 1; !runner.Finished() && !session.Stopped(); ++lineNumber) {

@@ -1,5 +1,6 @@
 #include "app/player_labels.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -72,6 +73,12 @@ std::string NameInWords(std::string_view name) {
   }
   if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
   return out;
+}
+
+std::string ShownText(std::string_view objectName, const std::string& text) {
+  const bool figure = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (figure && objectName == "LevelWinReward") return "+" + text + " coins";
+  return text;
 }
 
 std::string ButtonLabel(const GameObject& button, bool inWords) {

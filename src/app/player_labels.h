@@ -16,6 +16,9 @@ class GameObject;
 // What a button reads: its own face text, else a text child's, else the table's, else (with
 // `inWords`) its name in words ("WatchVideoForCoinsBtn" is "Watch Video For Coins").
 [[nodiscard]] std::string ButtonLabel(const GameObject& button, bool inWords = true);
+// What a text the game fills in reads on screen: a bare figure gets the words that say what it
+// counts ("1000" on the level-complete panel reads "+1000 coins"); any other text as it is.
+[[nodiscard]] std::string ShownText(std::string_view objectName, const std::string& text);
 // "WatchVideoForCoinsBtn" as words: "Watch Video For Coins".
 [[nodiscard]] std::string NameInWords(std::string_view name);
 

@@ -11,6 +11,7 @@
 #include "app/screen_capture.h"
 #include "app/session_invariants.h"
 #include "app/session_state.h"
+#include "platform/kits/follow_camera.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/world/pointer.h"
 #include "platform/services/ads_sdk_sandbox.h"
@@ -336,9 +337,13 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Turn& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
-    GameObject* player = session.autoplay().Player();
+    GameObject* player = nullptr;
+    ThirdPersonController* controller = Controller(player);
     if (!player) return NoPlayer("turn");
     player->transform().Rotate({0, c.degrees, 0});
+    // The camera turns with the player, as the window's turn keys do: forward is the new way.
+    if (controller)
+      if (FollowCamera* look = controller->followCamera.Get()) look->horizontalAngle += c.degrees;
     return Pass();
   }
   StepOutcome operator()(const cmd::Aim&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <fmt/format.h>
 
 #include "app/player_labels.h"
@@ -10,6 +11,8 @@
 #include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/kits/follow_camera.h"
+#include "platform/kits/third_person_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/effects.h"
 #include "platform/world/rect_transform.h"
@@ -65,6 +68,17 @@ const GameObject* ShownObject(const Engine& engine, const char* name) {
   return o && o->ActiveInHierarchy() ? o : nullptr;
 }
 
+// The pause, win and fail panels stand over the play: the window hides the HUD's own controls
+// (pause, fire, rocket) under them, and so does the list.
+constexpr const char* kLevelPanels[] = {"PauseDialog", "LevelComplete", "LevelFail"};
+bool LevelPanelUp(const Engine& engine) {
+  return std::any_of(std::begin(kLevelPanels), std::end(kLevelPanels), [&engine](const char* name) { return ShownObject(engine, name); });
+}
+bool OnHud(const GameObject& button) {
+  const GameObject* parent = button.Parent();
+  return parent && (parent->Name() == "HUDCanvas" || parent->Name() == "LevelCanvas");
+}
+
 std::string ChildText(const GameObject& parent, const char* child) {
   const GameObject* o = parent.FindChild(child);
   const auto* text = o ? o->GetComponent<Text>() : nullptr;
@@ -82,9 +96,12 @@ const char* FormatWords(AdsSdkFormat format) {
   return "an ad";
 }
 
-// Which way the marker lies from where the player faces, as a player would say it.
+// Which way the marker lies from the way `move forward` walks (the follow camera's heading,
+// else the player's facing), as a player would say it, with the `turn` that heads there.
 std::string Direction(const GameObject& player, const Vec3& to) {
   Vec3 ahead = player.transform().Forward();
+  if (const auto* controller = player.GetComponent<ThirdPersonController>())
+    if (const FollowCamera* look = controller->followCamera.Get()) ahead = Quat::Euler(0, look->horizontalAngle, 0) * Vec3::Forward();
   ahead.y = 0;
   Vec3 toward{to.x, 0, to.z};
   if (ahead.SqrMagnitude() < 1e-6f || toward.SqrMagnitude() < 1e-6f) return "here";
@@ -98,6 +115,20 @@ std::string Direction(const GameObject& player, const Vec3& to) {
   if (a < 60) return fmt::format("ahead, {:.0f} degrees {} (turn {:.0f})", a, hand, degrees > 0 ? -a : a);
   if (a < 150) return fmt::format("to the {}, {:.0f} degrees (turn {:.0f})", hand, a, degrees > 0 ? -a : a);
   return fmt::format("behind (turn {:.0f})", degrees > 0 ? -a : a);
+}
+
+constexpr float kFightReach = 30;  // m: near enough to shoot at
+
+const GameObject* NearestLiveEnemy(Engine& engine, const Vec3& from) {
+  const GameObject* best = nullptr;
+  float nearest = 0;
+  for (GameObject* enemy : engine.FindAllWithTag("Enemy")) {
+    const auto* health = enemy->GetComponent<HealthManager>();
+    if (!health || health->isCallOnce || health->totalHealth <= 0) continue;
+    const float d = Distance(enemy->transform().Position(), from);
+    if (!best || d < nearest) best = enemy, nearest = d;
+  }
+  return best;
 }
 
 std::vector<std::string> Notes(Engine& engine) {
@@ -115,8 +146,14 @@ std::vector<std::string> Notes(Engine& engine) {
     notes.push_back("the rewarded ad starts in " + ChildText(*counter, "CounterText") + " s");
   if (const GameObject* counter = ShownObject(engine, "AdsCounterPanel"))
     notes.push_back("an ad in " + ChildText(*counter, "CounterText") + " s");
-  if (const GameObject* player = engine.FindWithTag("Player"); player && player->ActiveInHierarchy()) {
+  // Once the level is won or lost its panel says what is next: no way on to tell.
+  const bool ended = ShownObject(engine, "LevelComplete") || ShownObject(engine, "LevelFail");
+  if (const GameObject* player = engine.FindWithTag("Player"); player && player->ActiveInHierarchy() && !ended) {
     const Vec3 at = player->transform().Position();
+    // An enemy in reach: how to fight it, which a picture would make plain.
+    if (const GameObject* enemy = NearestLiveEnemy(engine, at))
+      if (const float d = Distance(enemy->transform().Position(), at); d <= kFightReach)
+        notes.push_back(fmt::format("an enemy {:.0f} m away: aim faces it, fire on shoots (fire off stops)", d));
     if (const std::optional<Vec3> goal = NextRouteMarker(engine, at))
       notes.push_back(fmt::format("next marker {:.0f} m {}", Distance(Vec3{goal->x, 0, goal->z}, Vec3{at.x, 0, at.z}),
                                   Direction(*player, *goal - at)));
@@ -180,8 +217,10 @@ SessionState CaptureSessionState(Engine& engine, bool debug) {
   engine.ForEachObject([&state, debug](GameObject& object) {
     if (LooksLikePanel(object) && (debug || object.Name() != kDebugPanelName)) state.panels.push_back(object.Name());
   });
+  const bool overPlay = LevelPanelUp(engine);
   for (Button* button : PressableButtons(engine)) {
     if (button->onClick.Empty() || (!debug && UnderDebugPanel(button->gameObject()))) continue;
+    if (overPlay && OnHud(button->gameObject())) continue;
     const std::string& name = button->gameObject().Name();
     const bool seen = std::any_of(state.buttons.begin(), state.buttons.end(),
                                   [&name](const ButtonEntry& b) { return b.name == name; });
@@ -191,6 +230,8 @@ SessionState CaptureSessionState(Engine& engine, bool debug) {
   if (store.HasKey(keys::kCoins)) state.coins = std::to_string(store.GetInt(keys::kCoins));
   state.level = LevelLine(engine);
   state.notes = Notes(engine);
+  // The start-up, the logo and a loading screen take no press: the game runs on through a wait.
+  if (state.buttons.empty() && state.notes.empty()) state.notes.push_back("nothing to press yet: wait 5 lets the game run on");
   return state;
 }
 

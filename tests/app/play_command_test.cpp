@@ -146,12 +146,12 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   const std::size_t helpEnd = r.out.find("scene: Title", help);
   ASSERT_NE(helpEnd, std::string::npos);
   EXPECT_EQ(r.out.substr(0, help),
-            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Start with a press below.\n" +
+            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to let the game run.\n" +
                 title + "Coins: -\n" +  // at the start
                 title + "Coins: 7\n" +  // set
                 title + "Coins: 7\n");  // the failed expect
   // Help, then the press by the button's own name: shown once its scene has loaded.
-  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nCoins: 7\n");
+  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nnothing to press yet: wait 5 lets the game run on\nCoins: 7\n");
   EXPECT_EQ(r.err,
             "stdin:2: expected scene Level, got Title\n"
             "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n");
@@ -172,6 +172,7 @@ TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
     const std::string shown = out.str();
     EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("an enemy 12 m away: aim faces it, fire on shoots (fire off stops)\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 2 "), std::string::npos) << shown;
     EXPECT_NE(shown.find("  press FireBtn "), std::string::npos);
     // The test panel wins a level at once: not something to offer a player.
@@ -199,6 +200,23 @@ TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
   EXPECT_NE(shown.find("Coins: 1500\n", ad), std::string::npos);
   EXPECT_NE(shown.find("  press WatchVideoForCoinsBtn    Watch ad: +500 coins\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("next marker 22 m ahead\n"), std::string::npos) << shown;
+}
+
+// The win panel stands over the play, as in the window: the list offers its buttons, not the
+// HUD's fire and pause under it, and no way on to a marker.
+TEST_F(PlayCommand, TheWinPanelListsItsOwnButtonsNotTheHudsUnderIt) {
+  options.interactive = true;
+  std::istringstream in("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n"
+                        "press ShowLevelCompleteDialog\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlay(options, in, out, err), 0) << err.str();
+  const std::string shown = out.str();
+  const std::size_t won = shown.rfind("scene: ");
+  ASSERT_NE(won, std::string::npos);
+  const std::string last = shown.substr(won);
+  EXPECT_NE(last.find(", won\n"), std::string::npos) << last;
+  EXPECT_NE(last.find("  press NextBtn "), std::string::npos) << last;
+  for (const char* hud : {"  press FireBtn ", "  press PauseBtn ", "next marker"}) EXPECT_EQ(last.find(hud), std::string::npos) << hud << last;
 }
 
 // A script's press under a full-screen ad fails as the terminal's is refused: the ad has the screen.

@@ -318,6 +318,29 @@ TEST_F(WindowRenderTest, EveryMenuScreenFitsPhonesInBothOrientations) {
   }
 }
 
+// The garage names the hero on a caption across the card's foot, under the figure, read from
+// the middle, at both orientations.
+TEST_F(WindowRenderTest, GarageNamesTheHeroUnderItsPicture) {
+  ToMenu();
+  Play("press GarageBtn\nwait 1\n");
+  for (const bool portrait : {false, true}) {
+    SCOPED_TRACE(portrait ? "portrait" : "landscape");
+    Resize(portrait ? 720 : 1280, portrait ? 1280 : 720);
+    const Picture p = Draw();
+    const WidgetBox* name = nullptr;
+    const WidgetBox* card = Box("vahicles[0]");
+    for (const WidgetBox& b : frame_->Widgets())
+      if (b.object.Get() && b.object->Name() == "Name" && b.object->Parent() && b.object->Parent()->Name() == "vahicles[0]") name = &b;
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->label, "Rookie");
+    EXPECT_EQ(name->align, 0.5f);
+    EXPECT_GE(name->rect.y, card->rect.y + card->rect.height * 0.75f);
+    EXPECT_LE(name->rect.y + name->rect.height, card->rect.y + card->rect.height + 0.5f);
+    EXPECT_GT(CountIn(p, name->rect, White).matching, 20);
+  }
+}
+
 TEST_F(WindowRenderTest, MouseOnAButtonPressesItAsAScenarioWould) {
   ToMenu();
   (void)Draw();
@@ -436,7 +459,7 @@ TEST_F(WindowRenderTest, LevelCompletePanelShowsTheCoinsWon) {
   const WidgetBox* coins = Box("LevelWinReward");
   ASSERT_NE(coins, nullptr);
   EXPECT_EQ(coins->kind, WidgetKind::Text);
-  EXPECT_EQ(coins->label, "1000");
+  EXPECT_EQ(coins->label, "+1000 coins");  // the figure says what it counts
   EXPECT_GT(CountIn(p, coins->rect, White).matching, 30) << "no digits drawn";
   // On the panel, above its buttons.
   const WidgetBox* panel = Box("LevelComplete");
@@ -486,6 +509,9 @@ TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->label.empty());
     EXPECT_GT(CountIn(p, text->rect, White).matching, 20);
+    // Wrapped or made to fit, never cut off at the box's edge.
+    const Rect edge{text->rect.x + text->rect.width - 4, text->rect.y, 4, text->rect.height};
+    EXPECT_EQ(CountIn(p, edge, White).matching, 0) << "cut at the edge";
   }
   ExpectDialogApart("ZorvCrossPromotions");
   // The menu under the veil takes no press.
@@ -499,6 +525,98 @@ TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
   ExpectDialogApart("ZorvCrossPromotions");
   ClickOn(Box("btn_cross_Menu")->rect);
   Play("wait 0.2\nexpect int Coins 1500\n");
+}
+
+// The gift beside the timer and the close button's mark are drawn pictures (a red box tied in
+// gold, a white cross on a dark disc), not squares in one colour.
+TEST_F(WindowRenderTest, PromotionsGiftAndCloseMarkAreDrawnPictures) {
+  ToMenu();
+  Play("press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
+       "expect shown ZorvCrossPromotions\n");
+  const Picture p = Draw();
+  struct Case {
+    const char* name;
+    bool (*ink)(SDL_Color);
+    bool (*paper)(SDL_Color);
+  } cases[] = {
+      {"giftIcon", [](SDL_Color c) { return c.r > 200 && c.g < 110 && c.b < 120; }, [](SDL_Color c) { return c.r > 230 && c.g > 180 && c.b < 110; }},
+      {"crossImage", White, [](SDL_Color c) { return c.r < 70 && c.g < 70 && c.b < 80; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WidgetBox* picture = Box(c.name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(CountIn(p, picture->rect, c.ink).matching, 10);
+    EXPECT_GT(CountIn(p, picture->rect, c.paper).matching, 10);
+  }
+  // The cross sits on its button's face, not in a corner of it.
+  const WidgetBox* cross = Box("crossImage");
+  const WidgetBox* button = Box("btn_Cross");
+  ASSERT_NE(button, nullptr);
+  EXPECT_NEAR(cross->rect.x + cross->rect.width / 2, button->rect.x + button->rect.width / 2, 1);
+  EXPECT_NEAR(cross->rect.y + cross->rect.height / 2, button->rect.y + button->rect.height / 2, 1);
+}
+
+// On a tall screen the settings keep the native banner's band while it loads; a banner view
+// whose load failed (kept for a later try, nothing on screen) takes no room: here one at the top,
+// which would push the settings down under an empty band.
+TEST_F(WindowRenderTest, PortraitKeepsRoomOnlyForBannersShownOrLoading) {
+  Resize(720, 1280);
+  ToMenu();
+  AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
+  AdsNetworkConfig config = sandbox->Config();
+  config.units["zorv-unfilled"].fill = 0;
+  sandbox->SetConfig(config);
+  std::unique_ptr<BannerView> unfilled = sandbox->CreateBannerView("zorv-unfilled", AdSize::MediumRectangle(), AdPosition::Top);
+  unfilled->Load(AdRequest{});
+  Play("press settingBtn\n");
+  (void)Draw();
+  ASSERT_NE(Box("settingPnl"), nullptr);
+  ASSERT_NE(Box("BackBtn"), nullptr);
+  EXPECT_GT(Box("settingPnl")->rect.y, 400) << "room above for the loading banner";
+  EXPECT_LT(Box("BackBtn")->rect.y + Box("BackBtn")->rect.height, 1280 - 500) << "and below for the native one";
+  Play("wait 3\n");
+  ASSERT_FALSE(unfilled->IsLoaded());
+  (void)Draw();
+  EXPECT_LT(Box("settingPnl")->rect.y, 100) << "no room for the unfilled one";
+  EXPECT_LT(Box("BackBtn")->rect.y + Box("BackBtn")->rect.height, 1280 - 500) << "the native one shows";
+}
+
+// Back from the settings the native banner is hidden, but the game still paints its frame on
+// the overlay: the menu takes the screen down to the standard banner, the frame under it.
+TEST_F(WindowRenderTest, PortraitKeepsNoRoomForTheFrameOfAHiddenBanner) {
+  Resize(720, 1280);
+  ToMenu();
+  Play("press settingBtn\nwait 2\npress exitBtnAction\n");
+  const Picture p = Draw();
+  bool frame = false;
+  for (const OverlayDraw& d : session_->engine().overlay().Draws())
+    frame = frame || (d.kind == OverlayDrawKind::Texture && !d.alphaBlend && d.rect.height > 300 && d.rect.y + d.rect.height >= 1279);
+  ASSERT_TRUE(frame) << "the native banner's frame is still painted";
+  const WidgetBox* menu = Box("mainPnl");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_GT(menu->rect.y + menu->rect.height, 1280 - 200) << "down to the standard banner";
+  // The menu's backing is drawn over the frame: the frame's "AD" mark does not show through.
+  const Count mark = CountIn(p, Rect{540, 795, 40, 30}, [](SDL_Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
+  EXPECT_EQ(mark.matching, 0);
+}
+
+// A panel up over the menu stands on a veil: a click beside it presses nothing behind.
+TEST_F(WindowRenderTest, AClickBesideTheRewardQuestionPressesNothingBehindIt) {
+  Resize(720, 1280);
+  ToMenu();
+  Play("press WatchVideoForCoins\nexpect shown RewardConfirmationPanel\n");
+  (void)Draw();
+  const WidgetBox* panel = Box("RewardConfirmationPanel");
+  ASSERT_NE(panel, nullptr);
+  const WidgetBox* beside = nullptr;
+  for (const char* name : {"ExitBtn", "RateUsBtn", "SettingBtn", "MoreAppsBtn"})
+    if (const WidgetBox* b = Box(name); b && !beside && !Overlap(b->rect, panel->rect)) beside = b;
+  ASSERT_NE(beside, nullptr) << "a menu button beside the panel";
+  SCOPED_TRACE(beside->object->Name());
+  ClickOn(beside->rect);
+  Play("wait 0.5\nexpect shown RewardConfirmationPanel\nexpect shown mainPnl\n");
+  EXPECT_EQ(TopModalPanel(session_->engine())->Name(), "RewardConfirmationPanel") << "nothing opened over it";
 }
 
 TEST_F(WindowRenderTest, RateDialogShowsItsStarsAndButtonsApart) {

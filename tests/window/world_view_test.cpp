@@ -8,6 +8,8 @@
 #include "platform/engine/engine.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
+#include "platform/world/effects.h"
+#include "platform/kits/follow_camera.h"
 
 namespace zorv {
 namespace {
@@ -94,6 +96,74 @@ TEST_F(WorldViewTest, RaidersAndCarsAreFiguresOfSeveralShadedParts) {
     body.gameObject().SetActive(false);  // the next case alone in view
     engine.RunFrame();
   }
+}
+
+// Route markers, blasts and barrels read as things of several faces in their own colours, not
+// a flat diamond, a hexagon, or nothing at all.
+TEST_F(WorldViewTest, MarkersBlastsAndBarrelsAreFiguresOfSeveralFaces) {
+  struct Case {
+    const char* what;
+    void (*make)(GameObject&);
+    bool (*colour)(SDL_Color);
+  } cases[] = {
+      {"route marker", [](GameObject& o) { o.AddComponent<SpriteRenderer>().sprite = "route_arrow"; },
+       [](SDL_Color c) { return c.r > 200 && c.g > 160 && c.b < 90; }},
+      {"finish", [](GameObject& o) { o.AddComponent<SpriteRenderer>().sprite = "finish_flag"; },
+       [](SDL_Color c) { return c.g > 180 && c.r < 120 && c.b < 120; }},
+      {"blast",
+       [](GameObject& o) {
+         auto& fire = o.AddComponent<ParticleSystem>();
+         fire.loop = false;
+         fire.duration = 1;
+         fire.Play();
+       },
+       [](SDL_Color c) { return c.r > 200 && c.g > 80 && c.g < 160 && c.b < 60; }},
+      {"barrel", [](GameObject& o) { o.AddComponent<MeshRenderer>().material = "barrel_red"; },
+       [](SDL_Color c) { return c.r > 120 && c.g < 60 && c.b < 50; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& thing = engine.CreateObject(c.what);
+    thing.transform().SetPosition({0, 0.5f, 6});
+    c.make(thing);
+    engine.RunFrame();
+    WorldView view;
+    ASSERT_TRUE(view.Build(engine, 1280, 720));
+    EXPECT_GE(view.Stats().faces, 8);
+    const std::vector<SDL_Color> colours = FaceColours(view);
+    EXPECT_TRUE(std::any_of(colours.begin(), colours.end(), c.colour));
+    thing.SetActive(false);
+    engine.RunFrame();
+  }
+}
+
+// Behind a follow camera the player stands in the picture's lower third, and the middle of the
+// picture, where the camera looks, shows the road beyond the player's head.
+TEST_F(WorldViewTest, ThePlayerStandsLowInTheFollowCamerasPicture) {
+  engine.FindObject("MainCamera")->SetActive(false);
+  BoxCollider& player = Box("Player", {0, 0, 0}, "Player");
+  player.size = {1, 2, 1};
+  player.center = {0, 1, 0};
+  GameObject& rig = engine.CreateObject("Rig");
+  auto& follow = rig.AddComponent<FollowCamera>();
+  follow.target = player.gameObject().GetHandle();
+  follow.distance = 5;
+  follow.height = 2;
+  GameObject& lens = engine.CreateObject("Lens", &rig);
+  lens.SetTag("MainCamera");
+  lens.AddComponent<Camera>();
+  engine.RunFrame();
+  engine.RunFrame();
+  WorldView view;
+  ASSERT_TRUE(view.Build(engine, 720, 1280));
+  float x = 0, head = 0, feet = 0, ahead = 0;
+  ASSERT_TRUE(view.Project({0, 2, 0}, x, head));
+  ASSERT_TRUE(view.Project({0, 0, 0}, x, feet));
+  EXPECT_GT(head, 1280 * 0.55f);
+  EXPECT_LT(feet, 1280.0f);
+  ASSERT_TRUE(view.Project({0, 0, 12}, x, ahead));  // the road a dozen steps on
+  EXPECT_LT(ahead, head);
+  EXPECT_GT(ahead, view.Horizon());
 }
 
 TEST_F(WorldViewTest, NoCameraNoPictureAndABoxAcrossTheNearPlaneIsCut) {

@@ -33,7 +33,8 @@ namespace {
 // The sizes the font is rasterised at; a label takes the nearest one at or above its size
 // and is scaled down from it, so text stays sharp.
 constexpr float kFontSizes[] = {20, 32, 52};
-constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
+constexpr float kFallbackFontPixels = 26;
+constexpr float kLeastTextPixels = 16;  // a label shrunk to fit stays readable at arm's length  // the built-in bitmap font's, when the file is missing
 
 ImFont* FontFor(float size) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
@@ -61,9 +62,18 @@ void Label(ImDrawList* draw, const Rect& box, const std::string& text, float siz
   ImFont* font = FontFor(size);
   ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
   float wrap = 0;
-  if (extent.x > box.width - 8) {
+  // Too long for one line: wrapped where the box has room for the lines, else a little smaller
+  // (never under the readable size) until it fits on one line or wrapped.
+  for (const float least = std::min(size, kLeastTextPixels); extent.x > box.width - 8;) {
     const ImVec2 wrapped = font->CalcTextSizeA(size, FLT_MAX, box.width - 8, text.c_str());
-    if (wrapped.y <= box.height + 2) wrap = box.width - 8, extent = wrapped;
+    if (wrapped.y <= box.height + 2) {
+      wrap = box.width - 8, extent = wrapped;
+      break;
+    }
+    if (size <= least) break;
+    size = std::max(least, size * 0.92f);
+    font = FontFor(size);
+    extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
   }
   const float pad = 4 * (1 - 2 * std::fabs(align - 0.5f));  // none when centred
   const float x = box.x + pad * (align < 0.5f ? 1.0f : -1.0f) + (box.width - extent.x) * align;
@@ -296,21 +306,37 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   layout.screenWidth = width;
   layout.screenHeight = height;
   layout.debug = settings.debug;
-  // The banners shown and the ones asked for (loading, or waiting for the next try): a control
-  // does not jump when one arrives, nor sits under the frame the game keeps for it.
+  // The banners shown and the ones loading: a control does not jump when one arrives. A view
+  // that is neither (its load failed, nothing comes until a later request) keeps no room.
   if (const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
     for (const BannerViewInfo& v : sandbox->BannerViews()) {
-      if (!v.visible) continue;
+      if (!v.visible || !(v.loaded || v.loading)) continue;
       ShownBannerInfo b{v.unitId, v.size, v.position, v.width, v.height};
       if (!v.loaded) std::tie(b.width, b.height) = sandbox->BannerPixels(v.size);
       layout.banners.push_back(BannerRectFor(b, width, height));
     }
   // And the framed backgrounds the game paints on its overlay where its banners go (opaque
-  // panels along the top or bottom edge): a control does not sit half under one.
-  for (const OverlayDraw& d : engine.overlay().Draws())
-    if (d.kind == OverlayDrawKind::Texture && !d.alphaBlend &&
-        (d.rect.y <= 1 || d.rect.y + d.rect.height >= static_cast<float>(height) - 1))
-      layout.banners.push_back(d.rect);
+  // panels along the top or bottom edge): a control does not sit half under one that frames a
+  // banner. A frame with no banner shown or loading in it (a hidden banner's, a placeholder)
+  // keeps no room: it is drawn under the interface instead.
+  const std::size_t views = layout.banners.size();
+  std::vector<Rect> idleFrames;
+  const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, engine.overlay().ScreenWidth()));
+  const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, engine.overlay().ScreenHeight()));
+  for (const OverlayDraw& d : engine.overlay().Draws()) {
+    const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
+    if (d.kind != OverlayDrawKind::Texture || d.alphaBlend || (r.y > 1 && r.y + r.height < static_cast<float>(height) - 1)) continue;
+    // Its banner: one about its size with its middle in the frame (another banner may cross it).
+    const bool framesOne = std::any_of(layout.banners.begin(), layout.banners.begin() + static_cast<std::ptrdiff_t>(views), [&r](const Rect& b) {
+      const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f, ratio = (r.width * r.height) / std::max(1.0f, b.width * b.height);
+      return cx >= r.x && cx <= r.x + r.width && cy >= r.y && cy <= r.y + r.height && ratio > 0.4f && ratio < 2.5f;
+    });
+    if (framesOne) {
+      layout.banners.push_back(r);
+    } else {
+      idleFrames.push_back(d.rect);
+    }
+  }
   widgets_ = LayOutInterface(engine, layout);
   promoSprites_.clear();
   if (const auto* promos = engine.FindObjectOfType<CrossPromoManager>())
@@ -318,6 +344,10 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
       if (card)
         for (const auto* sprite : {&card->sprite_Icon, &card->sprite_BG, &card->sprite_Promo})
           if (*sprite) promoSprites_[(*sprite)->name] = &**sprite;
+  // Two layers on the backdrop: idle banner frames under everything the interface draws.
+  ImDrawList* backdrop = ImGui::GetBackgroundDrawList();
+  backdrop->ChannelsSplit(2);
+  backdrop->ChannelsSetCurrent(1);
   DrawWidgets(settings);
   DrawShowcase(engine, width, height);
   // The game's own, under the ads; a panel over the play hides it with the HUD's controls.
@@ -326,9 +356,10 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
     DrawMinimap(engine, ClearOfBanners(layout), width, height);
     DrawHealth(engine, ClearOfBanners(layout), width, height);
   }
-  DrawOverlay(engine, width, height);
+  DrawOverlay(engine, width, height, idleFrames);
   DrawBanners(engine, width, height);
   DrawAd(engine, width, height);
+  backdrop->ChannelsMerge();
 
   ImGui::Render();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
@@ -417,6 +448,29 @@ void Padlock(ImDrawList* draw, const Rect& box) {
   draw->AddCircleFilled(ImVec2(cx, cy + s * 0.12f), s * 0.07f, dark);
 }
 
+// A gift: a box under its lid, a ribbon down the middle and a bow on top.
+void Gift(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f;
+  const ImU32 red = IM_COL32(225, 60, 70, 255), lid = IM_COL32(245, 85, 95, 255), gold = IM_COL32(255, 210, 70, 255);
+  draw->AddRectFilled(ImVec2(cx - s * 0.36f, cy - s * 0.08f), ImVec2(cx + s * 0.36f, cy + s * 0.44f), red, s * 0.04f);
+  draw->AddRectFilled(ImVec2(cx - s * 0.44f, cy - s * 0.24f), ImVec2(cx + s * 0.44f, cy - s * 0.06f), lid, s * 0.04f);
+  draw->AddRectFilled(ImVec2(cx - s * 0.07f, cy - s * 0.24f), ImVec2(cx + s * 0.07f, cy + s * 0.44f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx - s * 0.3f, cy - s * 0.46f), ImVec2(cx - s * 0.26f, cy - s * 0.2f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx + s * 0.3f, cy - s * 0.46f), ImVec2(cx + s * 0.26f, cy - s * 0.2f), gold);
+}
+
+// A close mark: a white cross on a dark disc.
+void CloseCross(ImDrawList* draw, const Rect& box) {
+  const float s = std::min(box.width, box.height);
+  const float cx = box.x + box.width * 0.5f, cy = box.y + box.height * 0.5f, arm = s * 0.22f;
+  draw->AddCircleFilled(ImVec2(cx, cy), s * 0.46f, IM_COL32(45, 48, 60, 255), 20);
+  draw->AddCircle(ImVec2(cx, cy), s * 0.46f, IM_COL32(235, 235, 240, 255), 20, std::max(1.5f, s * 0.05f));
+  const float thick = std::max(2.0f, s * 0.1f);
+  draw->AddLine(ImVec2(cx - arm, cy - arm), ImVec2(cx + arm, cy + arm), IM_COL32(255, 255, 255, 255), thick);
+  draw->AddLine(ImVec2(cx + arm, cy - arm), ImVec2(cx - arm, cy + arm), IM_COL32(255, 255, 255, 255), thick);
+}
+
 SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
   SDL_Texture* t = nullptr;
@@ -444,6 +498,14 @@ bool FrameRenderer::DrawPicture(ImDrawList* draw, const WidgetBox& w) {
   }
   if (sprite == "lock" || sprite == "level_lock") {
     Padlock(draw, w.rect);
+    return true;
+  }
+  if (sprite == "gift_icon") {
+    Gift(draw, w.rect);
+    return true;
+  }
+  if (sprite == kCloseMarkSprite) {
+    CloseCross(draw, w.rect);
     return true;
   }
   if (sprite.starts_with("character_")) {
@@ -479,7 +541,7 @@ void FrameRenderer::DrawShowcase(Engine& engine, int width, int height) {
   Hero(draw, stage, engine.store().GetInt(keys::kSelectedPlayer), turn);
 }
 
-void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
+void FrameRenderer::DrawOverlay(Engine& engine, int width, int height, const std::vector<Rect>& underneath) {
   const Overlay& overlay = engine.overlay();
   std::map<std::uint64_t, SDL_Texture*> kept;
   const float sx = static_cast<float>(width) / static_cast<float>(std::max(1, overlay.ScreenWidth()));
@@ -487,6 +549,12 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   for (const OverlayDraw& d : overlay.Draws()) {
     const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
+    // A frame in `underneath` and what is drawn on it go to the layer under the interface.
+    const bool under = std::any_of(underneath.begin(), underneath.end(), [&d](const Rect& f) {
+      return d.rect.x >= f.x - 0.5f && d.rect.y >= f.y - 0.5f && d.rect.x + d.rect.width <= f.x + f.width + 0.5f &&
+             d.rect.y + d.rect.height <= f.y + f.height + 0.5f;
+    });
+    draw->ChannelsSetCurrent(under ? 0 : 1);
     switch (d.kind) {
       case OverlayDrawKind::Rect: draw->AddRectFilled(Min(r), Max(r), Col(d.color)); break;
       case OverlayDrawKind::Texture: {
@@ -497,6 +565,7 @@ void FrameRenderer::DrawOverlay(Engine& engine, int width, int height) {
       case OverlayDrawKind::Label: Label(draw, r, d.text, static_cast<float>(d.fontSize) * sy, Col(d.color), 0); break;
     }
   }
+  draw->ChannelsSetCurrent(1);
   // Textures the overlay no longer draws are let go (after this frame's render used them).
   for (auto& [id, t] : textures_) retired_.push_back(t);
   textures_ = std::move(kept);

@@ -69,7 +69,8 @@ class FrameRenderer {
 
  private:
   void DrawWidgets(const FrameSettings& settings);
-  void DrawOverlay(Engine& engine, int width, int height);
+  // The overlay's draws; those inside an `underneath` frame (overlay pixels) under the interface.
+  void DrawOverlay(Engine& engine, int width, int height, const std::vector<Rect>& underneath);
   SDL_Texture* OverlayTextureFor(const Overlay& overlay, std::uint64_t id, bool blend,
                                  std::map<std::uint64_t, SDL_Texture*>& kept);
   void DrawBanners(Engine& engine, int width, int height);

@@ -88,6 +88,9 @@ constexpr std::array kLandscape{
 // Both orientations: room for the level-complete panel's title over its reward line.
 constexpr std::array kShared{
     Entry{"LevelComplete", "LevelWinReward", Centred(kTop, {0, 92}, {300, 50})},
+    // "Ad in" beside its seconds, read as one line.
+    Entry{"AdsCounterPanel", "CounterCaption", Centred(kCentre, {-14, 0}, {120, 48})},
+    Entry{"AdsCounterPanel", "CounterText", Centred(kCentre, {40, 0}, {44, 72})},
 };
 
 std::optional<Placement> Lookup(const auto& table, const GameObject& o) {

@@ -33,9 +33,6 @@ CanvasScale CanvasOf(const LayoutSettings& s) {
   return CanvasScale{unit, static_cast<float>(s.screenWidth) / unit, static_cast<float>(s.screenHeight) / unit};
 }
 
-bool Overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 bool Within(const GameObject* o, const GameObject* ancestor) {
   for (; o; o = o->Parent())
@@ -57,6 +54,23 @@ int StarOf(const GameObject& o) {
   if (image->sprite == "star_active") return 2;
   if (image->sprite == "star_passive") return 1;
   return 0;
+}
+
+// A close button's own picture (an image without a sprite on it): drawn as a cross over the
+// button's face instead of a blank badge.
+bool CloseMark(const GameObject& o) {
+  const auto* image = o.GetComponent<Image>();
+  const GameObject* parent = o.Parent();
+  return image && image->sprite.empty() && parent && parent->GetComponent<Button>() &&
+         (o.Name().find("cross") != std::string::npos || o.Name().find("close") != std::string::npos);
+}
+
+// A text on a picture (a hero's name on the garage's card): a caption across its foot, under
+// what the picture draws.
+bool CaptionOfPicture(const GameObject& o) {
+  const GameObject* parent = o.Parent();
+  return o.GetComponent<Text>() && !o.GetComponent<Image>() && !o.GetComponent<RectTransform>() && parent &&
+         parent->GetComponent<Image>() && !parent->GetComponent<Button>();
 }
 
 struct Flow {
@@ -198,7 +212,12 @@ class Builder {
       } else if (HasWidget(*c) && inWidget) {
         // On a button: its text is the button's face, an image a badge in the corner.
         Rect r = parent;
-        if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
+        if (CaptionOfPicture(*c)) {
+          r = Rect{parent.x, parent.y + parent.height * 0.8f, parent.width, parent.height * 0.2f};
+        } else if (CloseMark(*c)) {
+          const float side = std::min(parent.width, parent.height) * 0.7f;
+          r = Rect{parent.x + (parent.width - side) * 0.5f, parent.y + (parent.height - side) * 0.5f, side, side};
+        } else if (!(c->GetComponent<Text>() && !c->GetComponent<Image>())) {
           const float side = std::min(parent.height * 0.45f, 28.0f);
           r = Rect{parent.x + parent.width - side * static_cast<float>(badge + 1) - 4, parent.y + 4, side, side};
           ++badge;
@@ -288,7 +307,7 @@ class Builder {
       return;
     } else if (text) {
       box.kind = WidgetKind::Text;
-      box.label = text->text;
+      box.label = ShownText(o.Name(), text->text);
       box.ink = text->color;
       box.fill = Color::Clear();
       box.fontSize = Readable(std::min(box.rect.height * 0.7f, 26 * s), box.rect);
@@ -305,6 +324,7 @@ class Builder {
         out_.push_back(std::move(plate));
         box.align = 0.5f;
       }
+      if (CaptionOfPicture(o)) box.align = 0.5f;
     } else if (image) {
       // A tutorial's hint shows while its tutorial runs (its pulse on), with what it means.
       if (image->sprite.starts_with("hint_")) {
@@ -314,13 +334,15 @@ class Builder {
         box.fontSize = Readable(std::min(box.rect.height * 0.2f, 20 * s), box.rect);
       }
       box.kind = WidgetKind::Image;
-      box.sprite = image->sprite;
+      box.sprite = CloseMark(o) ? std::string(kCloseMarkSprite) : image->sprite;
       box.fill = image->color;
       if (image->color == Color::White() && !image->sprite.empty()) box.fill = SpriteColor(image->sprite);
       box.fraction = std::clamp(image->fillAmount, 0.0f, 1.0f);
     } else if (laidOut) {
       box.kind = WidgetKind::Panel;  // a laid-out container: the panel's backing
       box.fill = palette::kPanel;
+      // A dialog's card hides what it stands over: no label under it reads through.
+      if (topModal_ && Within(&o, topModal_)) box.fill.a = palette::kCardAlpha;
       if (const std::string_view title = PanelTitle(o.Name()); !title.empty()) {
         out_.push_back(std::move(box));
         WidgetBox heading;
@@ -364,6 +386,10 @@ class Builder {
 };
 
 }  // namespace
+
+bool Overlaps(const Rect& a, const Rect& b) noexcept {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 float UiUnit(int screenWidth, int screenHeight) noexcept {
   const float w = static_cast<float>(std::max(1, screenWidth)), h = static_cast<float>(std::max(1, screenHeight));
@@ -467,6 +493,19 @@ std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSetting
   (void)std::stable_partition(out.begin(), out.end(), [screen](const WidgetBox& b) {
     return b.kind == WidgetKind::Image && b.rect.width * b.rect.height >= 0.8f * screen;
   });
+  // A veil over the screen under the panel up: what it stands over reads as behind it, and no
+  // press reaches through to it.
+  if (panel) {
+    const auto at = std::find_if(out.begin(), out.end(), [panel](const WidgetBox& b) { return b.object.Get() == panel; });
+    if (at != out.end()) {
+      WidgetBox veil;
+      veil.kind = WidgetKind::Panel;
+      veil.rect = Rect{0, 0, static_cast<float>(settings.screenWidth), static_cast<float>(settings.screenHeight)};
+      veil.fill = palette::kVeil;
+      veil.laidOut = true;
+      out.insert(at, std::move(veil));
+    }
+  }
   const Rect clear = ClearOfBanners(settings);
   BelowTheStrip(out, strip, panel, clear.y + clear.height);
   KeepClearOfBanners(out, settings);

@@ -41,6 +41,9 @@ struct LayoutSettings {
   std::vector<Rect> banners;   // screen pixels of the banners shown: no control goes under one
 };
 
+// The picture a close button's blank image gets: a drawn cross.
+inline constexpr const char* kCloseMarkSprite = "close_mark";
+
 [[nodiscard]] std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSettings& settings);
 
 // Screen pixels per layout unit: a landscape screen is laid out on a 1280 x 720 canvas, a
@@ -53,6 +56,9 @@ struct LayoutSettings {
 // else null: the HUD's controls and the minimap give way to it.
 [[nodiscard]] const GameObject* TopModalPanel(const Engine& engine);
 
+// Whether two rects share any area (touching edges do not).
+[[nodiscard]] bool Overlaps(const Rect& a, const Rect& b) noexcept;
+
 // The topmost box at a point that a pointer can act on (a pressable button or slider), else null.
 [[nodiscard]] const WidgetBox* WidgetAt(const std::vector<WidgetBox>& boxes, float x, float y);
 
@@ -61,6 +67,8 @@ namespace palette {
 inline constexpr Color kButton{0.13f, 0.45f, 0.86f, 1};
 inline constexpr Color kButtonOff{0.36f, 0.38f, 0.44f, 1};
 inline constexpr Color kPanel{0.07f, 0.09f, 0.15f, 0.82f};
+inline constexpr float kCardAlpha = 0.97f;  // a dialog's card inside its panel
+inline constexpr Color kVeil{0.02f, 0.03f, 0.06f, 0.55f};  // over the screen under a panel
 inline constexpr Color kSliderTrack{0.18f, 0.2f, 0.26f, 1};
 inline constexpr Color kSliderFill{0.2f, 0.75f, 0.35f, 1};
 inline constexpr Color kLabel{1, 1, 1, 1};

@@ -10,6 +10,7 @@
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
 #include "platform/world/effects.h"
+#include "platform/kits/follow_camera.h"
 
 namespace zorv {
 
@@ -22,7 +23,12 @@ namespace {
 
 constexpr float kGroundTile = 10;  // units
 constexpr int kGroundTiles = 10;   // each way from the camera; beyond, the plain fill
-constexpr float kMarkerSize = 0.35f;
+constexpr int kSides = 8;  // a cylinder's or cone's faces round
+// The picture behind a follow camera: this much higher above the player's head (degrees) and
+// further back (units), with the head this far below the picture's middle (of its height).
+constexpr float kFramingTilt = 12;
+constexpr float kFramingBack = 1.5f;
+constexpr float kFramingDrop = 0.12f;
 const Vec3 kLight = Vec3{0.35f, 0.85f, -0.4f}.Normalized();
 
 SDL_Color ToSdl(const Color& c, float shade = 1) {
@@ -104,12 +110,6 @@ Color PaintOf(int paint, const Color& body, const Color& band) {
   }
 }
 
-Color MarkerColor(std::string_view sprite) {
-  if (sprite.find("target") != std::string_view::npos) return {1, 0.15f, 0.15f, 1};
-  if (sprite.find("destination") != std::string_view::npos || sprite.find("finish") != std::string_view::npos)
-    return {0.2f, 1, 0.3f, 1};
-  return {1, 0.95f, 0.3f, 1};
-}
 
 }  // namespace
 
@@ -121,6 +121,18 @@ Camera* WorldView::ViewCamera(const Engine& engine) {
     if (!best || c->depth > best->depth) best = c;
   }
   return best;
+}
+
+bool WorldView::FrameBehindPlayer(const Camera& camera, Vec3& eye, Quat& rotation) const {
+  const FollowCamera* follow = nullptr;
+  for (const GameObject* o = &camera.gameObject(); o && !follow; o = o->Parent()) follow = o->GetComponent<FollowCamera>();
+  const GameObject* target = follow && follow->IsActiveAndEnabled() ? follow->target.Get() : nullptr;
+  if (!target || !target->ActiveInHierarchy()) return false;
+  const Vec3 pivot = target->transform().Position() + Vec3::Up() * follow->height;
+  const float distance = Distance(eye, pivot) + kFramingBack;
+  rotation = (rotation * Quat::Euler(kFramingTilt, 0, 0)).Normalized();  // further down about its own right
+  eye = pivot - rotation * (Vec3::Forward() * distance);
+  return true;
 }
 
 Vec3 WorldView::ToView(const Vec3& world) const { return toView_ * (world - cameraPosition_); }
@@ -135,14 +147,14 @@ bool WorldView::Project(const Vec3& world, float& x, float& y) const {
 
 void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted) {
   // Clip at the near plane (Sutherland-Hodgman, one plane).
-  Vec3 clipped[8];
+  Vec3 clipped[12];
   int n = 0;
-  for (int i = 0; i < count && n < 8; ++i) {
+  for (int i = 0; i < count && n < 12; ++i) {
     const Vec3& a = view[i];
     const Vec3& b = view[(i + 1) % count];
     const bool aIn = a.z >= near_, bIn = b.z >= near_;
     if (aIn) clipped[n++] = a;
-    if (aIn != bIn && n < 8) {
+    if (aIn != bIn && n < 12) {
       const float t = (near_ - a.z) / (b.z - a.z);
       clipped[n++] = a + (b - a) * t;
     }
@@ -150,7 +162,7 @@ void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, floa
   if (n < 3) return;
   const SDL_Color c = ToSdl(color, shade);
   float depth = 0;
-  SDL_FPoint projected[8];
+  SDL_FPoint projected[12];
   for (int i = 0; i < n; ++i) {
     projected[i] = SDL_FPoint{centreX_ + clipped[i].x / clipped[i].z * focal_, centreY_ - clipped[i].y / clipped[i].z * focal_};
     depth += clipped[i].z;
@@ -191,6 +203,90 @@ void WorldView::AddBurst(const Vec3& view, float radius, const Color& color) {
   AddPolygon(hexagon, 6, color, 1, true);
 }
 
+void WorldView::AddPrism(const Vec3& base, const Vec3& axis, float length, float baseRadius, float tipRadius, const Color& color,
+                         bool baseCap) {
+  const Vec3 up = axis.Normalized();
+  // Two directions square to the axis, for the rings of corners.
+  const Vec3 side = (std::fabs(up.y) < 0.9f ? Cross(up, Vec3::Up()) : Cross(up, Vec3::Right())).Normalized();
+  const Vec3 other = Cross(up, side);
+  const Vec3 tip = base + up * length;
+  Vec3 low[kSides], high[kSides], out[kSides];
+  for (int i = 0; i < kSides; ++i) {
+    const float angle = static_cast<float>(i) * 6.2831853f / static_cast<float>(kSides);
+    out[i] = side * std::cos(angle) + other * std::sin(angle);
+    low[i] = ToView(base + out[i] * baseRadius);
+    high[i] = ToView(tip + out[i] * tipRadius);
+  }
+  auto face = [&](const Vec3* quad, int count, const Vec3& normal) {
+    Vec3 centre{};
+    for (int i = 0; i < count; ++i) centre = centre + quad[i];
+    if (Dot(normal, centre) >= 0) return;  // turned away from the camera
+    const float shade = 0.45f + 0.55f * std::max(0.0f, Dot(normal, light_));
+    AddPolygon(quad, count, color, glow_ ? std::max(shade, 0.85f) : shade, true);
+  };
+  // A side's normal leans towards the tip as the radius narrows.
+  const float lean = (baseRadius - tipRadius) / std::max(1e-3f, length);
+  for (int i = 0; i < kSides; ++i) {
+    const int k = (i + 1) % kSides;
+    const Vec3 normal = toView_ * ((out[i] + out[k]) * 0.5f + up * lean).Normalized();
+    if (tipRadius <= 0) {
+      const Vec3 tri[3] = {low[i], low[k], high[i]};
+      face(tri, 3, normal);
+    } else {
+      const Vec3 quad[4] = {low[i], low[k], high[k], high[i]};
+      face(quad, 4, normal);
+    }
+  }
+  if (tipRadius > 0) face(high, kSides, toView_ * up);
+  if (baseRadius > 0 && baseCap) face(low, kSides, toView_ * (up * -1.0f));
+  ++stats_.boxes;
+}
+
+// Route markers as beacons on the road (a ring, a pole and a pin pointing down at the spot),
+// the finish as a flag on its pole, targets as red pins over the head; the minimap's icons
+// are the minimap's.
+void WorldView::AddMarker(const Vec3& at, std::string_view sprite) {
+  if (sprite.starts_with("map_")) return;
+  glow_ = true;  // lit from within, to be seen from afar
+  struct Unlit {
+    bool& glow;
+    ~Unlit() { glow = false; }
+  } unlit{glow_};
+  const Vec3 down{0, -1, 0};
+  if (sprite.find("target") != std::string_view::npos || sprite == "arrow_down") {
+    const Color colour = sprite == "arrow_down" ? Color{1, 0.85f, 0.2f, 1} : Color{1, 0.18f, 0.15f, 1};
+    AddPrism(at + Vec3{0, 0.5f, 0}, down, 0.5f, 0.28f, 0, colour);
+    return;
+  }
+  const Vec3 foot{at.x, 0, at.z};
+  const bool finish = sprite.find("finish") != std::string_view::npos;
+  const Color colour = finish ? Color{0.25f, 0.9f, 0.35f, 1} : Color{1, 0.85f, 0.2f, 1};
+  AddPrism(foot, Vec3::Up(), 0.04f, 1.4f, 1.4f, Color{colour.r, colour.g, colour.b, 0.55f});
+  AddPrism(foot, Vec3::Up(), finish ? 3.2f : 2.4f, 0.07f, 0.07f, Color{0.92f, 0.92f, 0.9f, 1});
+  if (finish) {
+    const Vec3 corners[8] = {foot + Vec3{0.05f, 2.4f, -0.03f}, foot + Vec3{1.35f, 2.4f, -0.03f}, foot + Vec3{0.05f, 3.2f, -0.03f},
+                             foot + Vec3{1.35f, 3.2f, -0.03f}, foot + Vec3{0.05f, 2.4f, 0.03f}, foot + Vec3{1.35f, 2.4f, 0.03f},
+                             foot + Vec3{0.05f, 3.2f, 0.03f}, foot + Vec3{1.35f, 3.2f, 0.03f}};
+    AddBox(corners, colour);
+    stats_.boxes -= 3;
+    return;
+  }
+  AddPrism(foot + Vec3{0, 3.3f, 0}, down, 0.9f, 0.45f, 0, colour);
+  stats_.boxes -= 2;  // one beacon
+}
+
+// A blast as a ball of fire: an orange core with yellow flames licking up and out of it.
+void WorldView::AddBlast(const Vec3& at, float radius) {
+  const Color fire{1, 0.45f, 0.08f, 0.9f}, flame{1, 0.88f, 0.3f, 0.9f};
+  glow_ = true;
+  AddPrism(at, Vec3::Up(), radius, radius, 0, fire, false);  // the ball's two halves
+  AddPrism(at, Vec3{0, -1, 0}, radius, radius, 0, fire, false);
+  for (const Vec3& out : {Vec3{0, 1, 0}, Vec3{0.8f, 0.6f, 0}, Vec3{-0.8f, 0.6f, 0}, Vec3{0, 0.6f, 0.8f}, Vec3{0, 0.6f, -0.8f}})
+    AddPrism(at + out * (radius * 0.5f), out, radius * 1.1f, radius * 0.35f, 0, flame);
+  glow_ = false;
+  stats_.boxes -= 6;  // one blast
+}
+
 void WorldView::AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count,
                           const Color& body, const Color& band) {
   for (int p = 0; p < count; ++p) {
@@ -222,7 +318,7 @@ bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec
     if (player) {
       float x = 0, top = 0, bottom = 0;
       if (Project(t.TransformPoint(origin + Vec3{0, size.y, 0}), x, top) && Project(t.TransformPoint(origin), x, bottom) &&
-          top < centreY_ && bottom > centreY_ * 0.9f && std::fabs(x - centreX_) < centreX_ * 0.4f)
+          top < aimY_ && bottom > aimY_ * 0.9f && std::fabs(x - centreX_) < centreX_ * 0.4f)
         body.a = 0.5f;
     }
     AddFigure(t, origin, scale, kSoldier, static_cast<int>(std::size(kSoldier)), body, band);
@@ -276,17 +372,20 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   const Camera* camera = ViewCamera(engine);
   if (!camera || width < 1 || height < 1) return false;
   const Transform& t = camera->transform();
-  cameraPosition_ = t.Position();
   // A shake adds to the rotation's four numbers: drawn through the unit rotation it means, not
   // stretched by the sum.
-  const Quat rotation = t.Rotation().Normalized();
+  Quat rotation = t.Rotation().Normalized();
+  Vec3 eye = t.Position();
+  const bool framed = FrameBehindPlayer(*camera, eye, rotation);
+  cameraPosition_ = eye;
   toView_ = rotation.Inverse();
   light_ = toView_ * kLight;
   near_ = std::max(0.05f, camera->nearClipPlane);
   centreX_ = static_cast<float>(width) * 0.5f;
-  centreY_ = static_cast<float>(height) * 0.5f;
+  aimY_ = static_cast<float>(height) * 0.5f;
+  centreY_ = aimY_ + (framed ? static_cast<float>(height) * kFramingDrop : 0.0f);
   const float fov = std::clamp(camera->fieldOfView, 5.0f, 170.0f) * 3.14159265f / 180.0f;
-  focal_ = centreY_ / std::tan(fov * 0.5f);
+  focal_ = aimY_ / std::tan(fov * 0.5f);
   sky_ = camera->backgroundColor == Color::Black() ? Color{0.53f, 0.72f, 0.9f, 1} : camera->backgroundColor;
 
   // The horizon: where the ground's far edge lands. The camera keeps level (the follow camera
@@ -353,11 +452,17 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     for (int i = 0; i < 8; ++i) corners[i] = c + Vec3{(i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r};
     AddBox(corners, ColorOf(*sphere));
   }
-  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>()) {
-    const Vec3 v = ToView(sprite->transform().Position());
-    const Vec3 diamond[4] = {v + Vec3{0, kMarkerSize, 0}, v + Vec3{kMarkerSize, 0, 0}, v + Vec3{0, -kMarkerSize, 0},
-                             v + Vec3{-kMarkerSize, 0, 0}};
-    AddPolygon(diamond, 4, MarkerColor(sprite->sprite), 1, true);
+  for (const SpriteRenderer* sprite : engine.FindObjectsOfType<SpriteRenderer>())
+    AddMarker(sprite->transform().Position(), sprite->sprite);
+  // Drums the level stands about (a barrel that blows up) have no body of their own to draw.
+  for (const MeshRenderer* mesh : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!mesh->IsVisible() || mesh->material.find("barrel") == std::string::npos) continue;
+    const Vec3 foot = mesh->transform().Position();
+    const Color red{0.82f, 0.16f, 0.1f, 1}, band{0.3f, 0.3f, 0.32f, 1};
+    AddPrism(foot, Vec3::Up(), 1.2f, 0.42f, 0.42f, red);
+    AddPrism(foot + Vec3{0, 0.38f, 0}, Vec3::Up(), 0.08f, 0.44f, 0.44f, band);
+    AddPrism(foot + Vec3{0, 0.8f, 0}, Vec3::Up(), 0.08f, 0.44f, 0.44f, band);
+    stats_.boxes -= 2;  // one drum
   }
 
   // While they emit: a gun's stream of tracers (a looping emitter) as a streak down its line
@@ -371,11 +476,9 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
       const Vec3 forward = pt.Rotation() * Vec3::Forward();
       AddStreak(at + forward * 14.0f, at + forward * 0.5f, 0.05f, 0.09f, Color{1, 0.92f, 0.45f, 0.9f});
     } else {
-      const Vec3 v = ToView(at);
       // Never more than a fist on screen, however near: the fight stays in view.
-      const float r = std::min(std::clamp(particles->duration * 1.5f, 0.35f, 2.5f), v.z * 0.12f);
-      AddBurst(v, r, Color{1, 0.45f, 0.08f, 0.8f});
-      AddBurst(v + Vec3{0, 0, -0.05f}, r * 0.55f, Color{1, 0.9f, 0.35f, 0.9f});
+      const float r = std::min(std::clamp(particles->duration * 1.5f, 0.35f, 2.5f), ToView(at).z * 0.12f);
+      AddBlast(at, r);
     }
   }
   // Rockets and the like: a tail behind them as long as the trail lives.

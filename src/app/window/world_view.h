@@ -1,12 +1,16 @@
 #pragma once
 // The level as the follow camera sees it, for SDL's geometry rendering: the player, raiders,
-// the car, the lady, doors and rockets as figures of a few shaded boxes, every other live box
-// and sphere collider as a flat-shaded box, markers as small diamonds, a chequered ground, all
-// clipped at the near plane and sorted far to near so the nearest face is painted last.
+// the car, the lady, doors and rockets as figures of a few shaded boxes, markers as beacons and
+// pins, blasts as fireballs and barrels as drums of a few cylinders and cones, every other live
+// box and sphere collider as a flat-shaded box, a chequered ground, all clipped at the near
+// plane and sorted far to near so the nearest face is painted last. Behind a follow camera the
+// picture is taken a little higher and further back, the player low in it, so the road ahead
+// shows over the player's head.
 // No GPU: SDL's software renderer fills the triangles.
 #include <SDL.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/world/math.h"
@@ -62,6 +66,16 @@ class WorldView {
   void AddStreak(const Vec3& head, const Vec3& tail, float headWidth, float tailWidth, const Color& color);
   // A flat hexagon facing the camera about a view-space point.
   void AddBurst(const Vec3& view, float radius, const Color& color);
+  // A cylinder or cone (world) of `kSides` faces round `axis` from `base`, `length` long: the
+  // radius goes from `baseRadius` to `tipRadius` (0: a cone's point). `baseCap` false leaves the
+  // base open, where it meets another part.
+  void AddPrism(const Vec3& base, const Vec3& axis, float length, float baseRadius, float tipRadius, const Color& color,
+                bool baseCap = true);
+  void AddMarker(const Vec3& at, std::string_view sprite);
+  void AddBlast(const Vec3& at, float radius);
+  // The follow camera's picture taken from higher and further back (see above); false for any
+  // other camera, seen as it is.
+  bool FrameBehindPlayer(const Camera& camera, Vec3& eye, Quat& rotation) const;
   [[nodiscard]] Vec3 ToView(const Vec3& world) const;
 
   std::vector<SDL_Vertex> vertices_;
@@ -76,6 +90,8 @@ class WorldView {
   Quat toView_;  // the camera's rotation, inverted
   Vec3 light_;   // in view space
   float focal_ = 1, centreX_ = 0, centreY_ = 0, near_ = 0.3f;
+  bool glow_ = false;  // markers and fire: shaded lightly, lit from within
+  float aimY_ = 0;  // the picture's middle row, where the camera's line of sight lands
 };
 
 }  // namespace zorv
