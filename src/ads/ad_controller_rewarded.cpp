@@ -7,6 +7,7 @@
 // second decision, a late failed-to-show) finds it closed and changes nothing. One request is
 // open at a time, its outcome goes to the screen that asked, and that screen leaving ends it
 // unless its ad is already on screen. Only the object shown for it earns it.
+#include <cstdint>
 #include <string>
 
 #include "ads/ad_controller.h"
@@ -61,12 +62,19 @@ void AdController::OpenRewardRequest() {
   rewardDecidingFor_ = 0;
   // The screen on show asks; its answer goes to it alone, and leaving it ends the request.
   rewardAsker_ = Handle<Component>();
+  const char* screen = "";
   if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
     if (auto* c = dynamic_cast<Component*>(menu)) rewardAsker_ = c->GetHandle();
+    screen = "menu";
   } else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) {
     if (auto* c = dynamic_cast<Component*>(hud)) rewardAsker_ = c->GetHandle();
+    screen = "hud";
   }
   rewardHasAsker_ = static_cast<bool>(rewardAsker_);
+  // The request's own signal: its outcome names the same id, so a judge needs no list of buttons.
+  engine().events().Emit("rewardRequest", {{"id", static_cast<std::int64_t>(rewardRequest_)},
+                                           {"screen", std::string(screen)},
+                                           {"asks", RewardConfirmationText}});
 }
 
 void AdController::OnUpdate() {
