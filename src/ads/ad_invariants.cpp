@@ -60,6 +60,7 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
     const std::string op = event.Text("op");
     // Only a rewarded promotion pays; without the opening's report every close may.
     if (op == "CloseAd" && promoRewarded_.value_or(true)) payers_.push_back({now, false, false, {}});
+    if (op == "CloseAd") promoOnScreen_ = false;
     return;
   }
   if (event.type == "rewardRequest") {
@@ -69,11 +70,15 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
   if (event.type == "analytics") {
     // The promotion dialog's opening is reported as an ad happening: CP_REWARD or CP_INTERSTITIAL.
     const std::string params = event.Text("params");
-    if (params.find("\"CP_REWARD\"") != std::string::npos) promoRewarded_ = true;
-    if (params.find("\"CP_INTERSTITIAL\"") != std::string::npos) promoRewarded_ = false;
+    if (params.find("\"CP_REWARD\"") != std::string::npos) promoRewarded_ = promoOnScreen_ = true;
+    if (params.find("\"CP_INTERSTITIAL\"") != std::string::npos) {
+      promoRewarded_ = false;
+      promoOnScreen_ = true;
+    }
     return;
   }
   if (event.type == "scene") {
+    promoOnScreen_ = false;  // the dialog goes with its scene or is closed on the next
     // Leaving the asking screen ends its request; one asked with no screen is answered by
     // whichever screen is there.
     for (auto& [id, r] : requests_)
@@ -110,8 +115,12 @@ std::string RewardInvariants::Describe(std::int64_t id) const {
   const auto it = requests_.find(id);
   if (it == requests_.end()) return "no request " + std::to_string(id) + " was opened";
   const Request& r = it->second;
-  std::string asks = r.asks;
-  std::replace(asks.begin(), asks.end(), '\n', ' ');
+  // The question on one line: its line break and the spaces around it become one space.
+  std::string asks;
+  for (const char c : r.asks) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!asks.empty() && asks.back() != ' ')) asks += blank ? ' ' : c;
+  }
   const char* state = r.state == Request::State::Open       ? "open since"
                       : r.state == Request::State::Answered ? "answered at"
                                                             : "ended when its scene was left at";
@@ -154,7 +163,8 @@ void RewardInvariants::Advance(double now) {
   }
   // Paid or expired payers say nothing more; keep the list short in a long run.
   std::erase_if(payers_, [&](const Payer& p) { return (p.paid || !p.earned) && now - p.due > kPayerKept; });
-  if (!adOnScreen_.empty()) return;
+  // A promotion dialog stands in for a missing ad: its request waits for its close.
+  if (!adOnScreen_.empty() || promoOnScreen_) return;
   for (auto& [id, r] : requests_) {
     if (r.state != Request::State::Open) continue;
     r.waited += step;

@@ -11,8 +11,8 @@
 //   reward-one-outcome  every reward request the controller opens ("rewardRequest", with its
 //                       id) gets one outcome (a "reward" naming that id): none twice, none with
 //                       an id never opened, none from another screen than the asking one, and
-//                       none missing after kOutcomeWithin of time with no full-screen ad on
-//                       screen. Leaving the asking scene ends its request: no outcome is owed
+//                       none missing after kOutcomeWithin of time with no full-screen ad or
+//                       promotion dialog on screen. Leaving the asking scene ends its request: no outcome is owed
 //                       and none may come;
 //   one-full-screen-ad  no full-screen ad opens over another, and none is refused because
 //                       another is on screen.
@@ -69,6 +69,7 @@ class RewardInvariants final : public InvariantCheck {
   std::int64_t last_ = 0;                     // the latest request's id
   std::string adOnScreen_;
   std::optional<bool> promoRewarded_;  // the kind of the promotion dialog opened last
+  bool promoOnScreen_ = false;         // a promotion dialog opened and not yet closed
   double lastAdvance_ = 0;
 };
 

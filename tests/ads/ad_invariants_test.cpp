@@ -116,6 +116,10 @@ TEST(RewardInvariants, OneOutcomePerRequestId) {
       {"leaving the scene owes no outcome", {{0, Ask(1, "hud")}, {1, Scene()}}, ""},
       {"asked with no screen: answered by whichever is there after a scene change",
        {{0, Ask(1, "")}, {1, Scene()}, {4, Reward("hud", false, 1)}}, ""},
+      {"a promotion dialog standing in for the ad holds the clock until its close",
+       {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {200, Press("CloseAd")}, {200, Reward("hud", true)}}, ""},
+      {"a closed promotion dialog holds it no more", {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {2, Press("CloseAd")}},
+       kRewardOneOutcome},
       {"a full-screen ad on screen holds the clock, its close starts it again",
        {{0, Ask(1, "hud")}, {1, Ad("INTERSTITIAL", "opening")}, {200, Ad("INTERSTITIAL", "closed")}}, kRewardOneOutcome},
   };
