@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,15 @@ struct Case {
   const char* broken;  // "" when every promise holds
 };
 
+// Judges every case, running `after` seconds past its last event.
+template <class Check, std::size_t N>
+void ExpectEach(const Case (&cases)[N], double after) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Judge<Check>(c.run, c.run.back().t + after), c.broken);
+  }
+}
+
 TEST(RewardInvariants, PaidOnceAndNeverUnearned) {
   const char* R = "REWARDED";
   const char* RI = "REWARDED_INTERSTITIAL";
@@ -90,10 +100,7 @@ TEST(RewardInvariants, PaidOnceAndNeverUnearned) {
       {"an ad on screen holds the clock",
        {{0, Ask(1, "hud")}, {1, Ad(RI, "opening")}, {200, Ad(RI, "closed")}, {200.25, Reward("hud", false)}}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Judge<RewardInvariants>(c.run, c.run.back().t + 130), c.broken);
-  }
+  ExpectEach<RewardInvariants>(cases, 130);
 }
 
 // Requests and outcomes are matched by the controller's ids, whatever button asked.
@@ -106,7 +113,8 @@ TEST(RewardInvariants, OneOutcomePerRequestId) {
       {"an outcome naming an id never opened", {{0, Ask(1, "menu")}, {3, Reward("menu", false, 2)}}, kRewardOneOutcome},
       {"an outcome naming no id", {{0, Ask(1, "menu")}, {3, Reward("menu", false, 0)}}, kRewardOneOutcome},
       {"a second outcome of an answered request",
-       {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {10, Ask(2, "menu")}, {11, Reward("menu", false, 1)}},
+       {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {10, Ask(2, "menu")}, {11, Reward("menu", false, 1)},
+        {12, Reward("menu", false, 2)}},
        kRewardOneOutcome},
       {"a later request's outcome leaves an earlier one unanswered",
        {{0, Ask(1, "menu")}, {1, Ask(2, "menu")}, {3, Reward("menu", false, 2)}}, kRewardOneOutcome},
@@ -123,10 +131,7 @@ TEST(RewardInvariants, OneOutcomePerRequestId) {
       {"a full-screen ad on screen holds the clock, its close starts it again",
        {{0, Ask(1, "hud")}, {1, Ad("INTERSTITIAL", "opening")}, {200, Ad("INTERSTITIAL", "closed")}}, kRewardOneOutcome},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Judge<RewardInvariants>(c.run, c.run.back().t + 130), c.broken);
-  }
+  ExpectEach<RewardInvariants>(cases, 130);
 }
 
 TEST(FullScreenInvariant, OneAtATime) {
@@ -140,10 +145,7 @@ TEST(FullScreenInvariant, OneAtATime) {
       {"refused for another reason", {{0, Ad("INTERSTITIAL", "failedToShow", "Ad not ready")}}, ""},
       {"banners do not count", {{0, Ad("REWARDED", "opening")}, {1, Ad("BANNER", "opening")}}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Judge<FullScreenInvariant>(c.run, c.run.back().t), c.broken);
-  }
+  ExpectEach<FullScreenInvariant>(cases, 0);
 }
 
 }  // namespace
