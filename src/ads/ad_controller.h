@@ -397,6 +397,8 @@ class AdController : public GenericSingletonClass<AdController> {
   [[nodiscard]] bool RewardRequestInFlight() const noexcept { return rewardOutcomePending_; }
   // The open request's number; 0 before the first.
   [[nodiscard]] std::uint64_t RewardRequestId() const noexcept { return rewardOutcomePending_ ? rewardRequest_ : 0; }
+  // The latest request's number, also while its outcome is being delivered; 0 before the first.
+  [[nodiscard]] std::uint64_t LatestRewardRequestId() const noexcept { return rewardRequest_; }
   // The asking screen has gone: its request ends now unless its ad is already on screen.
   void EndRewardRequestOfLeftScreen();
   // What the next request pays, given by the screen just before it asks; a request opened

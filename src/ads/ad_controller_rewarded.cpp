@@ -9,6 +9,9 @@
 // unless its ad (or the promotion standing in for it) is already on screen: a shown ad always
 // has its request open, and the request carries what it grants, so it pays with the screen
 // gone. Only the object shown for it earns it.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -68,12 +71,19 @@ void AdController::OpenRewardRequest() {
   rewardGrant_ = std::exchange(stagedGrant_, RewardGrant{});
   // The screen on show asks; its answer goes to it alone, and leaving it ends the request.
   rewardAsker_ = Handle<Component>();
+  const char* screen = "";
   if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) {
     if (auto* c = dynamic_cast<Component*>(menu)) rewardAsker_ = c->GetHandle();
+    screen = "menu";
   } else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) {
     if (auto* c = dynamic_cast<Component*>(hud)) rewardAsker_ = c->GetHandle();
+    screen = "hud";
   }
   rewardHasAsker_ = static_cast<bool>(rewardAsker_);
+  // The request's own signal: its outcome names the same id, so a judge needs no list of buttons.
+  engine().events().Emit("rewardRequest", {{"id", static_cast<std::int64_t>(rewardRequest_)},
+                                           {"screen", std::string(screen)},
+                                           {"asks", RewardConfirmationText}});
 }
 
 void AdController::OnUpdate() {
@@ -389,14 +399,21 @@ void AdController::DeliverWithoutScreen(bool rewarded, const RewardGrant& grant)
   }
   if (rewarded) {
     ProgressStore& store = engine().store();
-    for (const RewardGrant::Write& w : grant.writes)
-      store.SetInt(w.key, w.add ? store.GetInt(w.key) + w.value : w.value);
+    for (const RewardGrant::Write& w : grant.writes) {
+      // Held at the stored integer's limit, as the screens hold their own sums.
+      const std::int64_t sum = std::int64_t{store.GetInt(w.key)} + w.value;
+      store.SetInt(w.key, w.add ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                      sum, std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max()))
+                                : w.value);
+    }
     log().Info("------ REWARD GRANTED FOR A SCREEN THAT IS GONE: " + grant.kind + " -------");
   }
   engine().events().Emit("reward", {{"screen", grant.screen},
                                     {"granted", rewarded},
                                     {"kind", rewarded ? grant.kind : std::string()},
-                                    {"screenGone", true}});
+                                    {"screenGone", true},
+                                    {"request", static_cast<std::int64_t>(rewardRequest_)}});
 }
 
 }  // namespace zorv

@@ -13,11 +13,10 @@ bool IsRewardedFormat(const std::string& format) {
   return format == "REWARDED" || format == "REWARDED_INTERSTITIAL";
 }
 
-// The presses that ask a screen for a reward, and the screen that answers them.
-const char* ScreenAsked(const std::string& op) {
-  if (op == "WatchVideoForCoins" || op == "UnlockLevelAsReward" || op == "WatchVideoAdToUnlockCharacter") return "menu";
-  if (op == "TwoXreward") return "hud";
-  return nullptr;
+// A request's id as the controller numbers them from 1; 0 when the event names none.
+std::int64_t RequestField(const EngineEvent& event, const char* name) {
+  const EventValue* v = event.Field(name);
+  return v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : 0;
 }
 
 bool GrantedField(const EngineEvent& event) {
@@ -61,33 +60,33 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
     const std::string op = event.Text("op");
     // Only a rewarded promotion pays; without the opening's report every close may.
     if (op == "CloseAd" && promoRewarded_.value_or(true)) payers_.push_back({now, false, false, {}});
-    if (const char* screen = ScreenAsked(op)) {
-      Request& r = requests_[screen];
-      if (!r.open) {
-        r = Request{true, 0, op, {}};
-        last_ = op + " of the " + screen + ", open";
-      }
-    }
+    if (op == "CloseAd") promoOnScreen_ = false;
+    return;
+  }
+  if (event.type == "rewardRequest") {
+    Opened(event, now);
     return;
   }
   if (event.type == "analytics") {
     // The promotion dialog's opening is reported as an ad happening: CP_REWARD or CP_INTERSTITIAL.
     const std::string params = event.Text("params");
-    if (params.find("\"CP_REWARD\"") != std::string::npos) promoRewarded_ = true;
-    if (params.find("\"CP_INTERSTITIAL\"") != std::string::npos) promoRewarded_ = false;
+    if (params.find("\"CP_REWARD\"") != std::string::npos) promoRewarded_ = promoOnScreen_ = true;
+    if (params.find("\"CP_INTERSTITIAL\"") != std::string::npos) {
+      promoRewarded_ = false;
+      promoOnScreen_ = true;
+    }
     return;
   }
   if (event.type == "scene") {
-    // Leaving the asking screen ends its request.
-    for (auto& [screen, r] : requests_)
-      if (r.open) {
-        r = Request{false, 0, r.op, "ended when its scene was left"};
-        last_ = r.op + " of the " + screen + ", " + r.ended;
-      }
+    promoOnScreen_ = false;  // the dialog goes with its scene or is closed on the next
+    // Leaving the asking screen ends its request; one asked with no screen is answered by
+    // whichever screen is there.
+    for (auto& [id, r] : requests_)
+      if (r.state == Request::State::Open && !r.screen.empty()) r = Request{Request::State::Left, r.screen, r.asks, now, 0};
     return;
   }
   if (event.type == "reward") {
-    Outcome(event.Text("screen"), now);
+    Outcome(event, now);
     if (GrantedField(event)) Granted(event, now);
   }
 }
@@ -102,17 +101,54 @@ void RewardInvariants::Granted(const EngineEvent& event, double now) {
           "reward granted (" + event.Text("screen") + ", " + event.Text("kind") + ") at " + At(now) + " with nothing earned");
 }
 
-void RewardInvariants::Outcome(const std::string& screen, double now) {
-  Request& r = requests_[screen];
-  if (!r.open) {
-    Violate(kRewardOneOutcome, now,
-            "a " + screen + " reward outcome at " + At(now) + " answered no open request" +
-                (last_.empty() ? std::string() : " (the last request was " + last_ + ")"));
+void RewardInvariants::Opened(const EngineEvent& event, double now) {
+  const std::int64_t id = RequestField(event, "id");
+  if (requests_.contains(id)) {
+    Violate(kRewardOneOutcome, now, "reward request " + std::to_string(id) + " opened again at " + At(now) + "; " + Describe(id));
     return;
   }
-  r.open = false;
-  r.ended = "answered";
-  last_ = r.op + " of the " + screen + ", " + r.ended;
+  requests_[id] = Request{Request::State::Open, event.Text("screen"), event.Text("asks"), now, 0};
+  last_ = id;
+}
+
+std::string RewardInvariants::Describe(std::int64_t id) const {
+  const auto it = requests_.find(id);
+  if (it == requests_.end()) return "no request " + std::to_string(id) + " was opened";
+  const Request& r = it->second;
+  // The question on one line: its line break and the spaces around it become one space.
+  std::string asks;
+  for (const char c : r.asks) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!asks.empty() && asks.back() != ' ')) asks += blank ? ' ' : c;
+  }
+  const char* state = r.state == Request::State::Open       ? "open since"
+                      : r.state == Request::State::Answered ? "answered at"
+                                                            : "ended when its scene was left at";
+  return "request " + std::to_string(id) + " of the " + (r.screen.empty() ? std::string("no screen") : r.screen) +
+         (asks.empty() ? std::string() : " (\"" + asks + "\")") + " " + state + " " + At(r.at);
+}
+
+void RewardInvariants::Outcome(const EngineEvent& event, double now) {
+  const std::string screen = event.Text("screen");
+  const std::int64_t id = RequestField(event, "request");
+  const auto it = requests_.find(id);
+  const std::string what = "a " + screen + " reward outcome at " + At(now) + " for request " + std::to_string(id);
+  if (it == requests_.end()) {
+    Violate(kRewardOneOutcome, now,
+            what + " answered no request opened" + (last_ == 0 ? std::string() : " (the last was " + Describe(last_) + ")"));
+    return;
+  }
+  Request& r = it->second;
+  if (r.state != Request::State::Open) {
+    Violate(kRewardOneOutcome, now, what + " came after its end: " + Describe(id));
+    return;
+  }
+  if (!r.screen.empty() && r.screen != screen) {
+    Violate(kRewardOneOutcome, now, what + " reached another screen than the asking one: " + Describe(id));
+    return;
+  }
+  r.state = Request::State::Answered;
+  r.at = now;
 }
 
 void RewardInvariants::Advance(double now) {
@@ -127,12 +163,15 @@ void RewardInvariants::Advance(double now) {
   }
   // Paid or expired payers say nothing more; keep the list short in a long run.
   std::erase_if(payers_, [&](const Payer& p) { return (p.paid || !p.earned) && now - p.due > kPayerKept; });
-  if (!adOnScreen_.empty()) return;
-  for (auto& [screen, r] : requests_) {
-    if (!r.open) continue;
+  // A promotion dialog stands in for a missing ad: its request waits for its close.
+  if (!adOnScreen_.empty() || promoOnScreen_) return;
+  for (auto& [id, r] : requests_) {
+    if (r.state != Request::State::Open) continue;
     r.waited += step;
-    if (r.waited > kOutcomeWithin)
-      Violate(kRewardOneOutcome, now, "the " + screen + " reward request " + r.op + " got no outcome in 120 s");
+    if (r.waited > kOutcomeWithin) {
+      Violate(kRewardOneOutcome, now, "no outcome in 120 s for " + Describe(id));
+      break;
+    }
   }
 }
 

@@ -1,20 +1,23 @@
 #pragma once
 // The ad layer's promises as live checks over the session's events ("ad" from the ad network,
-// "reward" from the asking screens, "press" and "scene"), never over the controller's state, so
-// they hold whatever shape the rewarded flow takes inside:
+// "rewardRequest" from the controller, "reward" from the asking screens, "press" and "scene"),
+// never over the controller's state, so they hold whatever shape the rewarded flow takes inside:
 //   reward-paid-once    every rewarded ad watched to its end ("earned") is paid by one granted
 //                       reward within kPayWithin of its close (or of the earned callback, when
 //                       that comes later);
 //   reward-unearned     every granted reward has a payer: an earned callback or a closed
 //                       rewarded promotion dialog (its close button, "CloseAd", after the
 //                       opening was reported as "CP_REWARD"), one each, at most kPayerKept old;
-//   reward-one-outcome  every reward request (a press asking a screen's reward) gets one
-//                       outcome: no outcome comes without a request, and none is missing after
-//                       kOutcomeWithin of time with no full-screen ad on screen. Pressing again
-//                       while waiting is the same request; leaving the scene ends it;
+//   reward-one-outcome  every reward request the controller opens ("rewardRequest", with its
+//                       id) gets one outcome (a "reward" naming that id): none twice, none with
+//                       an id never opened, none from another screen than the asking one, and
+//                       none missing after kOutcomeWithin of time with no full-screen ad or
+//                       promotion dialog on screen. Leaving the asking scene ends its request: no outcome is owed
+//                       and none may come;
 //   one-full-screen-ad  no full-screen ad opens over another, and none is refused because
 //                       another is on screen.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,20 +52,24 @@ class RewardInvariants final : public InvariantCheck {
     std::string format;
   };
   struct Request {
-    bool open = false;
-    double waited = 0;  // without a full-screen ad on screen
-    std::string op;
-    std::string ended;  // why it is no longer open
+    enum class State { Open, Answered, Left } state = State::Open;
+    std::string screen;  // "menu", "hud"; empty: asked with no screen on show
+    std::string asks;
+    double at = 0;       // opened, then answered or left
+    double waited = 0;   // open, without a full-screen ad on screen
   };
   void Granted(const EngineEvent& event, double now);
-  void Outcome(const std::string& screen, double now);
+  void Opened(const EngineEvent& event, double now);
+  void Outcome(const EngineEvent& event, double now);
+  [[nodiscard]] std::string Describe(std::int64_t id) const;
 
   std::vector<Payer> payers_;
   std::map<std::string, double> lastClose_;   // by format
-  std::map<std::string, Request> requests_;   // by screen: "menu", "hud"
-  std::string last_;                          // the latest request and what became of it
+  std::map<std::int64_t, Request> requests_;  // by id; a few a minute at most
+  std::int64_t last_ = 0;                     // the latest request's id
   std::string adOnScreen_;
   std::optional<bool> promoRewarded_;  // the kind of the promotion dialog opened last
+  bool promoOnScreen_ = false;         // a promotion dialog opened and not yet closed
   double lastAdvance_ = 0;
 };
 

@@ -38,6 +38,9 @@ std::vector<UnitMember> UnitMembers() {
       {"paid", {Paid(9000, "USD", "Precise"), Paid(0, "USD", "Estimated"), Paid(125000, "EUR", "PublisherProvided")}},
       {"showError", {nullptr, nullptr, Error(4, "Ad not ready", 0.3), Error(0, "Internal error", 1.0)}, U::FullScreen},
       {"rewardAfterClosed", {false, true}, U::Rewarded},
+      {"duplicateCallbacks", {false, true}, U::FullScreen},
+      {"rewardBeforeOpening", {false, true}, U::Rewarded},
+      {"closedWithoutOpening", {false, false, false, true}, U::FullScreen},
       {"bannerOpenAfter", {nullptr, 5.0, 40.0}, U::Banners},
   };
 }

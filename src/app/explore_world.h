@@ -3,8 +3,7 @@
 // a short list of values (the first list of a member is often the built-in value, so calm
 // worlds come up too) over a base world document. The members are one table
 // (WorldMembers()); a new world member is one line there, and a new member of every ad unit
-// one line of the unit table, e.g. {"duplicateCallbacks", {false, true}} once the ads reader
-// knows it.
+// one line of the unit table, e.g. {"duplicateCallbacks", {false, true}, U::FullScreen}.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
@@ -128,8 +129,11 @@ void GamePlayHud::TwoXreward() {
 
 void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
   const bool granted = value && Reward2x;
+  // The request this outcome answers, as the controller numbered it when it opened.
+  const auto ad = AdController::instance;
+  const auto request = static_cast<std::int64_t>(ad ? ad->LatestRewardRequestId() : 0);
   engine().events().Emit("reward", {{"screen", std::string("hud")}, {"granted", granted},
-                                    {"kind", std::string(granted ? "doubled" : "")}});
+                                    {"kind", std::string(granted ? "doubled" : "")}, {"request", request}});
   if (!value) {
     Reward2x = false;
     return;

@@ -1,5 +1,6 @@
 #include "flow/menu_controller.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -489,7 +490,11 @@ void MenuController::GiveRewardAfterAd(bool value) {
                      : RewardUnlockLevel     ? "level"
                      : RewardUnlockCharacter ? "character"
                                              : "";
-  engine().events().Emit("reward", {{"screen", std::string("menu")}, {"granted", *kind != '\0'}, {"kind", std::string(kind)}});
+  // The request this outcome answers, as the controller numbered it when it opened.
+  const auto ad = AdController::instance;
+  const auto request = static_cast<std::int64_t>(ad ? ad->LatestRewardRequestId() : 0);
+  engine().events().Emit("reward", {{"screen", std::string("menu")}, {"granted", *kind != '\0'}, {"kind", std::string(kind)},
+                                    {"request", request}});
   if (!value) {
     RewardVideoCoins = RewardUnlockLevel = RewardUnlockCharacter = false;
     return;

@@ -2,7 +2,9 @@
 // and that every request gets exactly one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ads/cross_promo_hook.h"
@@ -166,6 +168,32 @@ TEST_F(RewardedFlowTest, TheDecisionArrivesWhenNoDispatcherWasMadeBefore) {
 }
 
 // Each case is its own process: a fresh engine, made after the last one has ended.
+TEST_F(RewardedFlowTest, EachRequestOpensWithItsOwnIdAndItsOutcomeIsDeliveredUnderIt) {
+  std::vector<std::string> opened;  // "id screen"
+  engine.events().AddListener([&](const EngineEvent& e) {
+    if (e.type == "rewardRequest") opened.push_back(std::to_string(std::get<std::int64_t>(*e.Field("id"))) + " " + e.Text("screen"));
+  });
+  flow.AskAndAccept();
+  flow.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);  // a second tap while it is open opens nothing
+  ASSERT_TRUE(flow.sdk->CompleteRewardedInterstitialLoad(true));
+  flow.RunCounterOut();
+  auto shown = flow.TakeShown();
+  ASSERT_NE(shown, nullptr);
+  flow.Watch(*shown);
+  flow.RunDecision();
+  EXPECT_EQ(flow.menu->requests, std::vector<std::uint64_t>{1});
+
+  flow.InGameplay();
+  flow.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);
+  flow.panel->Decline();
+  engine.RunFrame();
+  EXPECT_EQ(flow.hud->outcomes, std::vector<bool>{false});
+  EXPECT_EQ(flow.hud->requests, std::vector<std::uint64_t>{2});
+  EXPECT_EQ(opened, (std::vector<std::string>{"1 menu", "2 hud"}));
+  EXPECT_EQ(flow.ad->LatestRewardRequestId(), 2u);
+  EXPECT_EQ(flow.ad->RewardRequestId(), 0u) << "no request is open";
+}
+
 TEST(RewardedNoAdTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
   struct Case {
     const char* name;

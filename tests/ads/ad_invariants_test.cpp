@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,14 @@ EngineEvent Ad(const char* format, const char* what, const char* detail = "") {
   if (*detail) e.fields.emplace_back("detail", std::string(detail));
   return e;
 }
-EngineEvent Reward(const char* screen, bool granted) {
-  return EngineEvent{"reward", {{"screen", std::string(screen)}, {"granted", granted}, {"kind", std::string(granted ? "coins" : "")}}};
+// A request the controller opens, and a screen's outcome naming it (id 0: an outcome naming none).
+EngineEvent Ask(std::int64_t id, const char* screen) {
+  return EngineEvent{"rewardRequest", {{"id", id}, {"screen", std::string(screen)}, {"asks", std::string("Watch?")}}};
+}
+EngineEvent Reward(const char* screen, bool granted, std::int64_t request = 1) {
+  EngineEvent e{"reward", {{"screen", std::string(screen)}, {"granted", granted}, {"kind", std::string(granted ? "coins" : "")}}};
+  if (request != 0) e.fields.emplace_back("request", request);
+  return e;
 }
 EngineEvent Press(const char* op) { return EngineEvent{"press", {{"op", std::string(op)}, {"arg", std::string()}}}; }
 EngineEvent Promo(const char* kind) {
@@ -50,42 +58,80 @@ struct Case {
   const char* broken;  // "" when every promise holds
 };
 
+// Judges every case, running `after` seconds past its last event.
+template <class Check, std::size_t N>
+void ExpectEach(const Case (&cases)[N], double after) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Judge<Check>(c.run, c.run.back().t + after), c.broken);
+  }
+}
+
 TEST(RewardInvariants, PaidOnceAndNeverUnearned) {
   const char* R = "REWARDED";
   const char* RI = "REWARDED_INTERSTITIAL";
   const Case cases[] = {
-      {"earned, closed, paid", {{0, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, ""},
+      {"earned, closed, paid", {{0, Ask(1, "hud")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, ""},
       {"earned after closed, never paid",
-       {{0, Press("TwoXreward")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", false)}, {5.3, Ad(RI, "earned")}},
+       {{0, Ask(1, "hud")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", false)}, {5.3, Ad(RI, "earned")}},
        kRewardPaidOnce},
-      {"earned, closed, paid late", {{0, Press("WatchVideoForCoins")}, {5, Ad(R, "earned")}, {5, Ad(R, "closed")}, {9, Reward("menu", true)}},
+      {"earned, closed, paid late", {{0, Ask(1, "menu")}, {5, Ad(R, "earned")}, {5, Ad(R, "closed")}, {9, Reward("menu", true)}},
        kRewardPaidOnce},
       {"earned long before the close waits for it",
-       {{0, Press("WatchVideoForCoins")}, {0.5, Ad(R, "opening")}, {1, Ad(R, "earned")}, {20, Ad(R, "closed")}, {20.25, Reward("menu", true)}}, ""},
-      {"paid twice", {{0, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)},
-                      {6, Press("TwoXreward")}, {6.5, Reward("hud", true)}},
+       {{0, Ask(1, "menu")}, {0.5, Ad(R, "opening")}, {1, Ad(R, "earned")}, {20, Ad(R, "closed")}, {20.25, Reward("menu", true)}}, ""},
+      {"paid twice", {{0, Ask(1, "hud")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)},
+                      {6, Ask(2, "hud")}, {6.5, Reward("hud", true, 2)}},
        kRewardUnearned},
-      {"granted with nothing earned", {{0, Press("TwoXreward")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, kRewardUnearned},
-      {"a closed rewarded promotion pays", {{0, Press("TwoXreward")}, {1, Promo("CP_REWARD")}, {8, Press("CloseAd")}, {8, Reward("hud", true)}}, ""},
+      {"granted with nothing earned", {{0, Ask(1, "hud")}, {5, Ad(RI, "closed")}, {5.25, Reward("hud", true)}}, kRewardUnearned},
+      {"a closed rewarded promotion pays", {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {8, Press("CloseAd")}, {8, Reward("hud", true)}}, ""},
       {"a closed interstitial promotion does not",
-       {{0, Promo("CP_INTERSTITIAL")}, {2, Press("CloseAd")}, {3, Press("TwoXreward")}, {5, Reward("hud", true)}},
+       {{0, Promo("CP_INTERSTITIAL")}, {2, Press("CloseAd")}, {3, Ask(1, "hud")}, {5, Reward("hud", true)}},
        kRewardUnearned},
       {"an interstitial promotion's close leaves the earned ad unpaid for no one",
-       {{0, Promo("CP_INTERSTITIAL")}, {1, Press("CloseAd")}, {2, Press("TwoXreward")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")},
+       {{0, Promo("CP_INTERSTITIAL")}, {1, Press("CloseAd")}, {2, Ask(1, "hud")}, {5, Ad(RI, "earned")}, {5, Ad(RI, "closed")},
         {5.25, Reward("hud", true)}},
        ""},
       {"outcome without a request", {{0, Reward("menu", false)}}, kRewardOneOutcome},
-      {"asking twice is one request", {{0, Press("WatchVideoForCoins")}, {0.5, Press("WatchVideoForCoins")}, {3, Reward("menu", false)}}, ""},
-      {"two outcomes for one request", {{0, Press("TwoXreward")}, {3, Reward("hud", false)}, {4, Reward("hud", false)}}, kRewardOneOutcome},
-      {"leaving the scene ends the request", {{0, Press("TwoXreward")}, {1, Scene()}, {30, Reward("hud", false)}}, kRewardOneOutcome},
-      {"a request never answered", {{0, Press("TwoXreward")}}, kRewardOneOutcome},
+      {"a second tap while waiting opens nothing",
+       {{0, Ask(1, "menu")}, {0.5, Press("WatchVideoForCoins")}, {3, Reward("menu", false)}}, ""},
+      {"two outcomes for one request", {{0, Ask(1, "hud")}, {3, Reward("hud", false)}, {4, Reward("hud", false)}}, kRewardOneOutcome},
+      {"leaving the scene ends the request", {{0, Ask(1, "hud")}, {1, Scene()}, {30, Reward("hud", false)}}, kRewardOneOutcome},
+      {"a request never answered", {{0, Ask(1, "hud")}}, kRewardOneOutcome},
       {"an ad on screen holds the clock",
-       {{0, Press("TwoXreward")}, {1, Ad(RI, "opening")}, {200, Ad(RI, "closed")}, {200.25, Reward("hud", false)}}, ""},
+       {{0, Ask(1, "hud")}, {1, Ad(RI, "opening")}, {200, Ad(RI, "closed")}, {200.25, Reward("hud", false)}}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Judge<RewardInvariants>(c.run, c.run.back().t + 130), c.broken);
-  }
+  ExpectEach<RewardInvariants>(cases, 130);
+}
+
+// Requests and outcomes are matched by the controller's ids, whatever button asked.
+TEST(RewardInvariants, OneOutcomePerRequestId) {
+  const Case cases[] = {
+      {"each request answered by its id",
+       {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {10, Ask(2, "hud")}, {12, Reward("hud", false, 2)}}, ""},
+      {"a refused request answered at once, asked by a button no list names",
+       {{0, Press("selectLevelBtn")}, {0, Ask(2, "menu")}, {0, Reward("menu", false, 2)}}, ""},
+      {"an outcome naming an id never opened", {{0, Ask(1, "menu")}, {3, Reward("menu", false, 2)}}, kRewardOneOutcome},
+      {"an outcome naming no id", {{0, Ask(1, "menu")}, {3, Reward("menu", false, 0)}}, kRewardOneOutcome},
+      {"a second outcome of an answered request",
+       {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {10, Ask(2, "menu")}, {11, Reward("menu", false, 1)},
+        {12, Reward("menu", false, 2)}},
+       kRewardOneOutcome},
+      {"a later request's outcome leaves an earlier one unanswered",
+       {{0, Ask(1, "menu")}, {1, Ask(2, "menu")}, {3, Reward("menu", false, 2)}}, kRewardOneOutcome},
+      {"an id opened twice", {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {5, Ask(1, "menu")}}, kRewardOneOutcome},
+      {"an outcome reaching another screen than the asking one", {{0, Ask(1, "menu")}, {3, Reward("hud", false, 1)}},
+       kRewardOneOutcome},
+      {"leaving the scene owes no outcome", {{0, Ask(1, "hud")}, {1, Scene()}}, ""},
+      {"asked with no screen: answered by whichever is there after a scene change",
+       {{0, Ask(1, "")}, {1, Scene()}, {4, Reward("hud", false, 1)}}, ""},
+      {"a promotion dialog standing in for the ad holds the clock until its close",
+       {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {200, Press("CloseAd")}, {200, Reward("hud", true)}}, ""},
+      {"a closed promotion dialog holds it no more", {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {2, Press("CloseAd")}},
+       kRewardOneOutcome},
+      {"a full-screen ad on screen holds the clock, its close starts it again",
+       {{0, Ask(1, "hud")}, {1, Ad("INTERSTITIAL", "opening")}, {200, Ad("INTERSTITIAL", "closed")}}, kRewardOneOutcome},
+  };
+  ExpectEach<RewardInvariants>(cases, 130);
 }
 
 TEST(FullScreenInvariant, OneAtATime) {
@@ -99,10 +145,7 @@ TEST(FullScreenInvariant, OneAtATime) {
       {"refused for another reason", {{0, Ad("INTERSTITIAL", "failedToShow", "Ad not ready")}}, ""},
       {"banners do not count", {{0, Ad("REWARDED", "opening")}, {1, Ad("BANNER", "opening")}}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Judge<FullScreenInvariant>(c.run, c.run.back().t), c.broken);
-  }
+  ExpectEach<FullScreenInvariant>(cases, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/game_session.h"
 #include "app/scenario_runner.h"
 #include "app/session_invariants.h"
+#include "platform/services/ads_sdk_config.h"
 #include "platform/services/world.h"
 
 namespace zorv {
@@ -39,6 +40,23 @@ TEST(ExploreWorld, EveryDrawnWorldReadsAndASeedDrawsTheSameOne) {
     EXPECT_EQ(bare, base);
   }
   EXPECT_NE(DrawWorld(BuiltInWorld(), 1).choices, DrawWorld(BuiltInWorld(), 2).choices);
+}
+
+// The duplicated callbacks are drawn per full-screen unit, both ways, and reach the ads reader.
+TEST(ExploreWorld, DuplicatedCallbacksAreDrawnForEveryFullScreenUnit) {
+  const char* units[] = {"zorv-static", "zorv-interstitial", "zorv-rewarded", "zorv-rewarded-interstitial", "zorv-app-open"};
+  for (const char* unit : units) {
+    SCOPED_TRACE(unit);
+    bool seen[2] = {false, false};
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      const nlohmann::json doc = DrawWorld(BuiltInWorld(), seed).Document();
+      AdsNetworkConfig network;
+      std::string error;
+      ASSERT_TRUE(ReadAdsNetwork(doc["ads"], network, error)) << error;
+      seen[network.Unit(unit).duplicateCallbacks] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+  }
 }
 
 TEST(ExploreSession, TheWrittenLinesReplayTheSessionExactly) {

@@ -2,6 +2,7 @@
 // A controller set up for the rewarded flow on the scripted SDK: both rewarded units, the
 // confirmation panel, the countdown, the two notice templates, a network, and a main menu
 // and a HUD that record the outcomes they are given.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,27 @@
 
 namespace zorv::testing_support {
 
+// The request an outcome answers, as a screen reads it while the outcome is delivered.
+inline std::uint64_t AnsweredRequest() { return AdController::instance ? AdController::instance->LatestRewardRequestId() : 0; }
+
 class MenuRecorder : public Component, public MenuRewardReceiver {
  public:
-  void GiveRewardAfterAd(bool value) override { outcomes.push_back(value); }
+  void GiveRewardAfterAd(bool value) override {
+    outcomes.push_back(value);
+    requests.push_back(AnsweredRequest());
+  }
   std::vector<bool> outcomes;
+  std::vector<std::uint64_t> requests;
 };
 
 class HudRecorder : public Component, public GameplayRewardReceiver {
  public:
-  void GiveRewardInGamePlayAfterAd(bool value) override { outcomes.push_back(value); }
+  void GiveRewardInGamePlayAfterAd(bool value) override {
+    outcomes.push_back(value);
+    requests.push_back(AnsweredRequest());
+  }
   std::vector<bool> outcomes;
+  std::vector<std::uint64_t> requests;
 };
 
 struct RewardedFlow {
