@@ -45,6 +45,7 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
       if (what == "closed") adOnScreen_.clear();
     }
     if (!IsRewardedFormat(format)) return;
+    if (what == "opening" || what == "closed") MarkShown();
     if (what == "closed") {
       lastClose_[format] = now;
       // An earned callback waits for its ad to close before its reward is due.
@@ -70,7 +71,10 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
   if (event.type == "analytics") {
     // The promotion dialog's opening is reported as an ad happening: CP_REWARD or CP_INTERSTITIAL.
     const std::string params = event.Text("params");
-    if (params.find("\"CP_REWARD\"") != std::string::npos) promoRewarded_ = promoOnScreen_ = true;
+    if (params.find("\"CP_REWARD\"") != std::string::npos) {
+      promoRewarded_ = promoOnScreen_ = true;
+      MarkShown();
+    }
     if (params.find("\"CP_INTERSTITIAL\"") != std::string::npos) {
       promoRewarded_ = false;
       promoOnScreen_ = true;
@@ -78,17 +82,25 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
     return;
   }
   if (event.type == "scene") {
-    promoOnScreen_ = false;  // the dialog goes with its scene or is closed on the next
-    // Leaving the asking screen ends its request; one asked with no screen is answered by
-    // whichever screen is there.
+    // A rewarded promotion is kept across the load until it is closed; any other goes with its scene.
+    promoOnScreen_ = promoOnScreen_ && promoRewarded_.value_or(false);
+    // Leaving the asking screen ends its request unless its ad or rewarded promotion has reached
+    // the screen: a shown ad keeps its request open and pays it with the screen gone. One asked
+    // with no screen is answered by whichever screen is there.
     for (auto& [id, r] : requests_)
-      if (r.state == Request::State::Open && !r.screen.empty()) r = Request{Request::State::Left, r.screen, r.asks, now, 0};
+      if (r.state == Request::State::Open && !r.screen.empty() && !r.shown)
+        r = Request{Request::State::Left, r.screen, r.asks, now, 0};
     return;
   }
   if (event.type == "reward") {
     Outcome(event, now);
     if (GrantedField(event)) Granted(event, now);
   }
+}
+
+void RewardInvariants::MarkShown() {
+  for (auto& [id, r] : requests_)
+    if (r.state == Request::State::Open) r.shown = true;
 }
 
 void RewardInvariants::Granted(const EngineEvent& event, double now) {

@@ -57,8 +57,10 @@ class RewardInvariants final : public InvariantCheck {
     std::string asks;
     double at = 0;       // opened, then answered or left
     double waited = 0;   // open, without a full-screen ad on screen
+    bool shown = false;  // its ad or rewarded promotion reached the screen: leaving no longer ends it
   };
   void Granted(const EngineEvent& event, double now);
+  void MarkShown();
   void Opened(const EngineEvent& event, double now);
   void Outcome(const EngineEvent& event, double now);
   [[nodiscard]] std::string Describe(std::int64_t id) const;

@@ -105,6 +105,7 @@ TEST(RewardInvariants, PaidOnceAndNeverUnearned) {
 
 // Requests and outcomes are matched by the controller's ids, whatever button asked.
 TEST(RewardInvariants, OneOutcomePerRequestId) {
+  const char* RI = "REWARDED_INTERSTITIAL";
   const Case cases[] = {
       {"each request answered by its id",
        {{0, Ask(1, "menu")}, {3, Reward("menu", false, 1)}, {10, Ask(2, "hud")}, {12, Reward("hud", false, 2)}}, ""},
@@ -122,6 +123,16 @@ TEST(RewardInvariants, OneOutcomePerRequestId) {
       {"an outcome reaching another screen than the asking one", {{0, Ask(1, "menu")}, {3, Reward("hud", false, 1)}},
        kRewardOneOutcome},
       {"leaving the scene owes no outcome", {{0, Ask(1, "hud")}, {1, Scene()}}, ""},
+      {"left once its ad reached the screen, it is still paid, once",
+       {{0, Ask(1, "hud")}, {1, Ad(RI, "opening")}, {6, Ad(RI, "earned")}, {6, Ad(RI, "closed")}, {6.1, Scene()},
+        {6.25, Reward("hud", true, 1)}},
+       ""},
+      {"left with its rewarded promotion open, its close pays it",
+       {{0, Ask(1, "hud")}, {1, Promo("CP_REWARD")}, {2, Scene()}, {6, Press("CloseAd")}, {6, Reward("hud", true, 1)}}, ""},
+      {"left once shown, a second outcome still breaks it",
+       {{0, Ask(1, "hud")}, {1, Ad(RI, "opening")}, {5, Ad(RI, "closed")}, {5.1, Scene()}, {5.25, Reward("hud", false, 1)},
+        {6, Reward("hud", false, 1)}},
+       kRewardOneOutcome},
       {"asked with no screen: answered by whichever is there after a scene change",
        {{0, Ask(1, "")}, {1, Scene()}, {4, Reward("hud", false, 1)}}, ""},
       {"a promotion dialog standing in for the ad holds the clock until its close",
