@@ -45,7 +45,7 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
       if (what == "closed") adOnScreen_.clear();
     }
     if (!IsRewardedFormat(format)) return;
-    if (what == "opening" || what == "closed") MarkShown();
+    if (what == "show" || what == "opening" || what == "closed") MarkShown();
     if (what == "closed") {
       lastClose_[format] = now;
       // An earned callback waits for its ad to close before its reward is due.
