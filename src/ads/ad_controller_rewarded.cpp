@@ -110,6 +110,13 @@ void AdController::EndRewardRequestOfLeftScreen() {
   rewardOutcomePending_ = false;
   rewardAsker_ = Handle<Component>();
   rewardHasAsker_ = false;
+  // Its one outcome: no ad was shown for it, so nothing is owed; there is no screen to tell.
+  const RewardGrant grant = std::exchange(rewardGrant_, RewardGrant{});
+  engine().events().Emit("reward", {{"screen", grant.screen},
+                                    {"granted", false},
+                                    {"kind", std::string()},
+                                    {"screenGone", true},
+                                    {"request", static_cast<std::int64_t>(rewardRequest_)}});
 }
 
 void AdController::ShowRewardedAdRequest() {

@@ -19,8 +19,8 @@ std::int64_t RequestField(const EngineEvent& event, const char* name) {
   return v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : 0;
 }
 
-bool GrantedField(const EngineEvent& event) {
-  const EventValue* v = event.Field("granted");
+bool FlagField(const EngineEvent& event, const char* name) {
+  const EventValue* v = event.Field(name);
   return v && std::holds_alternative<bool>(*v) && std::get<bool>(*v);
 }
 
@@ -94,7 +94,7 @@ void RewardInvariants::Observe(const EngineEvent& event, double now) {
   }
   if (event.type == "reward") {
     Outcome(event, now);
-    if (GrantedField(event)) Granted(event, now);
+    if (FlagField(event, "granted")) Granted(event, now);
   }
 }
 
@@ -151,7 +151,9 @@ void RewardInvariants::Outcome(const EngineEvent& event, double now) {
     return;
   }
   Request& r = it->second;
-  if (r.state != Request::State::Open) {
+  // A request ended by leaving its screen gets its one outcome from the controller, not the screen.
+  const bool ended = r.state == Request::State::Left && FlagField(event, "screenGone") && !FlagField(event, "granted");
+  if (r.state != Request::State::Open && !ended) {
     Violate(kRewardOneOutcome, now, what + " came after its end: " + Describe(id));
     return;
   }

@@ -31,6 +31,12 @@ EngineEvent Reward(const char* screen, bool granted, std::int64_t request = 1) {
   if (request != 0) e.fields.emplace_back("request", request);
   return e;
 }
+// The outcome the controller gives a request whose screen was left before its ad was shown.
+EngineEvent Ended(const char* screen, std::int64_t request) {
+  EngineEvent e = Reward(screen, false, request);
+  e.fields.emplace_back("screenGone", true);
+  return e;
+}
 EngineEvent Press(const char* op) { return EngineEvent{"press", {{"op", std::string(op)}, {"arg", std::string()}}}; }
 EngineEvent Promo(const char* kind) {
   return EngineEvent{"analytics", {{"backend", std::string("app")}, {"name", std::string("Ads_Analysis")},
@@ -123,6 +129,11 @@ TEST(RewardInvariants, OneOutcomePerRequestId) {
       {"an outcome reaching another screen than the asking one", {{0, Ask(1, "menu")}, {3, Reward("hud", false, 1)}},
        kRewardOneOutcome},
       {"leaving the scene owes no outcome", {{0, Ask(1, "hud")}, {1, Scene()}}, ""},
+      {"leaving the scene ends it with the controller's one outcome",
+       {{0, Ask(1, "hud")}, {1, Scene()}, {1, Ended("hud", 1)}}, ""},
+      {"a second outcome after the controller ended it", {{0, Ask(1, "hud")}, {1, Scene()}, {1, Ended("hud", 1)},
+                                                          {2, Ended("hud", 1)}},
+       kRewardOneOutcome},
       {"left once its ad reached the screen, it is still paid, once",
        {{0, Ask(1, "hud")}, {1, Ad(RI, "opening")}, {6, Ad(RI, "earned")}, {6, Ad(RI, "closed")}, {6.1, Scene()},
         {6.25, Reward("hud", true, 1)}},

@@ -99,10 +99,18 @@ TEST(RewardFaultsLeavingTest, LeavingTheAskingScreenEndsItsRequestAndNoAdIsShown
     SCOPED_TRACE(c.name);
     Engine fresh;
     RewardedFlow f(fresh);
+    std::vector<EngineEvent> ended;
+    fresh.events().AddListener([&](const EngineEvent& e) {
+      if (e.type == "reward") ended.push_back(e);
+    });
     f.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);
     if (c.accepted) f.panel->Accept();
     f.menuObject->SetActive(false);  // the menu's scene goes
     fresh.RunFrame();
+    // Its one outcome comes from the controller: nothing granted, the screen gone.
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].Text("granted"), "false");
+    EXPECT_EQ(ended[0].Text("screenGone"), "true");
     EXPECT_FALSE(f.ad->RewardConfirmationPanel->ActiveSelf());
     EXPECT_FALSE(f.ad->RewardAdsCounter->ActiveSelf());
     EXPECT_FALSE(f.ad->RewardOutcomePending());
