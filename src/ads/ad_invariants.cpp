@@ -115,12 +115,13 @@ void RewardInvariants::Granted(const EngineEvent& event, double now) {
 
 void RewardInvariants::Opened(const EngineEvent& event, double now) {
   const std::int64_t id = RequestField(event, "id");
-  if (requests_.contains(id)) {
+  if (id <= highest_ || requests_.contains(id)) {
     Violate(kRewardOneOutcome, now, "reward request " + std::to_string(id) + " opened again at " + At(now) + "; " + Describe(id));
     return;
   }
   requests_[id] = Request{Request::State::Open, event.Text("screen"), event.Text("asks"), now, 0};
   last_ = id;
+  highest_ = id;
 }
 
 std::string RewardInvariants::Describe(std::int64_t id) const {
@@ -175,8 +176,12 @@ void RewardInvariants::Advance(double now) {
       break;
     }
   }
-  // Paid or expired payers say nothing more; keep the list short in a long run.
+  // Paid or expired payers say nothing more, nor do requests long ended (a late outcome of one
+  // still breaks the promise, as an outcome of no request): keep both lists short in a long run.
   std::erase_if(payers_, [&](const Payer& p) { return (p.paid || !p.earned) && now - p.due > kPayerKept; });
+  std::erase_if(requests_, [&](const auto& entry) {
+    return entry.second.state != Request::State::Open && now - entry.second.at > kPayerKept;
+  });
   // A promotion dialog stands in for a missing ad: its request waits for its close.
   if (!adOnScreen_.empty() || promoOnScreen_) return;
   for (auto& [id, r] : requests_) {

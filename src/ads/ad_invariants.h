@@ -67,8 +67,9 @@ class RewardInvariants final : public InvariantCheck {
 
   std::vector<Payer> payers_;
   std::map<std::string, double> lastClose_;   // by format
-  std::map<std::int64_t, Request> requests_;  // by id; a few a minute at most
+  std::map<std::int64_t, Request> requests_;  // by id: the open one and those ended lately
   std::int64_t last_ = 0;                     // the latest request's id
+  std::int64_t highest_ = 0;                  // ids only grow: one at or under it is opened again
   std::string adOnScreen_;
   std::optional<bool> promoRewarded_;  // the kind of the promotion dialog opened last
   bool promoOnScreen_ = false;         // a promotion dialog opened and not yet closed

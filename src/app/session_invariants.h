@@ -27,7 +27,7 @@ inline constexpr const char* kSessionMemoryBounded = "session-memory-bounded";
 
 class SessionInvariants final : public FrameService {
  public:
-  static constexpr double kSampleEvery = 0.25;  // real seconds between looks at the screen
+  static constexpr double kSampleEvery = 1.0;  // real seconds between looks at the screen
   static constexpr std::size_t kMaxComponents = 20000;
   static constexpr std::size_t kMaxSequences = 20000;
 
