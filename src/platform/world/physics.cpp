@@ -510,7 +510,15 @@ void Physics::Reshape(std::uint32_t slot) {
 }
 
 void Physics::RefreshShapes() {
-  for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
+  slotBounds_.resize(bodies_.size());
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
+    Reshape(i);
+    const Body& b = bodies_[i];
+    SlotBounds& kept = slotBounds_[i];  // field by field: a whole-struct copy goes through the stack
+    kept.lo = b.lo;
+    kept.hi = b.hi;
+    kept.live = b.live;
+  }
   fresh_.clear();
 }
 
@@ -821,14 +829,14 @@ bool Physics::Meets(const Body& a, const Body& b) const {
 void Physics::SortByX(std::vector<std::uint32_t>& order) {
   std::size_t n = 0;
   for (std::uint32_t slot : order)
-    if (bodies_[slot].live) order[n++] = slot;
+    if (slotBounds_[slot].live) order[n++] = slot;
   order.resize(n);
   // The order of the last step is nearly right, so insertion sort is close to linear.
   for (std::size_t i = 1; i < n; ++i) {
     const std::uint32_t slot = order[i];
-    const float x = bodies_[slot].lo.x;
+    const float x = slotBounds_[slot].lo.x;
     std::size_t j = i;
-    for (; j > 0 && bodies_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
+    for (; j > 0 && slotBounds_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
     order[j] = slot;
   }
 }
@@ -845,9 +853,9 @@ void Physics::Test(std::uint32_t first, std::uint32_t second) {
 void Physics::Sweep(const std::vector<std::uint32_t>& order, bool flat) {
   const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Body& a = bodies_[order[i]];
+    const SlotBounds& a = slotBounds_[order[i]];
     for (std::size_t j = i + 1; j < n; ++j) {
-      const Body& b = bodies_[order[j]];
+      const SlotBounds& b = slotBounds_[order[j]];
       if (b.lo.x > a.hi.x) break;
       const bool apartZ = !flat && ((b.lo.z > a.hi.z) | (b.hi.z < a.lo.z));
       if ((b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | apartZ) continue;
@@ -876,7 +884,7 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
   pairAll_.resize(n);
   widths_.resize(n);
   for (std::uint32_t rank = 0; rank < n; ++rank) {
-    const Body& b = bodies_[order[rank]];
+    const SlotBounds& b = slotBounds_[order[rank]];
     pairAll_[rank] = {b.lo, b.hi, order[rank], rank, 0, 0};
     widths_[rank] = std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z);
   }

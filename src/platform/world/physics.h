@@ -233,6 +233,13 @@ class Physics {
   std::vector<CellRange> pairRanges_;
   std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
+  // Each slot's bounds and liveness as the step's shapes left them, side by side: the sort and
+  // the pair search read them in x order, which is all over the (much larger) bodies.
+  struct SlotBounds {
+    Vec3 lo, hi;
+    bool live = false;
+  };
+  std::vector<SlotBounds> slotBounds_;
   float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
   std::uint32_t collisionMask_[32];
