@@ -510,7 +510,21 @@ void Physics::Reshape(std::uint32_t slot) {
 }
 
 void Physics::RefreshShapes() {
-  for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
+  compactBounds_ = bodies_.size() > kSweepMost;
+  if (!compactBounds_) {
+    for (std::uint32_t i = 0; i < bodies_.size(); ++i) Reshape(i);
+    fresh_.clear();
+    return;
+  }
+  slotBounds_.resize(bodies_.size());
+  for (std::uint32_t i = 0; i < bodies_.size(); ++i) {
+    Reshape(i);
+    const Body& b = bodies_[i];
+    SlotBounds& kept = slotBounds_[i];  // field by field: a whole-struct copy goes through the stack
+    kept.lo = b.lo;
+    kept.hi = b.hi;
+    kept.live = b.live;
+  }
   fresh_.clear();
 }
 
@@ -818,17 +832,18 @@ bool Physics::Meets(const Body& a, const Body& b) const {
   return a.owner != b.owner && (collisionMask_[a.layer] & b.layerBit) != 0;
 }
 
-void Physics::SortByX(std::vector<std::uint32_t>& order) {
+template <class Bounds>
+void Physics::SortByX(std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds) {
   std::size_t n = 0;
   for (std::uint32_t slot : order)
-    if (bodies_[slot].live) order[n++] = slot;
+    if (bounds[slot].live) order[n++] = slot;
   order.resize(n);
   // The order of the last step is nearly right, so insertion sort is close to linear.
   for (std::size_t i = 1; i < n; ++i) {
     const std::uint32_t slot = order[i];
-    const float x = bodies_[slot].lo.x;
+    const float x = bounds[slot].lo.x;
     std::size_t j = i;
-    for (; j > 0 && bodies_[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
+    for (; j > 0 && bounds[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
     order[j] = slot;
   }
 }
@@ -842,12 +857,13 @@ void Physics::Test(std::uint32_t first, std::uint32_t second) {
   found_.push_back({(lo << 32) | hi, first, second, point});
 }
 
-void Physics::Sweep(const std::vector<std::uint32_t>& order, bool flat) {
+template <class Bounds>
+void Physics::Sweep(const std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds, bool flat) {
   const std::size_t n = order.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const Body& a = bodies_[order[i]];
+    const Bounds& a = bounds[order[i]];
     for (std::size_t j = i + 1; j < n; ++j) {
-      const Body& b = bodies_[order[j]];
+      const Bounds& b = bounds[order[j]];
       if (b.lo.x > a.hi.x) break;
       const bool apartZ = !flat && ((b.lo.z > a.hi.z) | (b.hi.z < a.lo.z));
       if ((b.lo.y > a.hi.y) | (b.hi.y < a.lo.y) | apartZ) continue;
@@ -871,14 +887,16 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
   const std::size_t n = order.size();
   // Up to a few hundred bodies the sweep along x costs less than making the grid; past that
   // its candidates grow with the square root of the count on a map spread in x and z.
-  if (n <= kSweepMost) return Sweep(order, false);
+  if (n <= kSweepMost) return compactBounds_ ? Sweep(order, slotBounds_, false) : Sweep(order, bodies_, false);
   // One pass over the bodies into a compact list; the rest reads only that.
   pairAll_.resize(n);
   widths_.resize(n);
   for (std::uint32_t rank = 0; rank < n; ++rank) {
-    const Body& b = bodies_[order[rank]];
-    pairAll_[rank] = {b.lo, b.hi, order[rank], rank, 0, 0};
-    widths_[rank] = std::max(b.hi.x - b.lo.x, b.hi.z - b.lo.z);
+    const std::uint32_t slot = order[rank];
+    const Vec3& lo = compactBounds_ ? slotBounds_[slot].lo : bodies_[slot].lo;
+    const Vec3& hi = compactBounds_ ? slotBounds_[slot].hi : bodies_[slot].hi;
+    pairAll_[rank] = {lo, hi, slot, rank, 0, 0};
+    widths_[rank] = std::max(hi.x - lo.x, hi.z - lo.z);
   }
   const auto middle = widths_.begin() + static_cast<std::ptrdiff_t>(n / 2);
   std::nth_element(widths_.begin(), middle, widths_.end());
@@ -993,10 +1011,17 @@ void Physics::Simulate() {
   steppedFrame_ = engine_.clock().FrameCount();
   queryShapesDirty_ = true;
   found_.clear();
-  SortByX(order3_);
-  GridPairs(order3_);
-  SortByX(order2_);
-  Sweep(order2_, true);
+  if (compactBounds_) {
+    SortByX(order3_, slotBounds_);
+    GridPairs(order3_);
+    SortByX(order2_, slotBounds_);
+    Sweep(order2_, slotBounds_, true);
+  } else {
+    SortByX(order3_, bodies_);
+    GridPairs(order3_);
+    SortByX(order2_, bodies_);
+    Sweep(order2_, bodies_, true);
+  }
   std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 
   // Merge with the pairs of the last step: both = stay, new only = enter, old only = exit.

@@ -174,12 +174,14 @@ class Physics {
   static bool Report(const Body* found, const Vec3& origin, const Vec3& d, float best, const Vec3& normal,
                      RaycastHit& hit);
   // Live slots of the list in order of their bounds' low x, dead ones dropped.
-  void SortByX(std::vector<std::uint32_t>& order);
+  template <class Bounds>
+  void SortByX(std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds);
   // The pair a, b (a first in x order) found when their shapes meet.
   void Test(std::uint32_t a, std::uint32_t b);
   // Candidates by a sweep along x (2D shapes, and a few hundred 3D ones) or a uniform grid
   // over x-z (more 3D ones).
-  void Sweep(const std::vector<std::uint32_t>& order, bool flat);
+  template <class Bounds>
+  void Sweep(const std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds, bool flat);
   void GridPairs(const std::vector<std::uint32_t>& order);
   [[nodiscard]] bool Meets(const Body& a, const Body& b) const;
   void Deliver(const Pair& p, std::uint8_t phase);
@@ -233,6 +235,15 @@ class Physics {
   std::vector<CellRange> pairRanges_;
   std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
+  // Each slot's bounds and liveness as the step's shapes left them, side by side: the sort and
+  // the pair search read them in x order, which is all over the (much larger) bodies. Kept
+  // only past a few hundred bodies; fewer stay in the cache as they are.
+  struct SlotBounds {
+    Vec3 lo, hi;
+    bool live = false;
+  };
+  std::vector<SlotBounds> slotBounds_;
+  bool compactBounds_ = false;
   float gridX_ = 0, gridZ_ = 0, cellSize_ = 1, inverseCell_ = 1, wideLimit_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
   std::uint32_t collisionMask_[32];
