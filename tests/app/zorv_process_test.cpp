@@ -115,11 +115,16 @@ class ZorvProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::path(::testing::TempDir()) / "zorv-process-tests" / info->name();
+    // Apart per test process, so builds tested side by side never share a save folder.
+    folder = fs::path(::testing::TempDir()) / ("zorv-process-tests-" + std::to_string(getpid())) / info->name();
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    fs::remove_all(folder);
+    std::error_code ignored;
+    fs::remove(folder.parent_path(), ignored);  // only when no other test's folder is left in it
+  }
 
   fs::path folder;
 };
