@@ -479,6 +479,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void Deliver(bool rewarded);
   // The outcome of a request whose screen is gone: a reward is written to the store all the same.
   void DeliverWithoutScreen(bool rewarded, const RewardGrant& grant);
+  void EmitScreenGoneOutcome(const RewardGrant& grant, bool granted);
   void OnUpdate() override;
   // An earned callback counts for the open request only from the object shown for it.
   [[nodiscard]] bool EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t request) const noexcept;

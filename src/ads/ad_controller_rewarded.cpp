@@ -112,11 +112,7 @@ void AdController::EndRewardRequestOfLeftScreen() {
   rewardHasAsker_ = false;
   // Its one outcome: no ad was shown for it, so nothing is owed; there is no screen to tell.
   const RewardGrant grant = std::exchange(rewardGrant_, RewardGrant{});
-  engine().events().Emit("reward", {{"screen", grant.screen},
-                                    {"granted", false},
-                                    {"kind", std::string()},
-                                    {"screenGone", true},
-                                    {"request", static_cast<std::int64_t>(rewardRequest_)}});
+  EmitScreenGoneOutcome(grant, false);
 }
 
 void AdController::ShowRewardedAdRequest() {
@@ -416,9 +412,14 @@ void AdController::DeliverWithoutScreen(bool rewarded, const RewardGrant& grant)
     }
     log().Info("------ REWARD GRANTED FOR A SCREEN THAT IS GONE: " + grant.kind + " -------");
   }
+  EmitScreenGoneOutcome(grant, rewarded);
+}
+
+// The outcome the asking screen would have sent, from the controller, for a screen that is gone.
+void AdController::EmitScreenGoneOutcome(const RewardGrant& grant, bool granted) {
   engine().events().Emit("reward", {{"screen", grant.screen},
-                                    {"granted", rewarded},
-                                    {"kind", rewarded ? grant.kind : std::string()},
+                                    {"granted", granted},
+                                    {"kind", granted ? grant.kind : std::string()},
                                     {"screenGone", true},
                                     {"request", static_cast<std::int64_t>(rewardRequest_)}});
 }

@@ -115,7 +115,7 @@ void RewardInvariants::Granted(const EngineEvent& event, double now) {
 
 void RewardInvariants::Opened(const EngineEvent& event, double now) {
   const std::int64_t id = RequestField(event, "id");
-  if (id <= highest_ || requests_.contains(id)) {
+  if (id <= highest_) {
     Violate(kRewardOneOutcome, now, "reward request " + std::to_string(id) + " opened again at " + At(now) + "; " + Describe(id));
     return;
   }
