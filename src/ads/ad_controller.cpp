@@ -4,7 +4,7 @@
 #include <exception>
 #include <sstream>
 
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "ads/remote_switches.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"

@@ -11,8 +11,8 @@
 
 #include "ads/ad_controller.h"
 #include "ads/banner_bg_manager.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "ads/remote_switches.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_statics.h"
 

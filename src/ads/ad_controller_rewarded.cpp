@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "ads/reward_receiver.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"

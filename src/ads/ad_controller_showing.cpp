@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_types.h"
+#include "ad_policy/ad_types.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/process_statics.h"

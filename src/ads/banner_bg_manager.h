@@ -11,7 +11,7 @@
 #include "platform/services/ads_sdk.h"
 #include "platform/services/device_info.h"
 #include "platform/world/device_safe_area.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"

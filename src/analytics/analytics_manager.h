@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analytics/generic_singleton_class.h"
+#include "platform/engine/generic_singleton_class.h"
 
 namespace zorv {
 

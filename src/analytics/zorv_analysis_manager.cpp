@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "ads/policy/ad_keys.h"
+#include "ad_policy/ad_keys.h"
 #include "analytics/revenue_bucket.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"

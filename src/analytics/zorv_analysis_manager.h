@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/generic_singleton_class.h"
+#include "platform/engine/generic_singleton_class.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/sequence.h"
 #include "platform/services/ads_sdk.h"

@@ -20,7 +20,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/random.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 #include <cstdint>
 #include <string>
 #include <string_view>

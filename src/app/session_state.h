@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/event_list.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

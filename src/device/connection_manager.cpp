@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/process_statics.h"

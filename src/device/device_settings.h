@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "ads/policy/ads_control.h"
+#include "ad_policy/ads_control.h"
 
 namespace zorv {
 

@@ -1,6 +1,6 @@
 #include "device/garbage_memory_manager.h"
 
-#include "ads/policy/managed_heap.h"
+#include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
 
 namespace zorv {

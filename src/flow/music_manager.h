@@ -1,6 +1,6 @@
 #pragma once
 // Keeps one music object alive across the first two scenes of the build.
-#include "analytics/generic_singleton_class.h"
+#include "platform/engine/generic_singleton_class.h"
 
 namespace zorv {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "ads/policy/ad_keys.h"
+#include "ad_policy/ad_keys.h"
 
 namespace zorv::keys {
 

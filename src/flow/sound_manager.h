@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analytics/generic_singleton_class.h"
+#include "platform/engine/generic_singleton_class.h"
 #include "platform/engine/handle.h"
 #include "platform/world/audio.h"
 #include "platform/world/ui.h"

@@ -2,7 +2,7 @@
 // Camera shake: jitters position and/or rotation around a recorded pose, fading out by a
 // fixed amount every rendered frame, then puts the camera back where it stood before it.
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

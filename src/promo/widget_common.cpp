@@ -1,6 +1,6 @@
 #include "promo/widget_common.h"
 
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/engine.h"
 #include "promo/store_page.h"

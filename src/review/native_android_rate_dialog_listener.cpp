@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "ads/remote_switches.h"
 #include "ads/support/sandbox_records.h"
 #include "analytics/zorv_analysis_manager.h"

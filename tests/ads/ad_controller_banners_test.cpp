@@ -13,8 +13,8 @@
 
 #include "ads/ad_controller.h"
 #include "ads/banner_bg_manager.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "ads/remote_switches.h"
 #include "ads/support/sandbox_records.h"
 #include "analytics/zorv_analysis_manager.h"

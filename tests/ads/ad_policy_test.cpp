@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
-#include "ads/policy/ad_types.h"
-#include "ads/policy/listener_list.h"
-#include "ads/policy/managed_heap.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
+#include "ad_policy/ad_types.h"
+#include "platform/engine/listener_list.h"
+#include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
 

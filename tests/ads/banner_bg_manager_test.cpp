@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_types.h"
+#include "ad_policy/ad_types.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/device_info.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"

@@ -7,7 +7,7 @@
 
 #include "analytics/analytics_manager.h"
 #include "analytics/custom_events.h"
-#include "analytics/generic_singleton_class.h"
+#include "platform/engine/generic_singleton_class.h"
 #include "analytics/zorv_session_time_manager.h"
 #include "analytics_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "local_http_server.h"
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"

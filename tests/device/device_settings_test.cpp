@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/managed_heap.h"
+#include "ad_policy/ad_constants.h"
+#include "platform/engine/managed_heap.h"
 #include "device/device_settings_manager.h"
 #include "device/garbage_memory_manager.h"
 #include "platform/engine/engine.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "device/device_settings.h"
 #include "device/device_settings_manager.h"
 #include "platform/engine/engine.h"

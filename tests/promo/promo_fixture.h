@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "content/promo_templates.h"
 #include "platform/engine/engine.h"

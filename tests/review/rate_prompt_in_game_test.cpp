@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ads/plugin_callbacks_test.h"
-#include "ads/policy/ad_keys.h"
+#include "ad_policy/ad_keys.h"
 #include "flow/current_scene_change_details.h"
 #include "flow/game_play_hud.h"
 #include "flow/progress_keys.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/engine/game_object.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -9,7 +9,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

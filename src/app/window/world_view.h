@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/services/device_info.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

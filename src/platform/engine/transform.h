@@ -3,7 +3,7 @@
 // once worked out and worked out again only after this transform or one above it moved.
 #include <cstdint>
 
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

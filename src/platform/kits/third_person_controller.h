@@ -5,7 +5,7 @@
 // it walks. Input comes from the game or an autoplay driver.
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

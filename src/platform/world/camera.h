@@ -2,7 +2,7 @@
 // A camera: nothing is rendered headless, but which camera is live and its lens settings
 // are kept. Among live cameras the one with the greatest depth is drawn last, on top.
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

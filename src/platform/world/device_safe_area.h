@@ -3,7 +3,7 @@
 // it. Components that lay things out against the safe area hold a handle to one of these, so a
 // scene can place it once and a test can stand in for the device.
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

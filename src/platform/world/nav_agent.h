@@ -9,7 +9,7 @@
 // near as floats allow and counts as arrived. There is no mesh and no path search: paths
 // are ready at once and never blocked.
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -10,7 +10,7 @@
 // units so that a layout made for a landscape phone of kReferenceWidth x kReferenceHeight fits
 // any screen (in portrait it shrinks to the width and gains height).
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/component.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

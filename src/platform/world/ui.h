@@ -6,7 +6,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/event_list.h"
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 namespace zorv {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 #include "ads/reward_confirmation_popup.h"
 #include "ads/reward_receiver.h"
 #include "ads/rewarded_ads_counter.h"

@@ -1,4 +1,4 @@
-#include "platform/world/math.h"
+#include "platform/engine/math.h"
 
 #include <algorithm>
 #include <numbers>

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "ads/policy/listener_list.h"
+#include "platform/engine/listener_list.h"
 
 namespace zorv {
 

@@ -1,4 +1,4 @@
-#include "ads/policy/ad_types.h"
+#include "ad_policy/ad_types.h"
 
 namespace zorv {
 

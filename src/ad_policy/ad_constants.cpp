@@ -1,12 +1,12 @@
-#include "ads/policy/ad_constants.h"
+#include "ad_policy/ad_constants.h"
 
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ads/policy/ad_keys.h"
-#include "ads/policy/managed_heap.h"
+#include "ad_policy/ad_keys.h"
+#include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/process_statics.h"

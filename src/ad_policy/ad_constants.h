@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ads/policy/ads_control.h"
+#include "ad_policy/ads_control.h"
 
 namespace zorv {
 

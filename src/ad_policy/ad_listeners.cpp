@@ -1,4 +1,4 @@
-#include "ads/policy/ad_listeners.h"
+#include "ad_policy/ad_listeners.h"
 
 #include <string>
 
