@@ -1,44 +1,20 @@
+// The controller's lifecycle and start-up, and what the format families share: each full-screen
+// object's number, the paid reports, the screens' one entry (ShowAd) and one full-screen ad at a
+// time.
 #include "ads/ad_controller.h"
 
-#include <algorithm>
-#include <exception>
-#include <sstream>
+#include <string>
 
 #include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_listeners.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "platform/services/device_info.h"
-#include "platform/services/remote_config.h"
 #include "platform/world/screen.h"
 
 namespace zorv {
-
-namespace {
-
-bool Parked(const std::vector<AdType>& list, AdType type) {
-  return std::find(list.begin(), list.end(), type) != list.end();
-}
-
-void Park(std::vector<AdType>& list, AdType type) {
-  if (!Parked(list, type)) list.push_back(type);
-}
-
-std::string Seconds(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-// True when the format was there.
-bool Unpark(std::vector<AdType>& list, AdType type) {
-  auto it = std::find(list.begin(), list.end(), type);
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
-}
-
-}  // namespace
 
 void AdController::OnCreate() {
   if (!ClaimInstance(Active_DontdestroyOnLoad)) return;
@@ -194,36 +170,6 @@ void AdController::LoadAd(AdType type) {
   }
   engine().log().Warning("LoadAd: unknown ad type");
 }
-
-bool AdController::AdmitInterstitialFamily(AdType type) {
-  if (isRewardedAdBeingRequested || isRewardedInterstitialAdBeingRequested) {
-    Park(methodstobeloaded, type);
-    return false;
-  }
-  Unpark(methodstobeloaded, type);
-  return true;
-}
-
-bool AdController::AdmitRewardedFamily(AdType type) {
-  if (isStaticAdBeingRequested || isInterstitialAdBeingRequested) {
-    Park(methodstobeloaded, type);
-    return false;
-  }
-  Unpark(methodstobeloaded, type);
-  return true;
-}
-
-void AdController::LoadParkedInterstitialFamily() {
-  // Each entry leaves the list before its request, which may park it again.
-  if (Unpark(methodstobeloaded, AdType::STATIC)) RequestAndLoadStaticlAd();
-  if (Unpark(methodstobeloaded, AdType::INTERSTITIAL)) RequestAndLoadInterstitialAd();
-}
-
-void AdController::DropParkedRewardedFamily() {
-  Unpark(methodstobeloaded, AdType::REWARDED);
-  Unpark(methodstobeloaded, AdType::REWARDED_INTERSTITIAL);
-}
-
 void AdController::LimitDevice() { AdConstants::limitAds = true; }
 void AdController::unLimitDevice() { AdConstants::limitAds = false; }
 
@@ -247,134 +193,151 @@ void AdController::OnLowMemory() {
   }
 }
 
-// ---- remote configuration ----
+// ---- object bookkeeping ---------------------------------------------------------
 
-void AdController::FetchFireBase() {
-  try {
-    FetchDataAsync();
-  } catch (const std::exception& e) {
-    engine().log().Error(e.what());
-    fetch_ = 0;
-    InitializeAdmob();
+AdController::AdSlot& AdController::Slot(AdType type) noexcept {
+  switch (type) {
+    case AdType::STATIC: return staticSlot_;
+    case AdType::INTERSTITIAL: return interstitialSlot_;
+    case AdType::REWARDED: return rewardedSlot_;
+    default: return rewardedInterstitialSlot_;
   }
 }
 
-void AdController::FetchDataAsync() {
-  auto* remote = engine().services().Find<RemoteConfig>();
-  if (remote == nullptr) {
-    engine().log().Warning("No remote configuration: the built-in device settings are used");
-    InitializeAdmob();
-    return;
-  }
-  const std::uint64_t fetch = ++fetchSerial_;
-  fetch_ = fetch;
-  Handle<AdController> self = self_;
-  auto error = remote->FetchAsync(0, [self, fetch](const RemoteFetchTask& task) {
-    AdController* c = self.Get();
-    if (c == nullptr || c->fetch_ != fetch) return;  // timed out meanwhile
-    c->fetch_ = 0;
-    c->FetchComplete(task);
-  });
-  if (error) {
-    fetch_ = 0;
-    engine().log().Error(*error);
-    InitializeAdmob();
-    return;
-  }
-  StartSequence(FetchTimeout(fetch));
+std::uint64_t AdController::NewSerial(AdType type) noexcept {
+  AdSlot& slot = Slot(type);
+  slot.serial = ++serials_;
+  slot.closed = false;
+  return slot.serial;
 }
 
-Sequence AdController::FetchTimeout(std::uint64_t fetch) {
-  co_await WaitRealtime(remoteFetchTimeout);
-  if (fetch_ != fetch) co_return;
-  fetch_ = 0;
-  engine().log().Warning("Fetch timed out: the built-in device settings are used");
-  InitializeAdmob();
+bool AdController::TakeClosed(AdType type, std::uint64_t serial) noexcept {
+  AdSlot& slot = Slot(type);
+  if (slot.serial != serial || slot.closed) return false;
+  slot.closed = true;
+  return true;
 }
 
-void AdController::FetchComplete(const RemoteFetchTask& task) {
-  bool ended = false;  // InitializeAdmob has been reached for this fetch
-  try {
-    ZorvAnalysisManager* analytics = fbhandler.Get();
-    auto report = [analytics](const char* name) {
-      if (analytics) analytics->sendRemoteConfigAnalytics(name);
-    };
-    if (task.IsCanceled) {
-      report("FETCH_CANCELED");
-      engine().log().Info("Fetch canceled.");
-    } else if (task.IsFaulted) {
-      report("FETCH_ERROR");
-      engine().log().Info("Fetch encountered an error.");
-    } else if (task.IsCompleted) {
-      report("FETCH_COMPLETED");
-      engine().log().Info("Fetch completed successfully!");
-    }
-    auto* remote = engine().services().Find<RemoteConfig>();
-    ZORV_GUARD(remote != nullptr);
-    const RemoteConfigInfo info = remote->Info();
-    switch (info.lastFetchStatus) {
-      case LastFetchStatus::Success: {
-        Handle<AdController> self = self_;
-        remote->ActivateAsync([self](bool) {
-          AdController* c = self.Get();
-          if (c == nullptr) return;
-          auto* r = c->engine().services().Find<RemoteConfig>();
-          const double fetchTime = r ? r->Info().fetchTime : 0;
-          c->engine().log().Info("Remote data loaded and ready (last fetch time " + Seconds(fetchTime) + ").");
-        });
-        ended = true;
-        FetchKeysFromFirebase();
-        break;
-      }
-      case LastFetchStatus::Failure:
-        if (analytics) analytics->sendRemoteConfigDeviceAnalytics("LOCAL_JSON");
-        engine().log().Info(AdConstants::Colorize("Firebase Local Json Activated", "Red", true));
-        ended = true;
-        InitializeAdmob();
-        if (info.lastFetchFailureReason == FetchFailureReason::Throttled) {
-          report("FETCH_COMPLETED_UNZIPPING_THROTTLED");
-          engine().log().Info("Fetch throttled until " + Seconds(info.throttledEndTime));
-        } else if (info.lastFetchFailureReason == FetchFailureReason::Error) {
-          report("FETCH_COMPLETED_UNZIPPING_ERROR");
-          engine().log().Info("Fetch failed for unknown reason");
-        }
-        break;
-      case LastFetchStatus::Pending:
-        report("FETCH_COMPLETED_UNZIPPED_PENDING");
-        engine().log().Info("Latest Fetch call still pending.");
-        // Waiting on would leave the game on its first scene: go on with the built-in document.
-        ended = true;
-        InitializeAdmob();
-        break;
-    }
-  } catch (const std::exception& e) {
-    engine().log().Error(e.what());
+ZorvAnalysisManager* AdController::Analytics() const noexcept {
+  if (fbhandler) return fbhandler.Get();
+  return ZorvAnalysisManager::Instance.Get();
+}
+
+void AdController::ReportPaid(const char* format, const PaidImpression& paid) {
+  if (ZorvAnalysisManager* analytics = Analytics()) analytics->PaidAdAnalytics(format, paid.responseInfo, paid.value);
+}
+
+// ---- one full-screen ad at a time ------------------------------------------------------
+
+const char* AdController::BusyReason() const {
+  if (onScreen_) return "ad on screen";
+  if (rewardOutcomePending_) return "rewarded request";
+  if (AdsCounterPanel && AdsCounterPanel->ActiveInHierarchy()) return "countdown";  // an interstitial is on its way
+  if (crossPromoManager && crossPromoManager->CrossPromotionOpen()) return "promotion";
+  return nullptr;
+}
+
+bool AdController::FullScreenBusy() const { return BusyReason() != nullptr; }
+
+void AdController::PutOnScreen(AdType type) {
+  onScreen_ = type;
+  focusReturnOwed_ = true;
+}
+
+void AdController::OffScreen(AdType type) {
+  if (onScreen_ != type) return;
+  onScreen_.reset();
+}
+
+void AdController::MarkAdWasShowingOnClose() {
+  if (focusReturnOwed_) AdConstants::IsAdWasShowing = true;
+}
+
+bool AdController::SkipWhileBusy(AdType type) {
+  const char* reason = BusyReason();
+  if (reason == nullptr) return false;
+  const std::string format(AdTypeName(type));
+  log().Info("------ " + format + " SKIPPED: ANOTHER FULL-SCREEN AD IS UNDER WAY (" + reason + ") -------");
+  engine().events().Emit("skip", {{"format", format}, {"reason", std::string(reason)}});
+  return true;
+}
+
+// ---- the screens' requests ---------------------------------------------------------------
+
+void AdController::ShowAd(AdType type) {
+  const bool adsOn = AdConstants::shouldDisplayAds();
+  const bool online = AdConstants::GetInternetStatus();
+  switch (type) {
+    case AdType::STATIC:
+      if (SkipWhileBusy(type)) return;
+      if (adsOn && canShowAds && online && AdConstants::showStaticAd) ShowStaticAd(false);
+      else ShowCrossPromo(false);
+      return;
+    case AdType::INTERSTITIAL:
+      if (SkipWhileBusy(type)) return;
+      if (adsOn && canShowAds && online && AdConstants::showInterstitialAd) ShowInterstitialAd(false);
+      else if (AdConstants::showInterstitialAd) ShowCrossPromo(false);
+      else ShowAd(AdType::STATIC);  // a device without interstitials gets static ones
+      return;
+    case AdType::REWARDED:
+      if (BeginRewardRequest(type)) ShowRewardedAdRequest();
+      return;
+    case AdType::REWARDED_INTERSTITIAL:
+      if (BeginRewardRequest(type)) ShowRewardedAdWithOrWithoutConfirmatation(true);
+      return;
+    case AdType::OPEN_AD:
+      if (SkipWhileBusy(type)) return;
+      if (canShowAds && adsOn && online && !isOpenAdBeingRequested && AdConstants::showAppOpenAd) ShowAdIfAvailable();
+      return;
   }
-  if (!ended) InitializeAdmob();
 }
 
-void AdController::FetchKeysFromFirebase() {
-  try {
-    auto* remote = engine().services().Find<RemoteConfig>();
-    fetchValue = remote ? remote->AllValues() : RemoteValues{};
-    FirebaseRemoteConfigSuccess(fetchValue);
-    for (const auto& [key, value] : fetchValue) {
-      // The document's key may be given as a part of the configured name.
-      if (!key.empty() && remoteConfigJsonVariablsName.find(key) != std::string::npos) {
-        if (!value.empty()) jsonDefaultValue = value;
-        break;
-      }
-    }
-  } catch (const std::exception& e) {
-    engine().log().Error(e.what());
+void AdController::ChangeState() {
+  using States = AdConstants::States;
+  switch (AdConstants::currentState) {
+    case States::OnGameOver:
+      ShowAd(AdType::INTERSTITIAL);
+      break;
+    case States::OnPlaying:
+    case States::OnMainMenu:
+    case States::OnHalfSummaryMenu:
+      ShowAd(AdType::STATIC);
+      break;
+    case States::OnBecomeActive:
+      if (showAdsOnBecomeActive) ShowAd(AdType::STATIC);
+      break;
+    case States::OnPause:
+      // Alternates from the first pause: static, interstitial, static...
+      ShowAd(staticAdCount % 2 != 0 ? AdType::STATIC : AdType::INTERSTITIAL);
+      ++staticAdCount;
+      break;
+    case States::OnRewarded:
+      ShowAd(AdType::REWARDED);
+      break;
+    case States::OnRewardedInterstitial:
+      ShowAd(AdType::REWARDED_INTERSTITIAL);
+      break;
+    case States::OnMoreGames:
+    case States::Default:
+      break;
   }
-  if (fbhandler) fbhandler->sendRemoteConfigDeviceAnalytics("ONLINE_JSON");
-  engine().log().Info(AdConstants::Colorize("Firebase Online Json Activated", "Green", true));
-  InitializeAdmob();
 }
 
-void AdController::FirebaseRemoteConfigSuccess(const RemoteValues& values) {
-  AdListeners::FirebaseRemoteConfigSuccess(values);
+// ---- what the fallbacks share --------------------------------------------------------
+
+bool AdController::CanShowCrossPromotions() const {
+  return showCrossPromotions && crossPromoManager && AdConstants::GetInternetStatus();
+}
+
+bool AdController::ShowCrossPromo(bool isRewarded) {
+  if (!(AdConstants::GetInternetStatus() || isRewarded) || !CanShowCrossPromotions()) return false;
+  return crossPromoManager->ShowCrossPromotion(isRewarded);
+}
+
+void AdController::PromptRateMenu(bool /*ratePopUp*/) {
+  if (!AdConstants::shouldDisplayRateMenu()) return;
+  DestroyBannerAd(BannerAdTypes::NATIVE);
+  AdListeners::PromptRateMenu();
 }
 
 }  // namespace zorv

@@ -42,7 +42,7 @@ class AdController : public GenericSingletonClass<AdController> {
   using DeviceSetting = zorv::DeviceSetting;
   using RewardsMethod = zorv::RewardsMethod;
 
-  // ---- start-up and load coordination (ad_controller.cpp) ----
+  // ---- lifecycle and start-up (ad_controller.cpp) ----
 
   // Ad unit identifiers and the test device; empty: that format is never requested.
   std::string ANDROID_AppID;
@@ -111,23 +111,6 @@ class AdController : public GenericSingletonClass<AdController> {
   void LoadAds();
   void OnLowMemory();
 
-  // Remote configuration.
-  void FetchFireBase();
-  void FetchDataAsync();
-  void FetchComplete(const RemoteFetchTask& task);
-  void FetchKeysFromFirebase();
-  void FirebaseRemoteConfigSuccess(const RemoteValues& values);
-  [[nodiscard]] const std::string& getJsonRemoteConfigValue() const noexcept { return jsonDefaultValue; }
-
-  // Pending-load list (once the first ads flow is over). Each answers whether the request
-  // may load now; otherwise the format has been parked.
-  bool AdmitInterstitialFamily(AdType type);
-  bool AdmitRewardedFamily(AdType type);
-  // A rewarded-family load ended: the parked interstitial-family formats load now.
-  void LoadParkedInterstitialFamily();
-  // An interstitial-family load ended: the parked rewarded formats are dropped.
-  void DropParkedRewardedFamily();
-
   // The ads SDK of the engine; nullptr (logged) when none is registered.
   [[nodiscard]] AdsSdk* Sdk() const;
 
@@ -153,7 +136,16 @@ class AdController : public GenericSingletonClass<AdController> {
     };
   }
 
-  // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
+  // ---- remote configuration (ad_controller_remote_config.cpp) ----
+
+  void FetchFireBase();
+  void FetchDataAsync();
+  void FetchComplete(const RemoteFetchTask& task);
+  void FetchKeysFromFirebase();
+  void FirebaseRemoteConfigSuccess(const RemoteValues& values);
+  [[nodiscard]] const std::string& getJsonRemoteConfigValue() const noexcept { return jsonDefaultValue; }
+
+  // ---- the full-screen objects and the screens' one entry (ad_controller.cpp) ----
 
   std::unique_ptr<InterstitialAd> staticAd;
   std::unique_ptr<InterstitialAd> interstitialAd;
@@ -162,21 +154,41 @@ class AdController : public GenericSingletonClass<AdController> {
   bool isOpenAdBeingRequested = false;  // an app-open ad is on screen
   AdType cur_AdType = AdType::STATIC;
   std::int32_t staticAdCount = 1;
-  // Which loaded ad the countdown panel releases: "Static" or "Interstial".
-  static std::string adtypeToShow;
   // The countdown panel before interstitials (an AdsCounter); may be empty.
   Handle<GameObject> AdsCounterPanel;
   // The cross-promotion manager on this object fills it when it is created; empty: no dialog.
   Handle<CrossPromoHook> crossPromoManager;
 
+  // Kept virtual for the screens' recording double.
+  virtual void ShowAd(AdType type);
+  // One full-screen ad at a time: a full-screen ad is on screen (shown and neither closed nor
+  // failed to show yet) or a rewarded request is in flight. Every other occasion asks this and
+  // is skipped while it holds, never shown over.
+  [[nodiscard]] bool FullScreenBusy() const;
+  [[nodiscard]] std::optional<AdType> FullScreenAdOnScreen() const noexcept { return onScreen_; }
+  void ChangeState();
+  [[nodiscard]] bool CanShowCrossPromotions() const;
+  // Whether a dialog opened in place of the ad.
+  bool ShowCrossPromo(bool isRewarded);
+
+  // ---- static and interstitial ads (ad_controller_interstitial.cpp) ----
+
+  // Which loaded ad the countdown panel releases: "Static" or "Interstial".
+  static std::string adtypeToShow;
+
+  // Pending-load list (once the first ads flow is over). Each answers whether the request
+  // may load now; otherwise the format has been parked.
+  bool AdmitInterstitialFamily(AdType type);
+  bool AdmitRewardedFamily(AdType type);
+  // A rewarded-family load ended: the parked interstitial-family formats load now.
+  void LoadParkedInterstitialFamily();
+  // An interstitial-family load ended: the parked rewarded formats are dropped.
+  void DropParkedRewardedFamily();
+
   void RequestAndLoadStaticlAd();
   void RequestAndLoadInterstitialAd();
-  void RequestAndLoadRewardedAd();
-  void RequestAndLoadRewardedInterstitialAd();
   void RequestStatic() { RequestAndLoadStaticlAd(); }
   void RequestInterstitial() { RequestAndLoadInterstitialAd(); }
-  void RequestRewarded() { RequestAndLoadRewardedAd(); }
-  void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
   // A destroy ends the object's load too: its format can be requested again at once.
   void DestroyStaticAd();
   void DestroyInterstitialAd();
@@ -184,10 +196,6 @@ class AdController : public GenericSingletonClass<AdController> {
   [[nodiscard]] bool IsStaticAdIsAvailable() const noexcept { return IsStaticAdAvailable(); }
   [[nodiscard]] bool IsInterstitialAdAvailable() const noexcept { return static_cast<bool>(interstitialAd); }
   [[nodiscard]] bool IsInterstitialAdIsAvailable() const noexcept { return IsInterstitialAdAvailable(); }
-  [[nodiscard]] bool IsRewardedAdAvailable() const { return rewardedAd && rewardedAd->IsLoaded(); }
-  [[nodiscard]] bool IsRewardedAdIsAvailable() const { return IsRewardedAdAvailable(); }
-  [[nodiscard]] bool IsRewardedInterstitialAdAvailable() const noexcept { return static_cast<bool>(rewardedInterstitialAd); }
-  [[nodiscard]] bool IsRewardedInterstitialAdIsAvailable() const noexcept { return IsRewardedInterstitialAdAvailable(); }
 
   // SDK callbacks, on the main thread (OnMain), for the object the field holds.
   void Callback_StaticAdLoaded();
@@ -202,29 +210,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_InterstitialAdShowingFailed();
   void Callback_InterstitialAdClosed();
   void Callback_InterstitialAdPaidEvent(const PaidImpression& paid);
-  void Callback_RewardedAdLoaded();
-  void Callback_RewardedAdLoadFailed();
-  void Callback_RewardedAdShowing();
-  void Callback_RewardedAdShowingFailed();
-  void Callback_RewardedAdClosed();
-  void Callback_RewardedAdEarnedReward(const AdReward& reward);
-  void Callback_RewardedAdPaidEvent(const PaidImpression& paid);
-  void RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error);
-  void Callback_RewardedInterstitialAdLoaded();
-  void Callback_RewardedInterstitialAdLoadFailed();
-  void Callback_RewardedInterstitialAdShowing();
-  void Callback_RewardedInterstitialAdShowingFailed();
-  void Callback_RewardedInterstitialAdClosed();
-  void Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid);
 
-  // Kept virtual for the screens' recording double.
-  virtual void ShowAd(AdType type);
-  // One full-screen ad at a time: a full-screen ad is on screen (shown and neither closed nor
-  // failed to show yet) or a rewarded request is in flight. Every other occasion asks this and
-  // is skipped while it holds, never shown over.
-  [[nodiscard]] bool FullScreenBusy() const;
-  [[nodiscard]] std::optional<AdType> FullScreenAdOnScreen() const noexcept { return onScreen_; }
-  void ChangeState();
   void ShowStaticAd(bool isShowLoading);
   void ShowInterstitialAd(bool isShowLoading);
   void ShowStatic();
@@ -234,13 +220,9 @@ class AdController : public GenericSingletonClass<AdController> {
   void ShowAdAfterTheCounter();
   void ShowInterstitialAfterCounter();
   void ShowStaticAdAfterCounter();
-  [[nodiscard]] bool CanShowCrossPromotions() const;
-  // Whether a dialog opened in place of the ad.
-  bool ShowCrossPromo(bool isRewarded);
   void ShowAdsLoadingUI();
   static void DestroyAdsLoadingUI() { AdListeners::DestroyAdsLoadingUI(); }
   void OnAdLoadingComplete();
-  void PromptRateMenu(bool ratePopUp);
 
   // ---- app-open ads (ad_controller_app_open.cpp) ----
 
@@ -263,7 +245,6 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_OpenAdShowingFailed();
   void Callback_OpenAdClosed();
   void CallBack_OpenAdPaidEvent(const PaidImpression& paid);
-
 
   // ---- banners (ad_controller_banners.cpp) ----
 
@@ -337,13 +318,14 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_NativeBannerAdOpening();
   void Callback_NativeBannerAdPaidEvent(const PaidImpression& paid);
 
-  // ---- rate prompt ----
+  // ---- rate prompt (ad_controller.cpp) ----
 
   // The in-app review manager on this object (set where the object is built); empty: a high
   // rating still marks the game as rated, it only skips the review request.
   Handle<InAppReviewHook> iapInstance;
+  void PromptRateMenu(bool ratePopUp);
 
-  // ---- rewarded flow (ad_controller_rewarded.cpp) ----
+  // ---- rewarded and rewarded interstitial ads (ad_controller_rewarded.cpp) ----
 
   // The asking screen's question, shown on the confirmation panel.
   std::string RewardConfirmationText;
@@ -359,6 +341,31 @@ class AdController : public GenericSingletonClass<AdController> {
   std::string internetNotAvailable;    // template name of the notice
   std::string rewardedAdNotAvailable;  // template name of the notice
   double noticeSeconds = 10.0;         // game time a notice stays
+
+  void RequestAndLoadRewardedAd();
+  void RequestAndLoadRewardedInterstitialAd();
+  void RequestRewarded() { RequestAndLoadRewardedAd(); }
+  void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
+  [[nodiscard]] bool IsRewardedAdAvailable() const { return rewardedAd && rewardedAd->IsLoaded(); }
+  [[nodiscard]] bool IsRewardedAdIsAvailable() const { return IsRewardedAdAvailable(); }
+  [[nodiscard]] bool IsRewardedInterstitialAdAvailable() const noexcept { return static_cast<bool>(rewardedInterstitialAd); }
+  [[nodiscard]] bool IsRewardedInterstitialAdIsAvailable() const noexcept { return IsRewardedInterstitialAdAvailable(); }
+
+  // SDK callbacks, on the main thread (OnMain), for the object the field holds.
+  void Callback_RewardedAdLoaded();
+  void Callback_RewardedAdLoadFailed();
+  void Callback_RewardedAdShowing();
+  void Callback_RewardedAdShowingFailed();
+  void Callback_RewardedAdClosed();
+  void Callback_RewardedAdEarnedReward(const AdReward& reward);
+  void Callback_RewardedAdPaidEvent(const PaidImpression& paid);
+  void RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error);
+  void Callback_RewardedInterstitialAdLoaded();
+  void Callback_RewardedInterstitialAdLoadFailed();
+  void Callback_RewardedInterstitialAdShowing();
+  void Callback_RewardedInterstitialAdShowingFailed();
+  void Callback_RewardedInterstitialAdClosed();
+  void Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid);
 
   // ShowAd(REWARDED) lands here; ShowAd(REWARDED_INTERSTITIAL) is
   // ShowRewardedAdWithOrWithoutConfirmatation(true).
@@ -409,7 +416,7 @@ class AdController : public GenericSingletonClass<AdController> {
   void UnsubscribeRewardDelivery();
 
  private:
-  // ---- start-up and load coordination (ad_controller.cpp) ----
+  // ---- lifecycle and start-up (ad_controller.cpp) ----
   void OnCreate() override;
   void OnEnable() override;
   void OnStart() override;
@@ -418,8 +425,6 @@ class AdController : public GenericSingletonClass<AdController> {
 
   Sequence ReportSequence();
   Sequence StartupLoadSequence();
-  // Ends a fetch that gave no outcome in time.
-  Sequence FetchTimeout(std::uint64_t fetch);
 
   Handle<AdController> self_;
   MainThreadQueue* mainQueue_ = nullptr;
@@ -429,7 +434,11 @@ class AdController : public GenericSingletonClass<AdController> {
   std::uint64_t fetchSerial_ = 0;
   std::uint64_t lowMemorySubscription_ = 0;
 
-  // ---- loading and showing (ad_controller_loading.cpp, ad_controller_showing.cpp) ----
+  // ---- remote configuration (ad_controller_remote_config.cpp) ----
+  // Ends a fetch that gave no outcome in time.
+  Sequence FetchTimeout(std::uint64_t fetch);
+
+  // ---- what the format families share (ad_controller.cpp) ----
   // Each request numbers the object it makes; a queued callback of an object since replaced
   // finds another number and is dropped (paid reports aside: they carry their own object's
   // information and still count).
@@ -442,10 +451,8 @@ class AdController : public GenericSingletonClass<AdController> {
   // True once per object: the first closed callback of the current one.
   bool TakeClosed(AdType type, std::uint64_t serial) noexcept;
   std::uint64_t NewSerial(AdType type) noexcept;
-  void AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, std::uint64_t serial);
   [[nodiscard]] ZorvAnalysisManager* Analytics() const noexcept;
   void ReportPaid(const char* format, const PaidImpression& paid);
-  void FallBackFromCounter(AdType type);
   // The full-screen ad on screen, from its show to its closed or failed-to-show callback.
   void PutOnScreen(AdType type);
   void OffScreen(AdType type);
@@ -463,7 +470,11 @@ class AdController : public GenericSingletonClass<AdController> {
   AdSlot staticSlot_, interstitialSlot_, rewardedSlot_, rewardedInterstitialSlot_;
   std::uint64_t serials_ = 0;
 
-  // ---- rewarded flow (ad_controller_rewarded.cpp) ----
+  // ---- static and interstitial ads (ad_controller_interstitial.cpp) ----
+  void AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, std::uint64_t serial);
+  void FallBackFromCounter(AdType type);
+
+  // ---- rewarded and rewarded interstitial ads (ad_controller_rewarded.cpp) ----
   void OpenRewardRequest();
   // The screens' entry (ShowAd): false when refused, the refused request's outcome given.
   bool BeginRewardRequest(AdType type);

@@ -1,17 +1,20 @@
-// Loading the four full-screen formats and every callback the SDK raises for them.
+// The two interstitial formats, static and interstitial: loading, every callback the SDK
+// raises for them, the countdown before a show, the show and the cross-promotion fallback, and
+// the pending-load list that keeps their loads apart from the rewarded formats' loads.
 //
 // Callbacks reach these handlers only through OnMain, on the main thread and in arrival order.
 // Each object's callbacks carry the number its request gave it, so a callback still queued
 // when the object was replaced (a reload on close, a new request) is dropped rather than
 // applied to its successor.
-#include <memory>
-#include <optional>
+#include <algorithm>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/process_statics.h"
 
@@ -23,47 +26,61 @@ namespace {
 const bool kAdtypeToShowReset = ProcessStatics::Register([] { AdController::adtypeToShow = "Interstial"; },
                                                         [] { return "adtypeToShow " + AdController::adtypeToShow; });
 
-// A rewarded-interstitial load's outcome on its way to the main thread.
-struct LoadOutcome {
-  std::unique_ptr<RewardedInterstitialAd> ad;
-  std::optional<AdError> error;
-};
-
-}  // namespace
-
-// ---- object bookkeeping ---------------------------------------------------------
-
-AdController::AdSlot& AdController::Slot(AdType type) noexcept {
-  switch (type) {
-    case AdType::STATIC: return staticSlot_;
-    case AdType::INTERSTITIAL: return interstitialSlot_;
-    case AdType::REWARDED: return rewardedSlot_;
-    default: return rewardedInterstitialSlot_;
-  }
+bool Parked(const std::vector<AdType>& list, AdType type) {
+  return std::find(list.begin(), list.end(), type) != list.end();
 }
 
-std::uint64_t AdController::NewSerial(AdType type) noexcept {
-  AdSlot& slot = Slot(type);
-  slot.serial = ++serials_;
-  slot.closed = false;
-  return slot.serial;
+void Park(std::vector<AdType>& list, AdType type) {
+  if (!Parked(list, type)) list.push_back(type);
 }
 
-bool AdController::TakeClosed(AdType type, std::uint64_t serial) noexcept {
-  AdSlot& slot = Slot(type);
-  if (slot.serial != serial || slot.closed) return false;
-  slot.closed = true;
+// True when the format was there.
+bool Unpark(std::vector<AdType>& list, AdType type) {
+  auto it = std::find(list.begin(), list.end(), type);
+  if (it == list.end()) return false;
+  list.erase(it);
   return true;
 }
 
-ZorvAnalysisManager* AdController::Analytics() const noexcept {
-  if (fbhandler) return fbhandler.Get();
-  return ZorvAnalysisManager::Instance.Get();
+// The completion rule of the interstitial family once the first ads flow is over.
+void InterstitialFamilyDone(AdController& c, bool otherInFlight) {
+  if (!otherInFlight) c.DropParkedRewardedFamily();
 }
 
-void AdController::ReportPaid(const char* format, const PaidImpression& paid) {
-  if (ZorvAnalysisManager* analytics = Analytics()) analytics->PaidAdAnalytics(format, paid.responseInfo, paid.value);
+}  // namespace
+
+// ---- the pending-load list (once the first ads flow is over) ---------------------------
+
+bool AdController::AdmitInterstitialFamily(AdType type) {
+  if (isRewardedAdBeingRequested || isRewardedInterstitialAdBeingRequested) {
+    Park(methodstobeloaded, type);
+    return false;
+  }
+  Unpark(methodstobeloaded, type);
+  return true;
 }
+
+bool AdController::AdmitRewardedFamily(AdType type) {
+  if (isStaticAdBeingRequested || isInterstitialAdBeingRequested) {
+    Park(methodstobeloaded, type);
+    return false;
+  }
+  Unpark(methodstobeloaded, type);
+  return true;
+}
+
+void AdController::LoadParkedInterstitialFamily() {
+  // Each entry leaves the list before its request, which may park it again.
+  if (Unpark(methodstobeloaded, AdType::STATIC)) RequestAndLoadStaticlAd();
+  if (Unpark(methodstobeloaded, AdType::INTERSTITIAL)) RequestAndLoadInterstitialAd();
+}
+
+void AdController::DropParkedRewardedFamily() {
+  Unpark(methodstobeloaded, AdType::REWARDED);
+  Unpark(methodstobeloaded, AdType::REWARDED_INTERSTITIAL);
+}
+
+// ---- loading ----------------------------------------------------------------------
 
 void AdController::AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, std::uint64_t serial) {
   const bool isStatic = type == AdType::STATIC;
@@ -97,8 +114,6 @@ void AdController::AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, 
     }));
   }
 }
-
-// ---- requests ---------------------------------------------------------------------
 
 void AdController::RequestAndLoadStaticlAd() {
   if (ANDROID_Static.empty() || !AdConstants::shouldDisplayAds() || !AdConstants::GetInternetStatus() ||
@@ -136,79 +151,6 @@ void AdController::RequestAndLoadInterstitialAd() {
   interstitialAd->Load(AdRequest{});
 }
 
-void AdController::RequestAndLoadRewardedAd() {
-  if (ANDROID_Rewarded.empty() || !AdConstants::GetInternetStatus() || isRewardedAdBeingRequested ||
-      !AdConstants::showRewardedAd) {
-    if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
-    return;
-  }
-  if (isFirstAdsFlowdone && !AdmitRewardedFamily(AdType::REWARDED)) return;
-  AdsSdk* sdk = Sdk();
-  if (sdk == nullptr) return;
-  if (showLogs) log().Info("------ REQUESTING REWARDED AD -------");
-  rewardedAd.reset();
-  rewardedAd = sdk->CreateRewarded(ANDROID_Rewarded);
-  ZORV_GUARD(rewardedAd);
-  const std::uint64_t serial = NewSerial(AdType::REWARDED);
-  constexpr AdType kType = AdType::REWARDED;
-  rewardedAd->OnLoaded(OnMain([serial](AdController& c) {
-    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdLoaded();
-  }));
-  rewardedAd->OnFailedToLoad(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
-    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdLoadFailed();
-  }));
-  rewardedAd->OnOpening(OnMain([serial](AdController& c) {
-    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdShowing();
-  }));
-  rewardedAd->OnFailedToShow(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
-    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdShowingFailed();
-  }));
-  rewardedAd->OnClosed(OnMain([serial](AdController& c) {
-    if (c.TakeClosed(kType, serial)) c.Callback_RewardedAdClosed();
-  }));
-  // Only the object shown for the open request earns it, also when the callback follows the
-  // close; a late one of an older ad pays for nothing.
-  rewardedAd->OnEarnedReward(OnMainWith<AdReward>([serial](AdController& c, const AdReward& reward) {
-    if (c.EarnedCounts(kType, serial, c.rewardRequest_)) c.Callback_RewardedAdEarnedReward(reward);
-  }));
-  if (sendAdPaidEvents) {
-    rewardedAd->OnPaid(
-        OnMainWith<PaidImpression>([](AdController& c, const PaidImpression& paid) { c.Callback_RewardedAdPaidEvent(paid); }));
-  }
-  isRewardedAdBeingRequested = true;
-  rewardedAd->Load(AdRequest{});
-}
-
-void AdController::RequestAndLoadRewardedInterstitialAd() {
-  if (ANDROID_Rewarded_Interstitial.empty() || !AdConstants::GetInternetStatus() ||
-      isRewardedInterstitialAdBeingRequested || !AdConstants::showRewardedInterstitialAd) {
-    if (!isFirstAdsFlowdone) {
-      isFirstAdsFlowdone = true;
-      canShowAds = true;
-    }
-    return;
-  }
-  if (isFirstAdsFlowdone && !AdmitRewardedFamily(AdType::REWARDED_INTERSTITIAL)) return;
-  AdsSdk* sdk = Sdk();
-  if (sdk == nullptr) return;
-  if (showLogs) log().Info("------ REQUESTING REWARDED INTERSTITIAL AD -------");
-  isRewardedInterstitialAdBeingRequested = true;
-  rewardedInterstitialAd.reset();
-  const std::uint64_t serial = NewSerial(AdType::REWARDED_INTERSTITIAL);
-  // The completion may come on the SDK's thread; the ad object crosses the queue in a box.
-  sdk->LoadRewardedInterstitial(
-      ANDROID_Rewarded_Interstitial, AdRequest{},
-      [post = OnMainWith<std::shared_ptr<LoadOutcome>>([serial](AdController& c, const std::shared_ptr<LoadOutcome>& box) {
-         if (c.IsCurrent(AdType::REWARDED_INTERSTITIAL, serial))
-           c.RewardedInterstitialAdLoadCallback(std::move(box->ad), std::move(box->error));
-       })](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) mutable {
-        auto box = std::make_shared<LoadOutcome>();
-        box->ad = std::move(ad);
-        box->error = std::move(error);
-        post(box);
-      });
-}
-
 void AdController::DestroyStaticAd() {
   if (staticAd) staticAd->Destroy();
   staticAd.reset();
@@ -224,16 +166,7 @@ void AdController::DestroyInterstitialAd() {
   NewSerial(AdType::INTERSTITIAL);
 }
 
-// ---- the interstitial family --------------------------------------------------------
-
-namespace {
-
-// The completion rule of the interstitial family once the first ads flow is over.
-void InterstitialFamilyDone(AdController& c, bool otherInFlight) {
-  if (!otherInFlight) c.DropParkedRewardedFamily();
-}
-
-}  // namespace
+// ---- callbacks ------------------------------------------------------------------------
 
 void AdController::Callback_StaticAdLoaded() {
   log().Info("------ STATIC AD LOADED -------");
@@ -323,141 +256,101 @@ void AdController::Callback_InterstitialAdPaidEvent(const PaidImpression& paid) 
   ReportPaid("INTERSTITIAL", paid);
 }
 
-// ---- the rewarded family --------------------------------------------------------------
+// ---- showing: the countdown and the fallback -------------------------------------------
 
-void AdController::Callback_RewardedAdLoaded() {
-  log().Info("(------ REWARDED AD LOADED ------");
-  isRewardedAdBeingRequested = false;
-  AdListeners::RewardedAdLoaded();
-  canShowAds = true;
-  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
-  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
-}
-
-void AdController::Callback_RewardedAdLoadFailed() {
-  log().Info("(------ LOAD FAILED REWARDED AD ------");
-  rewardedAd.reset();
-  isRewardedAdBeingRequested = false;
-  AdListeners::RewardedAdLoadFailed();
-  canShowAds = true;
-  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
-  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
-}
-
-void AdController::Callback_RewardedAdShowing() {
-  log().Info("(------ SHOWING REWARDED AD ------");
-  if (ZorvAnalysisManager* analytics = Analytics()) analytics->AdAnalysis("REWARDED");
-  if (!ANDROID_Rewarded_Interstitial.empty())
-    AdConstants::previousRewardedAdShown = AdConstants::RewardedAdsShowState::Rewarded;
-  AdListeners::RewardedAdShowing();
-  isRewardedAdBeingRequested = false;
-}
-
-void AdController::Callback_RewardedAdShowingFailed() {
-  log().Info("(------ SHOWING FAILED REWARDED AD ------");
-  RewardedShowFailed(AdType::REWARDED);
-  AdListeners::RewardedAdShowingFailed();
-  isRewardedAdBeingRequested = false;
-}
-
-void AdController::Callback_RewardedAdClosed() {
-  log().Info("(------ CLOSED REWARDED AD ------");
-  isRewardedAdBeingRequested = false;
-  OffScreen(AdType::REWARDED);
-  QueueRewardDecision();
-}
-
-void AdController::Callback_RewardedAdEarnedReward(const AdReward& /*reward*/) {
-  if (showLogs) log().Info("------ WATCHED REWARDED AD ------");
-  AdConstants::sawRewarded = true;
-}
-
-void AdController::Callback_RewardedAdPaidEvent(const PaidImpression& paid) {
-  log().Info("(------ PAID EVENT REWARDED AD ------");
-  ReportPaid("REWARDED", paid);
-}
-
-void AdController::RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad,
-                                                      std::optional<AdError> error) {
-  if (error || !ad) {
-    Callback_RewardedInterstitialAdLoadFailed();
+void AdController::ShowStaticAd(bool /*isShowLoading*/) {
+  cur_AdType = AdType::STATIC;
+  if (staticAd && staticAd->IsLoaded()) {
+    adtypeToShow = "Static";
+    EnableCounterBeforeAd();
     return;
   }
-  rewardedInterstitialAd = std::move(ad);
-  const std::uint64_t serial = Slot(AdType::REWARDED_INTERSTITIAL).serial;
-  constexpr AdType kType = AdType::REWARDED_INTERSTITIAL;
-  // Released on close or failed show: a late callback finds no object and is dropped.
-  rewardedInterstitialAd->OnOpening(OnMain([serial](AdController& c) {
-    if (c.IsCurrent(kType, serial) && c.rewardedInterstitialAd) c.Callback_RewardedInterstitialAdShowing();
-  }));
-  rewardedInterstitialAd->OnFailedToShow(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
-    if (c.IsCurrent(kType, serial) && c.rewardedInterstitialAd) c.Callback_RewardedInterstitialAdShowingFailed();
-  }));
-  rewardedInterstitialAd->OnClosed(OnMain([serial](AdController& c) {
-    if (c.TakeClosed(kType, serial)) c.Callback_RewardedInterstitialAdClosed();
-  }));
-  if (sendAdPaidEvents) {
-    rewardedInterstitialAd->OnPaid(OnMainWith<PaidImpression>(
-        [](AdController& c, const PaidImpression& paid) { c.Callback_RewardedInterstitialAdPaidEvents(paid); }));
+  if (showLogs) log().Info("------ STATIC AD IS NOT READY YET -------");
+  ShowCrossPromo(false);
+  RequestAndLoadStaticlAd();
+}
+
+void AdController::ShowInterstitialAd(bool /*isShowLoading*/) {
+  cur_AdType = AdType::INTERSTITIAL;
+  if (interstitialAd && interstitialAd->IsLoaded()) {
+    adtypeToShow = "Interstial";
+    EnableCounterBeforeAd();
+    return;
   }
-  Callback_RewardedInterstitialAdLoaded();
+  ShowCrossPromo(false);
+  RequestAndLoadInterstitialAd();
+  if (showLogs) log().Info("------ INTERSTITIAL AD IS NOT READY YET -------");
 }
 
-void AdController::Callback_RewardedInterstitialAdLoaded() {
-  log().Info("(------ REWARDED INTERSTITIAL AD LOADED ------");
-  isRewardedInterstitialAdBeingRequested = false;
-  AdListeners::RewardedInterstitialAdLoaded();
-  if (!isFirstAdsFlowdone) {
-    isFirstAdsFlowdone = true;
-    canShowAds = true;
-  } else if (!isRewardedAdBeingRequested) {
-    LoadParkedInterstitialFamily();
+void AdController::ShowStatic() {
+  if (AdConstants::shouldDisplayAds() && AdConstants::GetInternetStatus() && staticAd) ShowStaticAd(false);
+}
+
+void AdController::ShowInterstitial() {
+  if (AdConstants::shouldDisplayAds() && AdConstants::GetInternetStatus() && interstitialAd) ShowInterstitialAd(false);
+}
+
+void AdController::EnableCounterBeforeAd() {
+  ZORV_GUARD(AdsCounterPanel);
+  AdsCounterPanel->SetActive(true);
+}
+
+void AdController::ShowAdAfterTheCounter() {
+  // Something else reached the screen during the countdown: this one waits for next time.
+  if (onScreen_) {
+    (void)SkipWhileBusy(adtypeToShow == "Static" ? AdType::STATIC : AdType::INTERSTITIAL);
+    return;
   }
+  if (adtypeToShow == "Interstial") ShowInterstitialAfterCounter();
+  else if (adtypeToShow == "Static") ShowStaticAdAfterCounter();
 }
 
-void AdController::Callback_RewardedInterstitialAdLoadFailed() {
-  log().Info("(------ LOAD FAILED REWARDED INTERSTITIAL AD ------");
-  rewardedInterstitialAd.reset();
-  isRewardedInterstitialAdBeingRequested = false;
-  AdListeners::RewardedInterstitialAdLoadFailed();
-  if (!isFirstAdsFlowdone) {
-    isFirstAdsFlowdone = true;
-    canShowAds = true;
-  } else if (!isRewardedAdBeingRequested) {
-    LoadParkedInterstitialFamily();
+// The countdown lasts a few seconds: the ad found loaded at its start may have been shown,
+// replaced or dropped since. Only a present, loaded ad is shown; otherwise the player gets the
+// fallback and the format is asked for again.
+void AdController::FallBackFromCounter(AdType type) {
+  log().Info(type == AdType::STATIC ? "------ STATIC AD IS NOT READY YET -------"
+                                    : "------ INTERSTITIAL AD IS NOT READY YET -------");
+  if (type == AdType::STATIC) RequestAndLoadStaticlAd();
+  else RequestAndLoadInterstitialAd();
+  ShowCrossPromo(false);
+}
+
+void AdController::ShowInterstitialAfterCounter() {
+  if (!interstitialAd || !interstitialAd->IsLoaded()) {
+    FallBackFromCounter(AdType::INTERSTITIAL);
+    return;
   }
+  isInterstitialAdBeingRequested = false;
+  AdConstants::IsAdWasShowing = true;
+  PutOnScreen(AdType::INTERSTITIAL);
+  interstitialAd->Show();
 }
 
-void AdController::Callback_RewardedInterstitialAdShowing() {
-  log().Info("(------ SHOWING REWARDED INTERSTITIAL AD ------");
-  if (ZorvAnalysisManager* analytics = Analytics()) analytics->AdAnalysis("REWARDED_INTERSTITIAL");
-  AdConstants::previousRewardedAdShown = AdConstants::RewardedAdsShowState::RewardedInterstitial;
-  AdListeners::RewardedInterstitialAdShowing();
-  isRewardedInterstitialAdBeingRequested = false;
+void AdController::ShowStaticAdAfterCounter() {
+  if (!staticAd || !staticAd->IsLoaded()) {
+    FallBackFromCounter(AdType::STATIC);
+    return;
+  }
+  isStaticAdBeingRequested = false;
+  AdConstants::IsAdWasShowing = true;
+  PutOnScreen(AdType::STATIC);
+  staticAd->Show();
 }
 
-void AdController::Callback_RewardedInterstitialAdShowingFailed() {
-  log().Info("(------ SHOWING FAILED REWARDED INTERSTITIAL AD ------");
-  RewardedShowFailed(AdType::REWARDED_INTERSTITIAL);
-  AdListeners::RewardedInterstitialAdShowingFailed();
-  isRewardedInterstitialAdBeingRequested = false;
-  rewardedInterstitialAd.reset();
+void AdController::ShowAdsLoadingUI() {
+  // A missing template is logged by the engine.
+  (void)engine().Instantiate("AdsLoadingUI", &gameObject());
 }
 
-void AdController::Callback_RewardedInterstitialAdClosed() {
-  log().Info("(------ CLOSED REWARDED INTERSTITIAL AD ------");
-  isRewardedInterstitialAdBeingRequested = false;
-  OffScreen(AdType::REWARDED_INTERSTITIAL);
-  MarkAdWasShowingOnClose();
-  QueueRewardDecision();
-  // Released, but kept alive until its decision: an earned callback may still follow.
-  closedRewardedInterstitial_ = std::move(rewardedInterstitialAd);
-  if (rewardDecidingFor_ == 0) closedRewardedInterstitial_.reset();
-}
-
-void AdController::Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid) {
-  log().Info("(------ PAID EVENT REWARDED INTERSTITIAL AD ------");
-  ReportPaid("REWARDED_INTERSTITIAL", paid);
+void AdController::OnAdLoadingComplete() {
+  if (cur_AdType == AdType::INTERSTITIAL) {
+    if (showLogs) log().Info("------ Loading Complete For INTERSTITIAL AD -------");
+    ShowInterstitialAd(false);
+  } else if (cur_AdType == AdType::STATIC) {
+    if (showLogs) log().Info("------ Loading Complete For STATIC AD -------");
+    ShowStaticAd(false);
+  }
 }
 
 }  // namespace zorv

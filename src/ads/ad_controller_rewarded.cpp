@@ -1,5 +1,7 @@
-// The rewarded flow: confirm, load on demand behind a countdown, choose between the rewarded
-// ad and the rewarded interstitial, show one, and tell the asking screen the outcome.
+// The two rewarded formats, the rewarded ad and the rewarded interstitial: loading, every
+// callback the SDK raises for them, and the flow: confirm, load on demand behind a countdown,
+// choose between the two, show one, decide after the close, and tell the asking screen the
+// outcome.
 //
 // A screen arms a pending-reward flag before it asks and disarms it only on an outcome, so
 // every request must end in exactly one: a request is opened when a screen asks and closed by
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,6 +25,7 @@
 #include "ads/reward_receiver.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "platform/engine/sequence.h"
 #include "platform/services/progress_store.h"
 #include "platform/services/main_thread_dispatcher.h"
@@ -32,6 +37,12 @@ namespace {
 constexpr const char* kRewarded = "Rewarded";
 constexpr const char* kRewardedInterstitial = "RewardedInterstitial";
 
+// A rewarded-interstitial load's outcome on its way to the main thread.
+struct LoadOutcome {
+  std::unique_ptr<RewardedInterstitialAd> ad;
+  std::optional<AdError> error;
+};
+
 // Runs on the dispatcher, not on the controller, so a decision queued from the SDK's thread is
 // never lost with a scene; the controller is looked up again when it is due.
 Sequence RewardDecision(Handle<AdController> controller, std::uint64_t request, double delay) {
@@ -41,7 +52,219 @@ Sequence RewardDecision(Handle<AdController> controller, std::uint64_t request, 
 
 }  // namespace
 
-// ---- requests ---------------------------------------------------------------
+// ---- loading ----------------------------------------------------------------------
+
+void AdController::RequestAndLoadRewardedAd() {
+  if (ANDROID_Rewarded.empty() || !AdConstants::GetInternetStatus() || isRewardedAdBeingRequested ||
+      !AdConstants::showRewardedAd) {
+    if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
+    return;
+  }
+  if (isFirstAdsFlowdone && !AdmitRewardedFamily(AdType::REWARDED)) return;
+  AdsSdk* sdk = Sdk();
+  if (sdk == nullptr) return;
+  if (showLogs) log().Info("------ REQUESTING REWARDED AD -------");
+  rewardedAd.reset();
+  rewardedAd = sdk->CreateRewarded(ANDROID_Rewarded);
+  ZORV_GUARD(rewardedAd);
+  const std::uint64_t serial = NewSerial(AdType::REWARDED);
+  constexpr AdType kType = AdType::REWARDED;
+  rewardedAd->OnLoaded(OnMain([serial](AdController& c) {
+    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdLoaded();
+  }));
+  rewardedAd->OnFailedToLoad(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
+    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdLoadFailed();
+  }));
+  rewardedAd->OnOpening(OnMain([serial](AdController& c) {
+    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdShowing();
+  }));
+  rewardedAd->OnFailedToShow(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
+    if (c.IsCurrent(kType, serial)) c.Callback_RewardedAdShowingFailed();
+  }));
+  rewardedAd->OnClosed(OnMain([serial](AdController& c) {
+    if (c.TakeClosed(kType, serial)) c.Callback_RewardedAdClosed();
+  }));
+  // Only the object shown for the open request earns it, also when the callback follows the
+  // close; a late one of an older ad pays for nothing.
+  rewardedAd->OnEarnedReward(OnMainWith<AdReward>([serial](AdController& c, const AdReward& reward) {
+    if (c.EarnedCounts(kType, serial, c.rewardRequest_)) c.Callback_RewardedAdEarnedReward(reward);
+  }));
+  if (sendAdPaidEvents) {
+    rewardedAd->OnPaid(
+        OnMainWith<PaidImpression>([](AdController& c, const PaidImpression& paid) { c.Callback_RewardedAdPaidEvent(paid); }));
+  }
+  isRewardedAdBeingRequested = true;
+  rewardedAd->Load(AdRequest{});
+}
+
+void AdController::RequestAndLoadRewardedInterstitialAd() {
+  if (ANDROID_Rewarded_Interstitial.empty() || !AdConstants::GetInternetStatus() ||
+      isRewardedInterstitialAdBeingRequested || !AdConstants::showRewardedInterstitialAd) {
+    if (!isFirstAdsFlowdone) {
+      isFirstAdsFlowdone = true;
+      canShowAds = true;
+    }
+    return;
+  }
+  if (isFirstAdsFlowdone && !AdmitRewardedFamily(AdType::REWARDED_INTERSTITIAL)) return;
+  AdsSdk* sdk = Sdk();
+  if (sdk == nullptr) return;
+  if (showLogs) log().Info("------ REQUESTING REWARDED INTERSTITIAL AD -------");
+  isRewardedInterstitialAdBeingRequested = true;
+  rewardedInterstitialAd.reset();
+  const std::uint64_t serial = NewSerial(AdType::REWARDED_INTERSTITIAL);
+  // The completion may come on the SDK's thread; the ad object crosses the queue in a box.
+  sdk->LoadRewardedInterstitial(
+      ANDROID_Rewarded_Interstitial, AdRequest{},
+      [post = OnMainWith<std::shared_ptr<LoadOutcome>>([serial](AdController& c, const std::shared_ptr<LoadOutcome>& box) {
+         if (c.IsCurrent(AdType::REWARDED_INTERSTITIAL, serial))
+           c.RewardedInterstitialAdLoadCallback(std::move(box->ad), std::move(box->error));
+       })](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) mutable {
+        auto box = std::make_shared<LoadOutcome>();
+        box->ad = std::move(ad);
+        box->error = std::move(error);
+        post(box);
+      });
+}
+
+// ---- callbacks ------------------------------------------------------------------------
+
+void AdController::Callback_RewardedAdLoaded() {
+  log().Info("(------ REWARDED AD LOADED ------");
+  isRewardedAdBeingRequested = false;
+  AdListeners::RewardedAdLoaded();
+  canShowAds = true;
+  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
+  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
+}
+
+void AdController::Callback_RewardedAdLoadFailed() {
+  log().Info("(------ LOAD FAILED REWARDED AD ------");
+  rewardedAd.reset();
+  isRewardedAdBeingRequested = false;
+  AdListeners::RewardedAdLoadFailed();
+  canShowAds = true;
+  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
+  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
+}
+
+void AdController::Callback_RewardedAdShowing() {
+  log().Info("(------ SHOWING REWARDED AD ------");
+  if (ZorvAnalysisManager* analytics = Analytics()) analytics->AdAnalysis("REWARDED");
+  if (!ANDROID_Rewarded_Interstitial.empty())
+    AdConstants::previousRewardedAdShown = AdConstants::RewardedAdsShowState::Rewarded;
+  AdListeners::RewardedAdShowing();
+  isRewardedAdBeingRequested = false;
+}
+
+void AdController::Callback_RewardedAdShowingFailed() {
+  log().Info("(------ SHOWING FAILED REWARDED AD ------");
+  RewardedShowFailed(AdType::REWARDED);
+  AdListeners::RewardedAdShowingFailed();
+  isRewardedAdBeingRequested = false;
+}
+
+void AdController::Callback_RewardedAdClosed() {
+  log().Info("(------ CLOSED REWARDED AD ------");
+  isRewardedAdBeingRequested = false;
+  OffScreen(AdType::REWARDED);
+  QueueRewardDecision();
+}
+
+void AdController::Callback_RewardedAdEarnedReward(const AdReward& /*reward*/) {
+  if (showLogs) log().Info("------ WATCHED REWARDED AD ------");
+  AdConstants::sawRewarded = true;
+}
+
+void AdController::Callback_RewardedAdPaidEvent(const PaidImpression& paid) {
+  log().Info("(------ PAID EVENT REWARDED AD ------");
+  ReportPaid("REWARDED", paid);
+}
+
+void AdController::RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad,
+                                                      std::optional<AdError> error) {
+  if (error || !ad) {
+    Callback_RewardedInterstitialAdLoadFailed();
+    return;
+  }
+  rewardedInterstitialAd = std::move(ad);
+  const std::uint64_t serial = Slot(AdType::REWARDED_INTERSTITIAL).serial;
+  constexpr AdType kType = AdType::REWARDED_INTERSTITIAL;
+  // Released on close or failed show: a late callback finds no object and is dropped.
+  rewardedInterstitialAd->OnOpening(OnMain([serial](AdController& c) {
+    if (c.IsCurrent(kType, serial) && c.rewardedInterstitialAd) c.Callback_RewardedInterstitialAdShowing();
+  }));
+  rewardedInterstitialAd->OnFailedToShow(OnMainWith<AdError>([serial](AdController& c, const AdError&) {
+    if (c.IsCurrent(kType, serial) && c.rewardedInterstitialAd) c.Callback_RewardedInterstitialAdShowingFailed();
+  }));
+  rewardedInterstitialAd->OnClosed(OnMain([serial](AdController& c) {
+    if (c.TakeClosed(kType, serial)) c.Callback_RewardedInterstitialAdClosed();
+  }));
+  if (sendAdPaidEvents) {
+    rewardedInterstitialAd->OnPaid(OnMainWith<PaidImpression>(
+        [](AdController& c, const PaidImpression& paid) { c.Callback_RewardedInterstitialAdPaidEvents(paid); }));
+  }
+  Callback_RewardedInterstitialAdLoaded();
+}
+
+void AdController::Callback_RewardedInterstitialAdLoaded() {
+  log().Info("(------ REWARDED INTERSTITIAL AD LOADED ------");
+  isRewardedInterstitialAdBeingRequested = false;
+  AdListeners::RewardedInterstitialAdLoaded();
+  if (!isFirstAdsFlowdone) {
+    isFirstAdsFlowdone = true;
+    canShowAds = true;
+  } else if (!isRewardedAdBeingRequested) {
+    LoadParkedInterstitialFamily();
+  }
+}
+
+void AdController::Callback_RewardedInterstitialAdLoadFailed() {
+  log().Info("(------ LOAD FAILED REWARDED INTERSTITIAL AD ------");
+  rewardedInterstitialAd.reset();
+  isRewardedInterstitialAdBeingRequested = false;
+  AdListeners::RewardedInterstitialAdLoadFailed();
+  if (!isFirstAdsFlowdone) {
+    isFirstAdsFlowdone = true;
+    canShowAds = true;
+  } else if (!isRewardedAdBeingRequested) {
+    LoadParkedInterstitialFamily();
+  }
+}
+
+void AdController::Callback_RewardedInterstitialAdShowing() {
+  log().Info("(------ SHOWING REWARDED INTERSTITIAL AD ------");
+  if (ZorvAnalysisManager* analytics = Analytics()) analytics->AdAnalysis("REWARDED_INTERSTITIAL");
+  AdConstants::previousRewardedAdShown = AdConstants::RewardedAdsShowState::RewardedInterstitial;
+  AdListeners::RewardedInterstitialAdShowing();
+  isRewardedInterstitialAdBeingRequested = false;
+}
+
+void AdController::Callback_RewardedInterstitialAdShowingFailed() {
+  log().Info("(------ SHOWING FAILED REWARDED INTERSTITIAL AD ------");
+  RewardedShowFailed(AdType::REWARDED_INTERSTITIAL);
+  AdListeners::RewardedInterstitialAdShowingFailed();
+  isRewardedInterstitialAdBeingRequested = false;
+  rewardedInterstitialAd.reset();
+}
+
+void AdController::Callback_RewardedInterstitialAdClosed() {
+  log().Info("(------ CLOSED REWARDED INTERSTITIAL AD ------");
+  isRewardedInterstitialAdBeingRequested = false;
+  OffScreen(AdType::REWARDED_INTERSTITIAL);
+  MarkAdWasShowingOnClose();
+  QueueRewardDecision();
+  // Released, but kept alive until its decision: an earned callback may still follow.
+  closedRewardedInterstitial_ = std::move(rewardedInterstitialAd);
+  if (rewardDecidingFor_ == 0) closedRewardedInterstitial_.reset();
+}
+
+void AdController::Callback_RewardedInterstitialAdPaidEvents(const PaidImpression& paid) {
+  log().Info("(------ PAID EVENT REWARDED INTERSTITIAL AD ------");
+  ReportPaid("REWARDED_INTERSTITIAL", paid);
+}
+
+// ---- the screens' requests --------------------------------------------------------
 
 bool AdController::BeginRewardRequest(AdType type) {
   if (rewardOutcomePending_) {
