@@ -42,6 +42,16 @@ bool Unpark(std::vector<AdType>& list, AdType type) {
   return true;
 }
 
+// A load of one family waits while the other family is loading: parked, it answers false.
+bool Admit(std::vector<AdType>& list, AdType type, bool otherFamilyLoading) {
+  if (otherFamilyLoading) {
+    Park(list, type);
+    return false;
+  }
+  Unpark(list, type);
+  return true;
+}
+
 // The completion rule of the interstitial family once the first ads flow is over.
 void InterstitialFamilyDone(AdController& c, bool otherInFlight) {
   if (!otherInFlight) c.DropParkedRewardedFamily();
@@ -52,21 +62,11 @@ void InterstitialFamilyDone(AdController& c, bool otherInFlight) {
 // ---- the pending-load list (once the first ads flow is over) ---------------------------
 
 bool AdController::AdmitInterstitialFamily(AdType type) {
-  if (isRewardedAdBeingRequested || isRewardedInterstitialAdBeingRequested) {
-    Park(methodstobeloaded, type);
-    return false;
-  }
-  Unpark(methodstobeloaded, type);
-  return true;
+  return Admit(methodstobeloaded, type, isRewardedAdBeingRequested || isRewardedInterstitialAdBeingRequested);
 }
 
 bool AdController::AdmitRewardedFamily(AdType type) {
-  if (isStaticAdBeingRequested || isInterstitialAdBeingRequested) {
-    Park(methodstobeloaded, type);
-    return false;
-  }
-  Unpark(methodstobeloaded, type);
-  return true;
+  return Admit(methodstobeloaded, type, isStaticAdBeingRequested || isInterstitialAdBeingRequested);
 }
 
 void AdController::LoadParkedInterstitialFamily() {

@@ -43,6 +43,17 @@ struct LoadOutcome {
   std::optional<AdError> error;
 };
 
+// A rewarded-interstitial load ended, with an ad or without: the first ads flow ends here;
+// after it, the parked interstitial-family formats load once no rewarded load is left.
+void RewardedInterstitialLoadEnded(AdController& c) {
+  if (!c.isFirstAdsFlowdone) {
+    c.isFirstAdsFlowdone = true;
+    c.canShowAds = true;
+  } else if (!c.isRewardedAdBeingRequested) {
+    c.LoadParkedInterstitialFamily();
+  }
+}
+
 // Runs on the dispatcher, not on the controller, so a decision queued from the SDK's thread is
 // never lost with a scene; the controller is looked up again when it is due.
 Sequence RewardDecision(Handle<AdController> controller, std::uint64_t request, double delay) {
@@ -211,12 +222,7 @@ void AdController::Callback_RewardedInterstitialAdLoaded() {
   log().Info("(------ REWARDED INTERSTITIAL AD LOADED ------");
   isRewardedInterstitialAdBeingRequested = false;
   AdListeners::RewardedInterstitialAdLoaded();
-  if (!isFirstAdsFlowdone) {
-    isFirstAdsFlowdone = true;
-    canShowAds = true;
-  } else if (!isRewardedAdBeingRequested) {
-    LoadParkedInterstitialFamily();
-  }
+  RewardedInterstitialLoadEnded(*this);
 }
 
 void AdController::Callback_RewardedInterstitialAdLoadFailed() {
@@ -224,12 +230,7 @@ void AdController::Callback_RewardedInterstitialAdLoadFailed() {
   rewardedInterstitialAd.reset();
   isRewardedInterstitialAdBeingRequested = false;
   AdListeners::RewardedInterstitialAdLoadFailed();
-  if (!isFirstAdsFlowdone) {
-    isFirstAdsFlowdone = true;
-    canShowAds = true;
-  } else if (!isRewardedAdBeingRequested) {
-    LoadParkedInterstitialFamily();
-  }
+  RewardedInterstitialLoadEnded(*this);
 }
 
 void AdController::Callback_RewardedInterstitialAdShowing() {
