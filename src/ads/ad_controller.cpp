@@ -1,6 +1,6 @@
 // The controller's lifecycle and start-up, and what the format families share: each full-screen
-// object's number, the paid reports, the screens' one entry (ShowAd) and one full-screen ad at a
-// time.
+// object's number, the paid reports, the screens' one entry (ShowAd), one full-screen ad at a
+// time and the cross-promotion fallback; and the rate prompt.
 #include "ads/ad_controller.h"
 
 #include <string>
@@ -333,6 +333,8 @@ bool AdController::ShowCrossPromo(bool isRewarded) {
   if (!(AdConstants::GetInternetStatus() || isRewarded) || !CanShowCrossPromotions()) return false;
   return crossPromoManager->ShowCrossPromotion(isRewarded);
 }
+
+// ---- rate prompt ----------------------------------------------------------------------
 
 void AdController::PromptRateMenu(bool /*ratePopUp*/) {
   if (!AdConstants::shouldDisplayRateMenu()) return;

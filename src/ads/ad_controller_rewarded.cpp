@@ -1,7 +1,8 @@
 // The two rewarded formats, the rewarded ad and the rewarded interstitial: loading, every
 // callback the SDK raises for them, and the flow: confirm, load on demand behind a countdown,
 // choose between the two, show one, decide after the close, and tell the asking screen the
-// outcome.
+// outcome. Callbacks come through OnMain and carry their object's number, as the interstitials'
+// do, so one of an object since replaced is dropped.
 //
 // A screen arms a pending-reward flag before it asks and disarms it only on an outcome, so
 // every request must end in exactly one: a request is opened when a screen asks and closed by
