@@ -9,7 +9,7 @@
 
 #include "ads/cross_promo_hook.h"
 #include "ads/rewarded_panels.h"
-#include "ads/support/rewarded_flow_fixture.h"
+#include "rewarded_flow_fixture.h"
 #include "log_capture.h"
 
 namespace zorv {

@@ -15,7 +15,7 @@
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
 #include "ad_sandbox_rig.h"
-#include "ads/support/scripted_ads_sdk.h"
+#include "scripted_ads_sdk.h"
 #include "platform/engine/game_object.h"
 
 namespace zorv {

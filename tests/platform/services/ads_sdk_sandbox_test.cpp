@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ads/support/scripted_ads_sdk.h"
+#include "scripted_ads_sdk.h"
 #include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
