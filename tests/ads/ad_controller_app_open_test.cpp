@@ -13,14 +13,9 @@
 #include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ads/remote_switches.h"
-#include "ads/support/sandbox_records.h"
+#include "ad_sandbox_rig.h"
 #include "analytics/zorv_analysis_manager.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/analytics_backends.h"
-#include "platform/services/device_info.h"
-#include "platform/services/main_thread_dispatcher.h"
 #include "switch_table.h"
 
 namespace zorv {
@@ -34,11 +29,9 @@ constexpr double kLoadLatency = 0.1;
 constexpr double kStep = 0.05;
 
 [[nodiscard]] AdsNetworkConfig QuickNetwork() {
-  AdsNetworkConfig network;
-  network.initLatency = 0;
+  AdsNetworkConfig network = testing_support::QuickNetwork(kLoadLatency);
   // The ad's close reaches the game before the game gets its focus back.
   network.focusRegain = AdFocusRegain::AfterClosed;
-  network.defaultUnit.loadLatency = kLoadLatency;
   network.defaultUnit.player = AdPlayerPolicy{AdPlayerAction::Stay, 0};
   network.units[kOpenUnit] = network.defaultUnit;
   network.units[kOpenUnit].paid = {AdValue{3000, "USD", AdValuePrecision::Precise}};
@@ -46,13 +39,9 @@ constexpr double kStep = 0.05;
 }
 
 // A controller past its start-up, online, on the sandbox network, with its analytics.
-struct Rig {
+struct Rig : testing_support::AdSandboxRig {
   explicit Rig(AdsNetworkConfig network = QuickNetwork()) {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
-    engine.services().GetOrCreate<MainThreadQueue>();
-    device = &engine.services().Emplace<DeviceInfo>();
-    app = &engine.services().Emplace<AppAnalyticsService>();
-    sdk = &AdsSdkSandbox::Install(engine, std::move(network));
+    InstallServices(std::move(network), true);
     testing_support::UseSwitchTable(switches);
 
     GameObject& root = engine.CreateObject("AdController");
@@ -65,21 +54,11 @@ struct Rig {
     ad->fbhandler = analytics->HandleAs<ZorvAnalysisManager>();
 
     // Start-up runs its course offline and opens loading at once; then the network comes.
-    engine.RunSeconds(6.5);
-    AdConstants::isInternetAvaialble = true;
-    device->SetReachability(NetworkReachability::ViaLocalNetwork);
+    RunStartUpOffline();
+    GoOnline();
   }
 
-  [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return testing_support::CountRecords(*sdk, unit, what);
-  }
-  [[nodiscard]] bool Logged(const std::string& text) const {
-    return std::find(logLines.begin(), logLines.end(), text) != logLines.end();
-  }
-  [[nodiscard]] std::string OnScreenUnit() const {
-    auto shown = sdk->OnScreen();
-    return shown ? shown->unitId : std::string();
-  }
+  [[nodiscard]] bool Logged(const std::string& line) const { return capture.LoggedLine(line); }
   void Run(double seconds = kStep) { engine.RunSeconds(seconds); }
   void LoadAppOpen() {
     ad->RequestAndLoadOpenAd();
@@ -105,14 +84,9 @@ struct Rig {
     ASSERT_EQ(OnScreenUnit(), kInterstitialUnit);
   }
 
-  Engine engine;
-  DeviceInfo* device = nullptr;
-  AppAnalyticsService* app = nullptr;
-  AdsSdkSandbox* sdk = nullptr;
   AdController* ad = nullptr;
   ZorvAnalysisManager* analytics = nullptr;
   std::map<std::string, bool> switches{{"AppOpen_Ad_Active", true}};
-  std::vector<std::string> logLines;
 };
 
 TEST(AppOpenAds, AfterAnInterstitialTheNextReturnShowsNoAppOpenAdAndTheFollowingOneDoes) {

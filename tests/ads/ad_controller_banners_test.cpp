@@ -16,14 +16,9 @@
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
 #include "ads/remote_switches.h"
-#include "ads/support/sandbox_records.h"
+#include "ad_sandbox_rig.h"
 #include "analytics/zorv_analysis_manager.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/analytics_backends.h"
-#include "platform/services/device_info.h"
-#include "platform/services/main_thread_dispatcher.h"
 #include "switch_table.h"
 
 namespace zorv {
@@ -58,23 +53,17 @@ class BannerListener : public Component {
 };
 
 [[nodiscard]] AdsNetworkConfig QuickNetwork() {
-  AdsNetworkConfig network;
-  network.initLatency = 0;
-  network.defaultUnit.loadLatency = kLoadLatency;
+  AdsNetworkConfig network = testing_support::QuickNetwork(kLoadLatency);
   network.defaultUnit.paid = {AdValue{1000, "USD", AdValuePrecision::Precise}};
   return network;
 }
 
 // A controller with both banner units and its background manager, past its offline start-up,
 // then online: the connectivity verdict positive and the network reachable.
-struct BannerWorld {
+struct BannerWorld : testing_support::AdSandboxRig {
   explicit BannerWorld(AdsNetworkConfig network = QuickNetwork()) {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     testing_support::UseSwitchTable(switches);
-    queue = &engine.services().GetOrCreate<MainThreadQueue>();
-    device = &engine.services().Emplace<DeviceInfo>();
-    app = &engine.services().Emplace<AppAnalyticsService>();
-    sdk = &AdsSdkSandbox::Install(engine, std::move(network));
+    InstallServices(std::move(network), true);
 
     // Built inactive, as a scene builds it: the create hook sees the values set here.
     GameObject& root = engine.CreateObject("AdController");
@@ -92,17 +81,11 @@ struct BannerWorld {
     root.SetActive(true);
     listener = &engine.CreateObject("Listener").AddComponent<BannerListener>();
 
-    engine.RunSeconds(6.5);  // start-up ends offline: nothing loads
-    AdConstants::isInternetAvaialble = true;
-    device->SetReachability(NetworkReachability::ViaLocalNetwork);
+    RunStartUpOffline();  // nothing loads
+    GoOnline();
   }
 
-  [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return testing_support::CountRecords(*sdk, unit, what);
-  }
-  [[nodiscard]] int Logged(const std::string& text) const {
-    return static_cast<int>(std::count(logLines.begin(), logLines.end(), text));
-  }
+  [[nodiscard]] int Logged(const std::string& line) const { return capture.TimesLogged(line); }
   [[nodiscard]] std::vector<std::string> AdReports() const {
     std::vector<std::string> out;
     for (const auto& e : app->Sent())
@@ -131,15 +114,9 @@ struct BannerWorld {
     return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const ShownBannerInfo& b) { return b.size.kind == size; }));
   }
 
-  Engine engine;
   std::map<std::string, bool> switches{{"Banner_Ad_Active", true}, {"BigBanner_Ad_Active", true}};
-  MainThreadQueue* queue = nullptr;
-  DeviceInfo* device = nullptr;
-  AppAnalyticsService* app = nullptr;
-  AdsSdkSandbox* sdk = nullptr;
   AdController* ad = nullptr;
   BannerListener* listener = nullptr;
-  std::vector<std::string> logLines;
 };
 
 TEST(AdBanners, ASwitchedOffEntryShowsNothingNotEvenThePlaceholder) {

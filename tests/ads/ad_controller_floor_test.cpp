@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "ads/ad_controller.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/services/analytics_backends.h"
 
 namespace zorv {
 namespace {
 
-class AdControllerFloorTest : public ::testing::Test {
+class AdControllerFloorTest : public testing_support::EngineFixture {
  protected:
-  void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
-    app = &engine.services().Emplace<AppAnalyticsService>();
-  }
-  Engine engine;
+  void SetUp() override { app = &engine.services().Emplace<AppAnalyticsService>(); }
   AppAnalyticsService* app = nullptr;
-  std::vector<std::string> logLines;
 };
 
 TEST_F(AdControllerFloorTest, ACustomEventWithoutTheAnalyticsManagerIsLoggedAndSkipped) {

@@ -9,7 +9,8 @@
 
 #include "ads/cross_promo_hook.h"
 #include "ads/rewarded_panels.h"
-#include "ads/support/rewarded_flow_fixture.h"
+#include "rewarded_flow_fixture.h"
+#include "log_capture.h"
 
 namespace zorv {
 namespace {
@@ -20,19 +21,13 @@ using Shown = AdConstants::RewardedAdsShowState;
 
 class RewardedFlowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
-  }
   void PreloadRewarded() { flow.PreloadRewarded(); }
-  [[nodiscard]] bool Logged(const std::string& text) const {
-    for (const auto& line : logLines)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
+  [[nodiscard]] bool Logged(const std::string& text) const { return capture.Logged(text); }
 
   Engine engine;
   RewardedFlow flow{engine};
-  std::vector<std::string> logLines;
+  testing_support::LogCapture capture{engine.log()};  // from the flow's set-up on
+  std::vector<std::string>& logLines = capture.lines;
 };
 
 TEST_F(RewardedFlowTest, BothReadyTheFormatNotShownLastIsShown) {
@@ -238,9 +233,9 @@ TEST(RewardedNoAdTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> lines;  // outlives the engine that writes to it
     Engine fresh;
-    fresh.log().AddListener([&lines](LogLevel, std::string_view text) { lines.emplace_back(text); });
+    testing_support::LogCapture capture(fresh.log());
+    const auto& lines = capture.lines;
     RewardedFlow f(fresh);
     c.run(f);
     fresh.RunSeconds(12);

@@ -14,14 +14,9 @@
 #include "ads/cross_promo_hook.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
-#include "ads/support/sandbox_records.h"
-#include "ads/support/scripted_ads_sdk.h"
-#include "platform/engine/engine.h"
+#include "ad_sandbox_rig.h"
+#include "scripted_ads_sdk.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/analytics_backends.h"
-#include "platform/services/device_info.h"
-#include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
 namespace {
@@ -45,25 +40,17 @@ class PromoRecorder : public Component, public CrossPromoHook {
 };
 
 [[nodiscard]] AdsNetworkConfig QuickNetwork() {
-  AdsNetworkConfig network;
-  network.initLatency = 0;
-  network.defaultUnit.loadLatency = kLoadLatency;
+  AdsNetworkConfig network = testing_support::QuickNetwork(kLoadLatency);
   network.defaultUnit.player = AdPlayerPolicy{AdPlayerAction::Stay, 0};
   return network;
 }
 
-class AdShowingTest : public ::testing::Test {
+class AdShowingTest : public ::testing::Test, public testing_support::AdSandboxRig {
  protected:
   void SetUp() override { Build(QuickNetwork()); }
 
   void Build(AdsNetworkConfig network) {
-    engine.log().AddListener([this](LogLevel, std::string_view text) {
-      logLines.emplace_back(text);
-      logThreads.push_back(std::this_thread::get_id());
-    });
-    queue = &engine.services().GetOrCreate<MainThreadQueue>();
-    device = &engine.services().Emplace<DeviceInfo>();
-    sdk = &AdsSdkSandbox::Install(engine, std::move(network));
+    InstallServices(std::move(network));
 
     GameObject& root = engine.CreateObject("AdController");
     ad = &root.AddComponent<AdController>();
@@ -80,21 +67,14 @@ class AdShowingTest : public ::testing::Test {
     counterObject.SetActive(false);
     ad->AdsCounterPanel = counterObject.GetHandle();
 
-    // Start-up runs its course offline: the connectivity check has no page to reach, loading
-    // opens at once, and the start-up loads refuse themselves. Then the network comes.
-    engine.RunSeconds(6.5);
+    // Start-up runs its course offline, then the network comes.
+    RunStartUpOffline();
     ASSERT_TRUE(ad->canShowAds);
     ASSERT_TRUE(ad->isFirstAdsFlowdone);
-    AdConstants::isInternetAvaialble = true;
-    device->SetReachability(NetworkReachability::ViaLocalNetwork);
+    GoOnline();
   }
 
-  [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return testing_support::CountRecords(*sdk, unit, what);
-  }
-  [[nodiscard]] bool Logged(const std::string& text) const {
-    return std::find(logLines.begin(), logLines.end(), text) != logLines.end();
-  }
+  [[nodiscard]] bool Logged(const std::string& line) const { return capture.LoggedLine(line); }
   // Loads one interstitial-family format and lets it arrive.
   void Preload(AdType type) {
     if (type == AdType::STATIC) ad->RequestAndLoadStaticlAd();
@@ -102,19 +82,10 @@ class AdShowingTest : public ::testing::Test {
     engine.RunSeconds(kLoadLatency + 0.05);
   }
   void RunCounterOut() { engine.RunSeconds(kCounterSeconds + 0.05); }
-  [[nodiscard]] std::string OnScreenUnit() const {
-    auto shown = sdk->OnScreen();
-    return shown ? shown->unitId : std::string();
-  }
 
-  Engine engine;
-  MainThreadQueue* queue = nullptr;
-  DeviceInfo* device = nullptr;
-  AdsSdkSandbox* sdk = nullptr;
   AdController* ad = nullptr;
   PromoRecorder* promo = nullptr;
-  std::vector<std::string> logLines;
-  std::vector<std::thread::id> logThreads;
+  std::vector<std::thread::id>& logThreads = capture.threads;
 };
 
 TEST_F(AdShowingTest, WithTheAdsSwitchOffOnlyTheRewardedFormatsLoad) {

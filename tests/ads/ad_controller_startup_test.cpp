@@ -13,7 +13,7 @@
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
 #include "ads/remote_switches.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
@@ -28,10 +28,9 @@ namespace {
 constexpr const char* kStaticUnit = "static-unit";
 constexpr const char* kInterstitialUnit = "interstitial-unit";
 
-class AdStartupTest : public ::testing::Test {
+class AdStartupTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     device = &engine.services().Emplace<DeviceInfo>();
     engines = &engine.services().Emplace<EngineAnalyticsService>();
     AdsNetworkConfig network;
@@ -72,21 +71,16 @@ class AdStartupTest : public ::testing::Test {
       if (r.what == what && (unit.empty() || r.unitId == unit)) return r.time;
     return -1;
   }
-  [[nodiscard]] bool Logged(std::string_view text) const {
-    return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
   [[nodiscard]] int DeviceSettingsEvents() const {
     return static_cast<int>(std::count_if(engines->Sent().begin(), engines->Sent().end(),
                                           [](const auto& e) { return e.name == "Device_Settings"; }));
   }
 
-  Engine engine;
   DeviceInfo* device = nullptr;
   EngineAnalyticsService* engines = nullptr;
   AdsSdkSandbox* sdk = nullptr;
   AdController* ad = nullptr;
   int nextScene = 0;
-  std::vector<std::string> logLines;
 };
 
 TEST_F(AdStartupTest, ColdStartWithoutInternetAllowsAdsAtOnceAndMovesOnOnce) {
@@ -209,8 +203,8 @@ TEST(AdStartupRuns, EveryFetchOutcomeEndsInOneSdkStartAndMovesOnOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine fresh;
-    std::vector<std::string> lines;
-    fresh.log().AddListener([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
+    testing_support::LogCapture capture(fresh.log());
+    const auto& lines = capture.lines;
     AdsSdkSandbox& network = AdsSdkSandbox::Install(fresh, AdsNetworkConfig{});
     fresh.services().Emplace<DeviceInfo>();
     auto& remote = fresh.services().Emplace<RemoteConfig>(fresh.clock(), fresh.log());

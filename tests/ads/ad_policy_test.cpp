@@ -12,6 +12,7 @@
 #include "platform/engine/listener_list.h"
 #include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
+#include "log_capture.h"
 #include "platform/services/device_info.h"
 
 namespace zorv {
@@ -21,18 +22,14 @@ class AdPolicyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine = std::make_unique<Engine>();
-    engine->log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
+    capture.Listen(engine->log());
     device = &engine->services().Emplace<DeviceInfo>();
   }
-  [[nodiscard]] bool Logged(std::string_view text) const {
-    for (const auto& l : logLines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
+  [[nodiscard]] bool Logged(std::string_view text) const { return capture.Logged(text); }
 
   std::unique_ptr<Engine> engine;
+  testing_support::LogCapture capture;  // of the first engine only
   DeviceInfo* device = nullptr;
-  std::vector<std::string> logLines;
 };
 
 TEST_F(AdPolicyTest, InternetStatusNeedsTheVerdictAndTheNetwork) {
@@ -206,8 +203,8 @@ TEST_F(ListenerListTest, InvokeWalksTheListItStartedWith) {
 }
 
 TEST_F(ListenerListTest, AThrowingHandlerIsLoggedAndTheRestStillRun) {
-  std::vector<std::string> lines;
-  engine.log().AddListener([&lines](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  testing_support::LogCapture capture(engine.log());
+  const auto& lines = capture.lines;
   ListenerList<void(const RemoteValues&)> list;
   Subscriber& a = Make("a");
   Subscriber& b = Make("b");

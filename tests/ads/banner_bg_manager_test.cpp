@@ -9,7 +9,7 @@
 
 #include "ads/ad_controller.h"
 #include "ad_policy/ad_types.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/services/device_info.h"
 
 namespace zorv {
@@ -71,10 +71,9 @@ OverlayDraw LabelDraw(float x, float y) {
   return d;
 }
 
-class BannerBgManagerTest : public ::testing::Test {
+class BannerBgManagerTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     device = &engine.services().Emplace<DeviceInfo>();
     SetScreen(1920, 1080, 320);
   }
@@ -115,11 +114,9 @@ class BannerBgManagerTest : public ::testing::Test {
     return out;
   }
 
-  Engine engine;
   DeviceInfo* device = nullptr;
   StillAdController* ad = nullptr;
   BannerBgManager* bg = nullptr;
-  std::vector<std::string> logLines;
 };
 
 // ---- what a frame draws ----------------------------------------------------

@@ -13,7 +13,7 @@
 #include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/device_info.h"
 
@@ -26,10 +26,9 @@ class BannerRecordingController : public AdController {
   std::vector<BannerAdTypes> destroyed;
 };
 
-class PluginCallbacksTestTest : public ::testing::Test {
+class PluginCallbacksTestTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     device = &engine.services().Emplace<DeviceInfo>();
     // Stand-ins for the game's dialog templates: only which one is made matters here.
     engine.resources().Register(PluginCallbacksTest::kLandscapeRateDialog, [](GameObject&) {});
@@ -44,15 +43,13 @@ class PluginCallbacksTestTest : public ::testing::Test {
     ASSERT_EQ(AdController::instance.Get(), ad);
   }
   [[nodiscard]] int Lines(const std::string& text) const {
-    return static_cast<int>(std::count(logLines.begin(), logLines.end(), text));
+    return capture.TimesLogged(text);
   }
   [[nodiscard]] bool DialogOpen(const char* name) const { return engine.FindObject(name) != nullptr; }
 
-  Engine engine;
   DeviceInfo* device = nullptr;
   PluginCallbacksTest* listener = nullptr;
   BannerRecordingController* ad = nullptr;
-  std::vector<std::string> logLines;
 };
 
 struct Notification {

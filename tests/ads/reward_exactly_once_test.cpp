@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "ads/support/rewarded_flow_fixture.h"
+#include "rewarded_flow_fixture.h"
 #include "platform/engine/game_object.h"
 
 namespace zorv {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "ads/support/rewarded_flow_fixture.h"
+#include "rewarded_flow_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/progress_store.h"
 

@@ -11,12 +11,10 @@
 
 #include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ad_sandbox_rig.h"
 #include "device/connection_manager.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/device_info.h"
-#include "platform/services/main_thread_dispatcher.h"
 #include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"
 
@@ -42,24 +40,19 @@ class RecordingController : public AdController {
   std::vector<std::string> calls;
 };
 
-class TestingAdsTest : public ::testing::Test {
+class TestingAdsTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     GameObject& panelObject = engine.CreateObject("TestingAds");
     panel = &panelObject.AddComponent<TestingAds>();
     debug = &engine.CreateObject("debugText", &panelObject).AddComponent<Text>();
     panel->debugText = debug->HandleAs<Text>();
     engine.RunFrame();
   }
-  [[nodiscard]] int Lines(const std::string& text) const {
-    return static_cast<int>(std::count(logLines.begin(), logLines.end(), text));
-  }
+  [[nodiscard]] int Lines(const std::string& text) const { return capture.TimesLogged(text); }
 
-  Engine engine;
   TestingAds* panel = nullptr;
   Text* debug = nullptr;
-  std::vector<std::string> logLines;
 };
 
 struct Press {
@@ -159,17 +152,12 @@ TEST_F(TestingAdsTest, TheLogMirrorShowsTheLatestLineOnlyWhileThePanelIsEnabled)
 }
 
 // The request buttons against the sandbox ad network.
-class TestingAdsRequestTest : public ::testing::Test {
+class TestingAdsRequestTest : public ::testing::Test, public testing_support::AdSandboxRig {
  protected:
   static constexpr double kLoadLatency = 0.1;
 
   void SetUp() override {
-    engine.services().GetOrCreate<MainThreadQueue>();
-    DeviceInfo& device = engine.services().Emplace<DeviceInfo>();
-    AdsNetworkConfig network;
-    network.initLatency = 0;
-    network.defaultUnit.loadLatency = kLoadLatency;
-    sdk = &AdsSdkSandbox::Install(engine, std::move(network));
+    InstallServices(testing_support::QuickNetwork(kLoadLatency));
     ad = &engine.CreateObject("AdController").AddComponent<AdController>();
     ad->ANDROID_Static = "static-unit";
     ad->ANDROID_Interstitial = "interstitial-unit";
@@ -177,18 +165,12 @@ class TestingAdsRequestTest : public ::testing::Test {
     ad->ANDROID_Rewarded_Interstitial = "rewarded-interstitial-unit";
     panel = &engine.CreateObject("TestingAds").AddComponent<TestingAds>();
     // Start-up runs offline and its own loads refuse themselves; then the network comes.
-    engine.RunSeconds(6.5);
+    RunStartUpOffline();
     ASSERT_TRUE(ad->isFirstAdsFlowdone);
-    AdConstants::isInternetAvaialble = true;
-    device.SetReachability(NetworkReachability::ViaLocalNetwork);
+    GoOnline();
   }
-  [[nodiscard]] int Loads(const std::string& unit) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(),
-                                          [&](const AdsSdkRecord& r) { return r.unitId == unit && r.what == "load"; }));
-  }
+  [[nodiscard]] int Loads(const std::string& unit) const { return Count(unit, "load"); }
 
-  Engine engine;
-  AdsSdkSandbox* sdk = nullptr;
   AdController* ad = nullptr;
   TestingAds* panel = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/device_info.h"
@@ -14,7 +15,6 @@ namespace zorv::testing {
 class AnalyticsFixture : public ::testing::Test {
  protected:
   explicit AnalyticsFixture(EngineSettings settings = {}) : engine(settings) {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     DeviceProfile profile;
     profile.appVersion = "2.3";
     engine.services().Emplace<DeviceInfo>().SetDevice(profile);
@@ -39,9 +39,10 @@ class AnalyticsFixture : public ::testing::Test {
   }
 
   Engine engine;
+  testing_support::LogCapture capture{engine.log()};
+  std::vector<std::string>& logLines = capture.lines;
   AppAnalyticsService* app = nullptr;
   EngineAnalyticsService* engineAnalytics = nullptr;
-  std::vector<std::string> logLines;
 };
 
 }  // namespace zorv::testing

@@ -11,7 +11,7 @@
 
 #include "ad_policy/ad_constants.h"
 #include "local_http_server.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
@@ -47,10 +47,9 @@ struct Verdict {
   double at;  // real time
 };
 
-class ConnectivityTest : public ::testing::Test {
+class ConnectivityTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     engine.AddScene("Splash", [](Engine&) {});
     engine.AddScene("Menu", [](Engine&) {});
     engine.LoadScene("Splash");
@@ -61,16 +60,10 @@ class ConnectivityTest : public ::testing::Test {
   void Ask() {
     Network::IsAvailable([this](ConnectionResult r) { verdicts.push_back({r, engine.clock().RealTime()}); });
   }
-  [[nodiscard]] int LogCount(std::string_view text) const {
-    int n = 0;
-    for (const auto& l : logLines) n += l == text ? 1 : 0;
-    return n;
-  }
+  [[nodiscard]] int LogCount(std::string_view text) const { return capture.TimesLogged(text); }
 
-  Engine engine;
   ScriptedHttpClient* http = nullptr;
   std::vector<Verdict> verdicts;
-  std::vector<std::string> logLines;
 };
 
 TEST_F(ConnectivityTest, VerdictsOfTwoProbes) {

@@ -10,7 +10,7 @@
 #include "platform/engine/managed_heap.h"
 #include "device/device_settings_manager.h"
 #include "device/garbage_memory_manager.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "platform/services/device_info.h"
 
 namespace zorv {
@@ -39,10 +39,9 @@ const std::string kLowEnd = R"({"lowEndDevice":true,"limitAds":false})";
 const std::string kLimit = R"({"lowEndDevice":false,"limitAds":true})";
 const std::string kBoth = R"({"lowEndDevice":true,"limitAds":true})";
 
-class DeviceSettingsTest : public ::testing::Test {
+class DeviceSettingsTest : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     device = &engine.services().Emplace<DeviceInfo>();
     manager = &engine.CreateObject("RemoteDeviceSettings").AddComponent<DeviceSettingsManager>();
   }
@@ -55,21 +54,11 @@ class DeviceSettingsTest : public ::testing::Test {
     p.batteryLevel = battery;
     device->SetDevice(p);
   }
-  [[nodiscard]] int LogCount(std::string_view text) const {
-    int n = 0;
-    for (const auto& l : logLines) n += l == text ? 1 : 0;
-    return n;
-  }
-  [[nodiscard]] bool LogContains(std::string_view text) const {
-    for (const auto& l : logLines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
+  [[nodiscard]] int LogCount(std::string_view text) const { return capture.TimesLogged(text); }
+  [[nodiscard]] bool LogContains(std::string_view text) const { return capture.Logged(text); }
 
-  Engine engine;
   DeviceInfo* device = nullptr;
   DeviceSettingsManager* manager = nullptr;
-  std::vector<std::string> logLines;
 };
 
 TEST_F(DeviceSettingsTest, AndroidFiresAtTheThresholdIosOnlyBelowIt) {

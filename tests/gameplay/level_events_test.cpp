@@ -13,6 +13,7 @@
 #include "gameplay/on_click_hold_button.h"
 #include "gameplay/typewriter.h"
 #include "gameplay/woman_falling.h"
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/world/animation.h"
 #include "platform/world/ui.h"
@@ -366,10 +367,8 @@ TEST_F(LevelEventsTest, CutSceneMakesTheLadyFallASecondAfterSheWalksIn) {
 TEST_F(LevelEventsTest, CutSceneLadyRemovedBeforeHerFallIsSkippedAndTheOtherStillFalls) {
   GameObject& zone = engine.CreateObject("cutscene");
   zone.AddComponent<CutSceneCollision>();
-  std::vector<std::string> problems;
-  engine.log().AddListener([&problems](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Warning || level == LogLevel::Error) problems.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Problems);
+  auto& problems = capture.lines;
   GameObject& gone = engine.CreateObject("lady");
   gone.SetTag("lady");
   gone.AddComponent<Animation>().AddClip("falling", 3);

@@ -11,6 +11,7 @@
 #include "gameplay/final_destination.h"
 #include "gameplay/level_handler.h"
 #include "gameplay/respawn.h"
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/kits/follow_camera.h"
 #include "platform/kits/vehicle_controller.h"
@@ -24,9 +25,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class LevelRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level != LogLevel::Info) problems.emplace_back(text);
-    });
+    capture.Listen(engine.log());
     engine.RunFrame();  // time starts at zero
   }
 
@@ -51,7 +50,8 @@ class LevelRuntimeTest : public ::testing::Test {
 
   Engine engine;
   GameObject* handlerObj = nullptr;
-  std::vector<std::string> problems;  // warnings and errors
+  testing_support::LogCapture capture{testing_support::LogCapture::Keep::Problems};
+  std::vector<std::string>& problems = capture.lines;
 };
 
 TEST_F(LevelRuntimeTest, DelayIsTakenAtTheCallAndEachStepKeepsItsOwn) {

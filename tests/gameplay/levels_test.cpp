@@ -95,9 +95,7 @@ class LevelsTest : public GameFixture {
     GameFixture::SetUp();
     RegisterLevels(engine);  // the real levels in place of the placeholders
     currentSceneChangeDetails::firstOpen = false;
-    engine.log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) errors.emplace_back(text);
-    });
+    errorCapture.Listen(engine.log());
   }
 
   void Play(const LevelId& level) {
@@ -185,7 +183,8 @@ class LevelsTest : public GameFixture {
     }
   }
 
-  std::vector<std::string> errors;
+  testing_support::LogCapture errorCapture{testing_support::LogCapture::Keep::Errors};
+  std::vector<std::string>& errors = errorCapture.lines;
 };
 
 // Follows a route marker to marker from `from` and names where its last stretch leads: the

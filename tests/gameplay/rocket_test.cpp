@@ -11,6 +11,7 @@
 #include "gameplay/homing_missile_launcher.h"
 #include "gameplay/launcher_mechanics_handler.h"
 #include "gameplay/rocket_damage_area_handler.h"
+#include "expect_near.h"
 #include "platform/engine/engine.h"
 #include "platform/world/audio.h"
 #include "platform/world/collider.h"
@@ -80,11 +81,8 @@ struct RocketWorld {
   return h ? h->gameObject().GetHandle() : Handle<GameObject>();
 }
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testing_support::ExpectNear;
+constexpr float kNear = 1e-3f;
 
 TEST(RocketLauncherTest, SoundsAtOnceAndSpawnsTheRocketHalfASecondLater) {
   RocketWorld w;
@@ -110,7 +108,7 @@ TEST(RocketLauncherTest, SoundsAtOnceAndSpawnsTheRocketHalfASecondLater) {
   }
   ASSERT_NE(rocket, nullptr);
   EXPECT_NEAR(w.engine.clock().Time() - clickedAt, 0.5, 1.0 / 60.0);
-  ExpectNear(rocket->transform().Position(), {0, 1, 2});
+  ExpectNear(rocket->transform().Position(), {0, 1, 2}, kNear);
   EXPECT_LT(Angle(rocket->transform().Rotation(), kTemplateRotation), 0.01f) << "the template's rotation, not the spawn point's";
 }
 
@@ -177,7 +175,7 @@ TEST(HomingRocketTest, AimsAtTheEnemyNearestToTheLauncher) {
     EXPECT_TRUE(rocket->enemyFound);
     for (std::size_t i = 0; i < enemies.size(); ++i) EXPECT_EQ(MarkerShown(enemies[i]), i == c.target) << i;
     const Vec3 toTarget = (c.enemies[c.target] - Vec3{30, 0, 20}).Normalized();
-    ExpectNear(rocket->transform().Forward(), toTarget);
+    ExpectNear(rocket->transform().Forward(), toTarget, kNear);
   }
 }
 
@@ -194,7 +192,7 @@ TEST(HomingRocketTest, FliesToWhereItsTargetStoodWhileTheMarkerFollowsTheNearest
   w.engine.RunFrames(60);                      // half the flight
   const Vec3 destination{0, 0, 10};
   const float covered = 1.0f - std::pow(2.0f, -5.0f);  // easeOutExpo at half time
-  ExpectNear(rocket->transform().Position(), start + (destination - start) * covered);
+  ExpectNear(rocket->transform().Position(), start + (destination - start) * covered, kNear);
   EXPECT_EQ(rocket->closestTarget, ObjectOf(second));
   EXPECT_TRUE(MarkerShown(second));
   EXPECT_FALSE(MarkerShown(first));
@@ -259,7 +257,7 @@ TEST(HomingRocketTest, DirectHitCostsThreeHundredThenTheBlastOneHundredTen) {
 
   GameObject* explosion = w.engine.FindObject("Explosion");
   ASSERT_NE(explosion, nullptr);
-  ExpectNear(explosion->transform().Position(), lastPosition);
+  ExpectNear(explosion->transform().Position(), lastPosition, kNear);
   EXPECT_LT(Angle(explosion->transform().Rotation(), lastRotation), 0.01f);
   GameObject* blast = w.engine.FindObject("Blast");
   ASSERT_NE(blast, nullptr);

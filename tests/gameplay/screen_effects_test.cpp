@@ -11,6 +11,7 @@
 #include "gameplay/shake_camera.h"
 #include "gameplay/test.h"
 #include "gameplay/test_script.h"
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/world/effects.h"
 #include "platform/world/ui.h"
@@ -227,12 +228,9 @@ TEST(BrightUpTest, EachEnableFadesAgainFromOpaque) {
 
 class DebugDisplayTest : public ::testing::Test {
  protected:
-  void Watch(Engine& engine) {
-    engine.log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
-  }
-  std::vector<std::string> warnings;
+  void Watch(Engine& engine) { capture.Listen(engine.log()); }
+  testing_support::LogCapture capture{testing_support::LogCapture::Keep::Warnings};
+  std::vector<std::string>& warnings = capture.lines;
 };
 
 TEST_F(DebugDisplayTest, ShowsTheAverageRateOfEachWindow) {

@@ -11,7 +11,8 @@
 #include "gameplay/mid_point.h"
 #include "gameplay/minmap.h"
 #include "gameplay/move_towards.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
+#include "expect_near.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
 #include "platform/world/effects.h"
@@ -19,23 +20,16 @@
 namespace zorv {
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testing_support::ExpectNear;
+constexpr float kNear = 1e-3f;
 
-class WorldHelpersTest : public ::testing::Test {
- protected:
-  Engine engine;
-};
+class WorldHelpersTest : public testing_support::EngineFixture {};
 
 // ---- MapPoint and MidPoint -------------------------------------------------
 
 class MapMarkerTest : public WorldHelpersTest {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     engine.resources().Register("UI/MapMarker", [](GameObject& o) {
       o.AddComponent<SpriteRenderer>();
       o.AddComponent<MidPoint>();
@@ -54,7 +48,6 @@ class MapMarkerTest : public WorldHelpersTest {
   [[nodiscard]] bool MarkerIconOn() const { return Marker().GetComponent<SpriteRenderer>()->IsVisible(); }
   [[nodiscard]] bool PointIconOn() const { return destination.GetComponent<SpriteRenderer>()->IsVisible(); }
 
-  std::vector<std::string> logLines;
   GameObject& player = engine.CreateObject("player");
   GameObject& destination = engine.CreateObject("destination");
 };
@@ -77,7 +70,7 @@ TEST_F(MapMarkerTest, MarkerStandsTwoHundredFiftyUnitsTowardsTheDestinationAndSw
     SCOPED_TRACE(c.name);
     player.transform().SetPosition(c.playerAt);
     engine.RunFrame();
-    ExpectNear(Marker().transform().Position(), c.markerAt);
+    ExpectNear(Marker().transform().Position(), c.markerAt, kNear);
     EXPECT_EQ(MarkerIconOn(), !c.near);
     EXPECT_EQ(PointIconOn(), c.near);
   }
@@ -103,7 +96,7 @@ TEST_F(MapMarkerTest, MarkerFindsANewPlayerByTagWhenItsPlayerIsGone) {
   EXPECT_EQ(Marker().GetComponent<MidPoint>()->Player.Get(), &next);
   engine.RunFrame();
   const Vec3 towards = Vec3{300, 0, -100}.Normalized() * 250.0f;
-  ExpectNear(Marker().transform().Position(), Vec3{0, 0, 100} + towards + Vec3{0, 5, 0});
+  ExpectNear(Marker().transform().Position(), Vec3{0, 0, 100} + towards + Vec3{0, 5, 0}, kNear);
 }
 
 TEST_F(WorldHelpersTest, MapPointWithoutATemplateMakesNoMarker) {
@@ -139,12 +132,12 @@ TEST_F(WorldHelpersTest, MinimapFollowsTheSelectedCharacterAtItsOwnHeight) {
     camera.SetActive(true);
     engine.RunFrame();
     if (c.followed < 0) {
-      ExpectNear(camera.transform().Position(), {0, 80, 0});
+      ExpectNear(camera.transform().Position(), {0, 80, 0}, kNear);
     } else {
       GameObject& followed = *characters[static_cast<std::size_t>(c.followed)];
       followed.transform().SetPosition({-7, 3, 12});
       engine.RunFrame();
-      ExpectNear(camera.transform().Position(), {-7, 80, 12});
+      ExpectNear(camera.transform().Position(), {-7, 80, 12}, kNear);
     }
     engine.Destroy(camera);
     for (GameObject* ch : characters) engine.Destroy(*ch);

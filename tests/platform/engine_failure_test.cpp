@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/event_list.h"
 #include "platform/engine/failure.h"
@@ -71,18 +72,13 @@ class DestroyNote : public Component {
 
 struct GameRun {
   std::optional<Engine> engine;
-  Strings errors;
+  testing_support::LogCapture capture{testing_support::LogCapture::Keep::Errors};
+  Strings& errors = capture.lines;
   GameRun() {
     engine.emplace(EngineSettings{.frameStep = 1.0 / 60.0, .fixedStep = 1.0 / 60.0});
-    engine->log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) errors.emplace_back(text);
-    });
+    capture.Listen(engine->log());
   }
-  [[nodiscard]] int Count(const std::string& line) const {
-    int n = 0;
-    for (const auto& e : errors) n += e == line ? 1 : 0;
-    return n;
-  }
+  [[nodiscard]] int Count(const std::string& line) const { return capture.TimesLogged(line); }
 };
 
 TEST(EngineFailureTest, AnExceptionFromAnyHookIsLoggedAndTheRunGoesOn) {

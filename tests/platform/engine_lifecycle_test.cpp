@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 
 namespace zorv {
@@ -353,10 +354,8 @@ TEST_F(EngineLifecycleTest, ChangesDuringAWalkShowInSlotOrderAcrossWords) {
     recorders.push_back(&Add(o, std::to_string(i)));
     objects.push_back(&o);
   }
-  std::vector<std::string> errors;
-  engine.log().AddListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   engine.RunFrames(2);
   // Object i's recorder sits at slot i + (i + 2) / 3 (the quiet ones come first on theirs):
   // 70 at slot 94, 80 at 107, 90 at 120, 95 at 127 (a word's last), 130 at 173, 150 at 200.

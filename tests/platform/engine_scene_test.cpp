@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 
 namespace zorv {
@@ -71,15 +72,14 @@ class EngineSceneTest : public ::testing::Test {
     notes.clear();
     errors.clear();
     engine.emplace(EngineSettings{.backgroundLoadFrames = 4});
-    engine->log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) errors.emplace_back(text);
-    });
+    capture.Listen(engine->log());
     return *engine;
   }
   Marker& Mark(GameObject& o, std::string name) { return o.AddComponent<Marker>(notes, std::move(name)); }
 
   std::vector<Note> notes;
-  std::vector<std::string> errors;
+  testing_support::LogCapture capture{testing_support::LogCapture::Keep::Errors};
+  std::vector<std::string>& errors = capture.lines;
   std::optional<Engine> engine;
 };
 

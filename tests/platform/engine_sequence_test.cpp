@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 
 namespace zorv {
@@ -27,15 +28,12 @@ struct Guard {
 
 class EngineSequenceTest : public ::testing::Test {
  protected:
-  EngineSequenceTest() {
-    engine.log().AddListener([this](LogLevel level, std::string_view text) {
-      if (level == LogLevel::Error) errors.emplace_back(text);
-    });
-  }
+  EngineSequenceTest() { capture.Listen(engine.log()); }
   [[nodiscard]] std::uint64_t Frame() { return engine.clock().FrameCount(); }
 
   std::vector<std::string> steps;
-  std::vector<std::string> errors;
+  testing_support::LogCapture capture{testing_support::LogCapture::Keep::Errors};
+  std::vector<std::string>& errors = capture.lines;
   int live = 0;
   // One physics step in every frame after the first.
   Engine engine{EngineSettings{.frameStep = 1.0 / 60.0, .fixedStep = 1.0 / 60.0}};

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/service_registry.h"
 #include "platform/world/physics.h"
@@ -109,11 +110,10 @@ TEST(ServiceRegistryTest, ServicesMadeOrReplacedDuringThePhaseWaitForTheNextFram
 }
 
 TEST(ServiceRegistryTest, AThrowingServiceIsLoggedAndTheOthersStillRun) {
-  Strings journal, errors;
+  Strings journal;
   Engine engine;
-  engine.log().AddListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   engine.services().Emplace<Tagged<1>>(journal, "a").onPhase = [] { throw std::runtime_error("boom"); };
   engine.services().Emplace<Tagged<2>>(journal, "b");
   engine.RunFrames(2);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_near.h"
 #include "platform/engine/engine.h"
 #include "platform/world/animation.h"
 #include "platform/world/tween.h"
@@ -26,11 +27,7 @@ class TweenTest : public ::testing::Test {
   Engine engine;
 };
 
-void ExpectNear(const Vec3& got, const Vec3& want) {
-  EXPECT_NEAR(got.x, want.x, kEps);
-  EXPECT_NEAR(got.y, want.y, kEps);
-  EXPECT_NEAR(got.z, want.z, kEps);
-}
+using testing_support::ExpectNear;
 
 TEST_F(TweenTest, EasingsFollowTheirCurveAndLandExactly) {
   struct Case {

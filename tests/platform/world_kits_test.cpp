@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "expect_near.h"
 #include "platform/engine/engine.h"
 #include "platform/kits/enemy_ai_controller.h"
 #include "platform/kits/follow_camera.h"
@@ -15,11 +16,7 @@
 namespace zorv {
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testing_support::ExpectNear;
 
 class KitsTest : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/analytics_backends.h"
@@ -48,8 +49,8 @@ TEST(InappReviewManagerTest, AReviewRequestWhilePausedAsksNothingOfTheStoreAndLo
   Engine engine;
   auto& manager = engine.CreateObject("AdController").AddComponent<InappReviewManager>();
   engine.RunFrame();
-  std::vector<std::string> lines;
-  engine.log().AddListener([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  testing_support::LogCapture capture(engine.log());
+  auto& lines = capture.lines;
   engine.clock().SetTimeScale(0);
   manager.showRateMenu();
   engine.RunSeconds(InappReviewManager::kReviewWait + 0.05);

@@ -21,6 +21,7 @@
 #include "app/window/png_writer.h"
 #include "app/window/portrait_layout.h"
 #include "ads/ad_controller.h"
+#include "log_capture.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/ui.h"
 
@@ -817,8 +818,8 @@ TEST_F(WindowRenderTest, RateStarsFillUpToTheChosenOne) {
 // Without the font file the window draws in ImGui's own font and says so once.
 TEST_F(WindowRenderTest, AMissingFontFileFallsBackToTheBuiltInFontWithALogLine) {
   ToMenu();
-  std::vector<std::string> lines;
-  (void)session_->engine().log().AddListener([&lines](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  testing_support::LogCapture capture(session_->engine().log());
+  auto& lines = capture.lines;
   frame_ = std::make_unique<FrameRenderer>(renderer_, nullptr, "/nonexistent/DejaVuSans.ttf");
   const Picture p = Draw();
   (void)Draw();

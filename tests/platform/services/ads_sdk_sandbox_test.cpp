@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "ads/support/scripted_ads_sdk.h"
+#include "scripted_ads_sdk.h"
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
@@ -673,10 +674,8 @@ TEST_F(AdsSandbox, TheWorldsAdsMemberIsReadWithDefaultsAndABadMemberChangesNothi
 }
 
 TEST_F(AdsSandbox, InstallingAWorldPutsItsAdNetworkInTheRegistryAndABadAdsMemberFallsBackToTheDefaults) {
-  std::vector<std::string> errors;
-  engine.log().AddListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   World world;
   std::string error;
   ASSERT_TRUE(ReadWorld(DefaultWorldText(), world, error)) << error;

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/main_thread_dispatcher.h"
 
@@ -30,10 +31,8 @@ TEST_F(Dispatch, RunsInArrivalOrderInTheServicePhaseAndLaterWorkWaitsForTheNextF
 }
 
 TEST_F(Dispatch, AThrowingItemIsLoggedAndTheRestRun) {
-  std::vector<std::string> errors;
-  engine.log().AddListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   bool after = false;
   queue.Enqueue([] { throw std::runtime_error("bad item"); });
   queue.Enqueue([&] { after = true; });

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/remote_config.h"
 
@@ -192,10 +193,8 @@ TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
     SCOPED_TRACE(text.substr(0, 40));
     std::ofstream(folder / "remote_config.json") << text;
     Engine engine;
-    std::vector<std::string> warnings;
-    engine.log().AddListener([&](LogLevel level, std::string_view line) {
-      if (level == LogLevel::Warning) warnings.emplace_back(line);
-    });
+    testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Warnings);
+    auto& warnings = capture.lines;
     RemoteConfig& remote = Make(engine);
     EXPECT_TRUE(remote.AllValues().empty());
     EXPECT_EQ(warnings.size(), 1u);
@@ -205,10 +204,8 @@ TEST_F(Remote, ADamagedFileIsLoggedAndIgnored) {
 TEST_F(Remote, AFileThatCannotBeWrittenSaysWhy) {
   std::ofstream(folder) << "a file where the save folder should be";
   Engine engine;
-  std::vector<std::string> errors;
-  engine.log().AddListener([&](LogLevel level, std::string_view line) {
-    if (level == LogLevel::Error) errors.emplace_back(line);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   Make(engine).SetActiveValue("Banner_Ad_Active", "false");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Remote configuration: cannot write " + (folder / "remote_config.json.tmp").string() +

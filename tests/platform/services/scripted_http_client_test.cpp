@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/engine/engine.h"
 #include "platform/services/http_client.h"
 
@@ -87,10 +88,8 @@ TEST_F(ScriptedHttp, ACallbackMayCancelAnotherAnswerDueInTheSameFrame) {
 
 TEST_F(ScriptedHttp, AThrowingCallbackIsLoggedAndOthersStillAnswer) {
   http.Script("https://a", {200, "", "", 0, false});
-  std::vector<std::string> errors;
-  engine.log().AddListener([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::Error) errors.emplace_back(text);
-  });
+  testing_support::LogCapture capture(engine.log(), testing_support::LogCapture::Keep::Errors);
+  auto& errors = capture.lines;
   bool secondRan = false;
   http.Get("https://a", 7, [](const HttpResult&) { throw std::runtime_error("boom"); });
   http.Get("https://a", 7, [&](const HttpResult&) { secondRan = true; });

@@ -3,7 +3,6 @@
 // and recorders for log lines, scenes entered and ad controller calls.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
 #include "content/game_content.h"
-#include "platform/engine/engine.h"
+#include "engine_fixture.h"
 #include "switch_table.h"
 
 namespace zorv::testing {
@@ -45,10 +44,9 @@ struct SceneEntry {
   double time;
 };
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public testing_support::EngineFixture {
  protected:
   void SetUp() override {
-    engine.log().AddListener([this](LogLevel, std::string_view text) { logLines.emplace_back(text); });
     engine.OnSceneLoaded([this](const Scene& s) { scenes.push_back({s.Name(), engine.clock().RealTime()}); });
     testing_support::UseSwitchTable(switches);
     RegisterGameContent(engine);
@@ -69,27 +67,8 @@ class GameFixture : public ::testing::Test {
     engine.LoadScene(scene);
     engine.RunFrame();
   }
-  void RunSeconds(double s) { engine.RunSeconds(s); }
-
-  [[nodiscard]] bool Logged(std::string_view text) const {
-    for (const auto& l : logLines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
   [[nodiscard]] std::string Active() const { return engine.ActiveSceneName(); }
 
-  // Backs the store with a real file in a folder of this test's own.
-  std::filesystem::path OpenTempStore() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(::testing::TempDir()) / "zorv-tests" / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(dir);
-    auto file = dir / "progress.sqlite";
-    EXPECT_TRUE(engine.store().Open(file));
-    return file;
-  }
-
-  Engine engine;
-  std::vector<std::string> logLines;
   std::vector<SceneEntry> scenes;
   std::map<std::string, bool> switches;
   RecordingAnalytics* analytics = nullptr;  // set by AddAdController

@@ -11,7 +11,7 @@
 #include "ads/reward_confirmation_popup.h"
 #include "ads/reward_receiver.h"
 #include "ads/rewarded_ads_counter.h"
-#include "ads/support/scripted_ads_sdk.h"
+#include "scripted_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
