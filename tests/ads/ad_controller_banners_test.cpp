@@ -24,6 +24,7 @@
 #include "platform/services/analytics_backends.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/services/progress_store.h"
 #include "switch_table.h"
 
 namespace zorv {

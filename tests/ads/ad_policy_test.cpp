@@ -13,6 +13,7 @@
 #include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/effects.h"
 
 namespace zorv {

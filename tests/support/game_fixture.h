@@ -12,6 +12,7 @@
 #include "ads/remote_switches.h"
 #include "content/game_content.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 #include "switch_table.h"
 
 namespace zorv::testing {

@@ -22,6 +22,8 @@
 #include "app/window/portrait_layout.h"
 #include "ads/ad_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
+#include "platform/world/overlay.h"
 #include "platform/world/ui.h"
 
 namespace zorv {

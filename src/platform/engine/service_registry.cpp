@@ -48,6 +48,36 @@ void ServiceRegistry::RunServicePhase(Engine& engine) {
   if (--phaseDepth_ == 0) retired_.clear();
 }
 
+void ServiceRegistry::RunHooksOf(Hook hook, const char* name, Engine& engine) {
+  if (hooksSerial_ != serial_) {
+    hooks_.clear();
+    for (const Entry& e : entries_)
+      if (e.hooks) hooks_.push_back(e.hooks);
+    hooksSerial_ = serial_;
+  }
+  if (hooks_.empty()) return;
+  ++phaseDepth_;
+  // A snapshot, as in the service phase: a hook may create or replace services.
+  std::vector<ServiceHooks*> due;
+  due.swap(hookScratch_);
+  due.assign(hooks_.begin(), hooks_.end());
+  const std::uint64_t before = serial_;
+  for (ServiceHooks* service : due) {
+    if (serial_ != before) {
+      bool live = false;
+      for (const Entry& e : entries_) live = live || e.hooks == service;
+      if (!live) continue;
+    }
+    try {
+      (service->*hook)(engine);
+    } catch (...) {
+      ReportException(engine.log(), std::string(name) + " of " + DisplayTypeName(typeid(*service)));
+    }
+  }
+  hookScratch_.swap(due);
+  if (--phaseDepth_ == 0) retired_.clear();
+}
+
 void ServiceRegistry::Clear() noexcept {
   retired_.clear();
   while (!entries_.empty()) {
