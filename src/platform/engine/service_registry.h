@@ -125,6 +125,9 @@ class ServiceRegistry {
   }
   void Remove(const void* key);
   void RunHooksOf(Hook hook, const char* name, Engine& engine);
+  // Calls `call` for each service whose `field` is set, as of a snapshot taken before the first.
+  template <class S, class Call>
+  void RunEach(std::vector<S*>& list, std::uint64_t& listSerial, S* Entry::*field, std::vector<S*>& scratch, Call call);
 
   std::vector<Entry> entries_;
   std::vector<Holder> retired_;
