@@ -9,6 +9,7 @@
 #include "ads/banner_bg_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "bare_call.h"
 #include "platform/engine/engine.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 

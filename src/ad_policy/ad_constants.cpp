@@ -11,6 +11,7 @@
 #include "platform/engine/failure.h"
 #include "platform/engine/process_statics.h"
 #include "platform/services/device_info.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/process_statics.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 

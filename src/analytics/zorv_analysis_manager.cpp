@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
 #include "platform/services/device_info.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

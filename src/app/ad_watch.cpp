@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/ui.h"
 
 namespace zorv {

@@ -22,6 +22,7 @@
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/pointer.h"
 #include "platform/world/ui.h"
 

@@ -9,6 +9,7 @@
 
 #include "app/world_setup.h"
 #include "content/game_content.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -20,6 +20,7 @@
 #include "app/wall_clock_pacer.h"
 #include "app/world_setup.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

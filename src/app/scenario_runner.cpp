@@ -13,6 +13,8 @@
 #include "app/session_state.h"
 #include "platform/kits/follow_camera.h"
 #include "platform/kits/third_person_controller.h"
+#include "platform/services/progress_store.h"
+#include "platform/world/overlay.h"
 #include "platform/world/pointer.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/world.h"

@@ -14,6 +14,7 @@
 #include "platform/kits/follow_camera.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/effects.h"
 #include "platform/world/rect_transform.h"
 #include "platform/world/ui.h"

@@ -13,6 +13,7 @@
 #include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 

@@ -20,6 +20,7 @@
 #include "flow/selection_manager.h"
 #include "flow/smooth_follow_main_menu.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/animation.h"
 #include "platform/world/audio.h"
 #include "platform/world/screen.h"

@@ -3,6 +3,7 @@
 #include "flow/constant.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -10,6 +10,7 @@
 #include "flow/pause_panel_sound_handler.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -5,6 +5,7 @@
 #include "flow/player_position_manager.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -9,6 +9,7 @@
 #include "flow/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/process_statics.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -12,6 +12,7 @@
 #include "flow/sound_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -8,6 +8,7 @@
 #include "flow/loading_sce.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/audio.h"
 
 namespace zorv {

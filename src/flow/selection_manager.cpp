@@ -2,6 +2,7 @@
 
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {

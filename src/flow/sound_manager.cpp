@@ -6,6 +6,7 @@
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 

@@ -19,6 +19,7 @@
 #include "ad_sandbox_rig.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/progress_store.h"
 #include "switch_table.h"
 
 namespace zorv {

@@ -14,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "log_capture.h"
 #include "platform/services/device_info.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {

@@ -11,6 +11,7 @@
 #include "ad_policy/ad_types.h"
 #include "engine_fixture.h"
 #include "platform/services/device_info.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "analytics/revenue_bucket.h"
 #include "analytics_fixture.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/ui.h"
 
 namespace zorv {

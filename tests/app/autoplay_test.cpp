@@ -15,6 +15,7 @@
 #include "gameplay/health_manager.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv::testing {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/save_folder.h"
+#include "platform/services/progress_store.h"
 #include "test_scenes.h"
 
 namespace zorv {

@@ -5,6 +5,8 @@
 #include "app/game_session.h"
 #include "gameplay/on_click_hold_button.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
+#include "platform/world/overlay.h"
 #include "platform/world/ui.h"
 #include "test_scenes.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/ui.h"
 
 namespace zorv::testing {

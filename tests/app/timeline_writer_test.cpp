@@ -9,7 +9,9 @@
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/audio.h"
+#include "platform/world/overlay.h"
 #include "platform/world/ui.h"
 
 namespace zorv {

@@ -17,6 +17,7 @@
 #include "flow/selection_manager.h"
 #include "flow/socail_manager.h"
 #include "game_fixture.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/audio.h"
 #include "platform/world/ui.h"
 

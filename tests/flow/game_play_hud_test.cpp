@@ -13,6 +13,7 @@
 #include "flow/level_fail.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/audio.h"
 
 namespace zorv::testing {

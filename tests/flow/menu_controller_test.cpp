@@ -15,6 +15,7 @@
 #include "flow/progress_keys.h"
 #include "flow/sound_manager.h"
 #include "game_fixture.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv::testing {
 namespace {

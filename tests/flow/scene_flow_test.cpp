@@ -13,6 +13,7 @@
 #include "game_fixture.h"
 #include "content/game_content.h"
 #include "device/connection_manager.h"
+#include "platform/services/progress_store.h"
 #include "platform/services/remote_config.h"
 
 namespace zorv::testing {

@@ -14,6 +14,7 @@
 #include "gameplay/open_door.h"
 #include "gameplay/tutorial_show_enabler.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/animator.h"
 #include "platform/world/collider.h"
 #include "platform/world/rigidbody.h"

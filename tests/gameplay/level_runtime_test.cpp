@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/kits/follow_camera.h"
 #include "platform/kits/vehicle_controller.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/collider.h"
 
 namespace zorv {

@@ -55,6 +55,7 @@
 #include "platform/kits/enemy_ai_controller.h"
 #include "platform/kits/third_person_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/animation.h"
 #include "platform/world/animator.h"
 #include "platform/world/collider.h"

@@ -15,6 +15,7 @@
 #include "expect_near.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/effects.h"
 
 namespace zorv {

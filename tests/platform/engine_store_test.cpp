@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 namespace {

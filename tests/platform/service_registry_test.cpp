@@ -1,6 +1,7 @@
 // Services belong to one Engine: made there, run in its service phase, gone with it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -162,6 +163,83 @@ TEST(ServiceRegistryTest, ScreenWithoutARunningEngineReadsTheDefaultPhone) {
   Screen::SetSize(10, 10);
   EXPECT_EQ(Screen::Width(), Screen::kDefaultWidth);
   EXPECT_EQ(Screen::Density(), Screen::kDefaultDensity);
+}
+
+// Notes the engine's moments for services beside a component's own hooks.
+class Hooked : public ServiceHooks {
+ public:
+  Hooked(Strings& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  void OnFrameStart(Engine&) override { Note("frame start"); }
+  void OnOverlayBegin(Engine&) override { Note("overlay begin"); }
+  void OnFrameEnd(Engine&) override {
+    Note("frame end");
+    if (onFrameEnd) onFrameEnd();
+  }
+  void OnPause(Engine&) override { Note("pause"); }
+  void OnQuit(Engine&) override { Note("quit"); }
+  std::function<void()> onFrameEnd;
+
+ private:
+  void Note(const std::string& what) { journal_.push_back(name_ + what); }
+  Strings& journal_;
+  std::string name_;
+};
+
+template <int kTag>
+struct HookedAs : Hooked {
+  using Hooked::Hooked;
+};
+
+class HookWatcher : public Component {
+ public:
+  Strings* journal = nullptr;
+  void OnUpdate() override { journal->push_back("update"); }
+  void OnOverlay() override { journal->push_back("overlay"); }
+  void OnApplicationPause(bool paused) override { journal->push_back(paused ? "pause hook" : "resume hook"); }
+  void OnApplicationQuit() override { journal->push_back("quit hook"); }
+};
+
+TEST(ServiceHooksTest, EachComesAtItsPlaceInTheFrameAndAfterTheComponentsHooks) {
+  Strings journal;
+  Engine engine;
+  engine.CreateObject("o").AddComponent<HookWatcher>().journal = &journal;
+  engine.services().Emplace<Hooked>(journal, "");
+  engine.RunFrame();
+  EXPECT_EQ(journal, (Strings{"frame start", "update", "overlay begin", "overlay", "frame end"}));
+  journal.clear();
+  engine.SetPaused(true);
+  engine.SetPaused(false);
+  engine.Quit();
+  EXPECT_EQ(journal, (Strings{"pause hook", "pause", "resume hook", "quit hook", "quit"}))
+      << "a resume is no pause";
+}
+
+TEST(ServiceHooksTest, AThrowingHookIsLoggedAndTheNextServiceStillGetsItsCall) {
+  Strings journal, errors;
+  Engine engine;
+  engine.log().AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) errors.emplace_back(text);
+  });
+  engine.services().Emplace<HookedAs<1>>(journal, "a ").onFrameEnd = [] { throw std::runtime_error("boom"); };
+  engine.services().Emplace<HookedAs<2>>(journal, "b ");
+  engine.RunFrame();
+  EXPECT_EQ(journal, (Strings{"a frame start", "b frame start", "a overlay begin", "b overlay begin", "a frame end",
+                              "b frame end"}));
+  EXPECT_EQ(errors, (Strings{"Exception: boom in OnFrameEnd of HookedAs<1>"}));
+}
+
+TEST(ServiceHooksTest, AServiceMadeDuringAHookGetsTheNextOne) {
+  Strings journal;
+  Engine engine;
+  engine.services().Emplace<HookedAs<1>>(journal, "a ").onFrameEnd = [&] {
+    if (!engine.services().Find<HookedAs<2>>()) engine.services().Emplace<HookedAs<2>>(journal, "b ");
+  };
+  engine.RunFrame();
+  EXPECT_EQ(journal.back(), "a frame end");
+  journal.clear();
+  engine.RunFrame();
+  EXPECT_EQ(journal, (Strings{"a frame start", "b frame start", "a overlay begin", "b overlay begin", "a frame end",
+                              "b frame end"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/device_info.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/ui.h"
 #include "review/native_android_rate_dialog_listener.h"
 

@@ -10,6 +10,7 @@
 #include "flow/game_play_hud.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/ui.h"
 
 namespace zorv::testing {

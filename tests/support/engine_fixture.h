@@ -10,6 +10,7 @@
 
 #include "log_capture.h"
 #include "platform/engine/engine.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv::testing_support {
 

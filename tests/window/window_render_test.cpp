@@ -23,6 +23,8 @@
 #include "ads/ad_controller.h"
 #include "log_capture.h"
 #include "platform/services/ads_sdk_sandbox.h"
+#include "platform/services/progress_store.h"
+#include "platform/world/overlay.h"
 #include "platform/world/ui.h"
 
 namespace zorv {

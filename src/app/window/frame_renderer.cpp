@@ -17,6 +17,8 @@
 #include "app/session_state.h"
 #include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
+#include "platform/services/progress_store.h"
+#include "platform/world/overlay.h"
 #include "promo/cross_promo_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"

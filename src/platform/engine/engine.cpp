@@ -20,12 +20,10 @@ constexpr double kStepSlack = 1e-9;
 Engine::Engine(EngineSettings settings)
     : settings_(settings),
       random_(settings.seed),
-      store_(std::make_unique<ProgressStore>()),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
       scheduler_(clock_, log_) {
   assert(!current_ && "one engine per process");
   current_ = this;
-  overlay_.services_ = &services_;  // screen, density and safe area come from the device service
   ProcessStatics::ResetAll();
   scheduler_.SetOwnerName([](const void* owner) {
     return owner ? DescribeComponent(*static_cast<const Component*>(owner)) : std::string("the engine");
@@ -38,18 +36,6 @@ Engine::Engine(EngineSettings settings)
     if (events_.HasListeners())
       events_.Emit("log", {{"level", std::string(LogLevelName(level))}, {"text", std::string(text)}});
   });
-  store_->onSet = [this](std::string_view key, const StoreValue& v) {
-    if (!events_.HasListeners()) return;
-    EventValue value;
-    switch (v.kind) {
-      case StoreValue::Kind::Int: value = static_cast<std::int64_t>(v.i); break;
-      case StoreValue::Kind::Float: value = static_cast<double>(v.f); break;
-      case StoreValue::Kind::String: value = v.s; break;
-    }
-    events_.Emit(EngineEvent{"store", {{"key", std::string(key)}, {"value", value}}});
-  };
-  store_->onFlush = [this] { events_.Emit("flush", {}); };
-  store_->onError = [this](const std::string& message) { log_.Error(message); };
   // The scene that exists before the first load, so objects always have a home.
   scenes_.push_back(std::make_unique<Scene>("", -1));
   active_ = scenes_.back().get();
@@ -95,7 +81,7 @@ Engine::~Engine() {
 void Engine::RunFrame(double realDelta) {
   // Changes made between frames (a press, a scenario's set) are committed before the next
   // frame starts, so none waits on a frame that a kill may cut short.
-  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
+  services_.RunHooks(&ServiceHooks::OnFrameStart, "OnFrameStart", *this);
   if (clock_.frameCount_ == 0) {
     clock_.frameCount_ = 1;  // the first frame happens at time zero
   } else {
@@ -119,14 +105,14 @@ void Engine::RunFrame(double realDelta) {
   Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
   Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
-  overlay_.BeginFrame();
+  services_.RunHooks(&ServiceHooks::OnOverlayBegin, "OnOverlayBegin", *this);
   Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
   // Whatever the frame changed is on disk before the next one starts: a killed game loses at
-  // most the frame it was in. One transaction however many keys changed.
-  if (store_->DirtyCount() > 0) (void)store_->FrameFlush();
+  // most the frame it was in.
+  services_.RunHooks(&ServiceHooks::OnFrameEnd, "OnFrameEnd", *this);
 }
 
 void Engine::RunFrames(std::uint64_t count) {
@@ -227,7 +213,7 @@ void Engine::Broadcast(const char* hook, const std::function<void(Component&)>& 
 void Engine::SetPaused(bool paused) {
   app_.paused_ = paused;
   Broadcast("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
-  if (paused) store_->Flush();
+  if (paused) services_.RunHooks(&ServiceHooks::OnPause, "OnPause", *this);
 }
 
 void Engine::SetFocus(bool focused) {
@@ -239,7 +225,7 @@ void Engine::Quit() {
   if (app_.quitRequested_) return;
   app_.quitRequested_ = true;
   Broadcast("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
-  store_->FinalFlush();  // nothing flushes after this one
+  services_.RunHooks(&ServiceHooks::OnQuit, "OnQuit", *this);  // the store's last flush
   events_.Emit("quit", {});
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The engine: one per "process". Owns the clock, scenes, objects, the scheduler of timed
-// sequences, resources, the log, the event bus, the random source and the progress store,
-// and runs frames in a fixed order:
-//   scene load (requested last frame) -> start hooks -> service phase -> fixed steps -> per-frame hooks ->
-//   timed sequences and delayed calls due -> late per-frame hooks -> overlay ->
-//   end-of-frame sequences -> deferred destruction -> the store written if the frame changed it
-// (changes made between frames are written before the next frame starts).
+// sequences, resources, the log, the event bus, the random source and the services, and runs
+// frames in a fixed order:
+//   frame-start service hooks -> scene load (requested last frame) -> start hooks ->
+//   service phase -> fixed steps -> per-frame hooks -> timed sequences and delayed calls due ->
+//   late per-frame hooks -> overlay-begin service hooks -> overlay hooks ->
+//   end-of-frame sequences -> deferred destruction -> frame-end service hooks
+// (the progress store writes what changed at frame start and end; see ServiceHooks).
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -26,15 +27,18 @@
 #include "platform/engine/failure.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
-#include "platform/engine/overlay.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scheduler.h"
 #include "platform/engine/service_registry.h"
-#include "platform/services/progress_store.h"
 
 namespace zorv {
+
+// Services above the engine that it offers a shortcut to; each is defined with the services
+// (src/platform/services/engine_services.cpp), so the engine needs neither.
+class Overlay;
+class ProgressStore;
 
 struct EngineSettings {
   double frameStep = 1.0 / 60.0;  // simulated seconds per frame
@@ -61,10 +65,13 @@ class Engine {
   [[nodiscard]] Random& random() noexcept { return random_; }
   [[nodiscard]] Resources& resources() noexcept { return resources_; }
   [[nodiscard]] Scheduler& scheduler() noexcept { return scheduler_; }
-  [[nodiscard]] ProgressStore& store() noexcept { return *store_; }
+  // The progress store service, created (and its events and errors wired to this engine's) on
+  // first use.
+  [[nodiscard]] ProgressStore& store();
   [[nodiscard]] Application& application() noexcept { return app_; }
-  [[nodiscard]] Overlay& overlay() noexcept { return overlay_; }
-  // Services live here and end with the engine (after its objects, before its store and log).
+  // The overlay service, created on first use and drawing on the device service's screen.
+  [[nodiscard]] Overlay& overlay();
+  // Services live here and end with the engine (after its objects, before its log).
   [[nodiscard]] ServiceRegistry& services() noexcept { return services_; }
   [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }
 
@@ -238,8 +245,6 @@ class Engine {
   Random random_;
   Resources resources_;
   Application app_;
-  Overlay overlay_;
-  std::unique_ptr<ProgressStore> store_;
   ServiceRegistry services_;
 
   struct BuildEntry {

@@ -18,34 +18,53 @@ void ServiceRegistry::Remove(const void* key) {
   }
 }
 
-void ServiceRegistry::RunServicePhase(Engine& engine) {
-  if (entries_.empty()) return;
-  if (framesSerial_ != serial_) {
-    frames_.clear();
+template <class S, class Call>
+void ServiceRegistry::RunEach(std::vector<S*>& list, std::uint64_t& listSerial, S* Entry::*field,
+                              std::vector<S*>& scratch, Call call) {
+  if (listSerial != serial_) {
+    list.clear();
     for (const Entry& e : entries_)
-      if (e.frame) frames_.push_back(e.frame);
-    framesSerial_ = serial_;
+      if (e.*field) list.push_back(e.*field);
+    listSerial = serial_;
   }
+  if (list.empty()) return;
   ++phaseDepth_;
   // A snapshot: a service may create or replace services while it runs.
-  std::vector<FrameService*> due;
-  due.swap(scratch_);  // reused, so an ordinary frame allocates nothing
-  due.assign(frames_.begin(), frames_.end());
+  std::vector<S*> due;
+  due.swap(scratch);  // reused, so an ordinary frame allocates nothing
+  due.assign(list.begin(), list.end());
   const std::uint64_t before = serial_;
-  for (FrameService* service : due) {
+  for (S* service : due) {
     if (serial_ != before) {  // only then can one have gone
       bool live = false;
-      for (const Entry& e : entries_) live = live || e.frame == service;
+      for (const Entry& e : entries_) live = live || e.*field == service;
       if (!live) continue;  // replaced by an earlier one this frame
     }
-    try {
-      service->ServicePhase(engine);
-    } catch (...) {
-      ReportException(engine.log(), "the service phase of " + DisplayTypeName(typeid(*service)));
-    }
+    call(*service);
   }
-  scratch_.swap(due);
+  scratch.swap(due);
   if (--phaseDepth_ == 0) retired_.clear();
+}
+
+void ServiceRegistry::RunServicePhase(Engine& engine) {
+  if (entries_.empty()) return;
+  RunEach(frames_, framesSerial_, &Entry::frame, scratch_, [&engine](FrameService& service) {
+    try {
+      service.ServicePhase(engine);
+    } catch (...) {
+      ReportException(engine.log(), "the service phase of " + DisplayTypeName(typeid(service)));
+    }
+  });
+}
+
+void ServiceRegistry::RunHooksOf(Hook hook, const char* name, Engine& engine) {
+  RunEach(hooks_, hooksSerial_, &Entry::hooks, hookScratch_, [&](ServiceHooks& service) {
+    try {
+      (service.*hook)(engine);
+    } catch (...) {
+      ReportException(engine.log(), std::string(name) + " of " + DisplayTypeName(typeid(service)));
+    }
+  });
 }
 
 void ServiceRegistry::Clear() noexcept {

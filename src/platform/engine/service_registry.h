@@ -20,8 +20,23 @@ class FrameService {
   virtual void ServicePhase(Engine& engine) = 0;
 };
 
+// The engine's moments a service may act on, so the engine itself names no service (the store
+// flushes, the overlay starts a new frame's draws). Every service that is one gets each call, in
+// registration order.
+class ServiceHooks {
+ public:
+  virtual ~ServiceHooks() = default;
+  virtual void OnFrameStart(Engine&) {}    // first of a frame: what changed between frames
+  virtual void OnOverlayBegin(Engine&) {}  // just before the overlay hooks draw
+  virtual void OnFrameEnd(Engine&) {}      // last of a frame, after deferred destruction
+  virtual void OnPause(Engine&) {}         // after the components heard of a pause
+  virtual void OnQuit(Engine&) {}          // after the components' quit hooks
+};
+
 class ServiceRegistry {
  public:
+  using Hook = void (ServiceHooks::*)(Engine&);
+
   ServiceRegistry() = default;
   ~ServiceRegistry() { Clear(); }
   ServiceRegistry(const ServiceRegistry&) = delete;
@@ -51,8 +66,12 @@ class ServiceRegistry {
   T& Set(std::unique_ptr<T> service) {
     T& ref = *service;
     FrameService* frame = nullptr;
-    if constexpr (std::is_polymorphic_v<T>) frame = dynamic_cast<FrameService*>(service.get());
-    Entry entry{KeyOf<T>(), service.get(), frame, Holder(service.release(), &Delete<T>)};
+    ServiceHooks* hooks = nullptr;
+    if constexpr (std::is_polymorphic_v<T>) {
+      frame = dynamic_cast<FrameService*>(service.get());
+      hooks = dynamic_cast<ServiceHooks*>(service.get());
+    }
+    Entry entry{KeyOf<T>(), service.get(), frame, hooks, Holder(service.release(), &Delete<T>)};
     Remove(entry.key);
     entries_.push_back(std::move(entry));
     ++serial_;
@@ -69,6 +88,12 @@ class ServiceRegistry {
   // Every service that is a FrameService, in registration order. A service created during the
   // phase gets its first call next frame; one replaced during the phase is destroyed after it.
   void RunServicePhase(Engine& engine);
+  // `hook` of every service that is a ServiceHooks, in registration order, each guarded; `name`
+  // says which in a failure line. A service created during the call gets the next one.
+  void RunHooks(Hook hook, const char* name, Engine& engine) {
+    if (hooksSerial_ == serial_ && hooks_.empty()) return;  // most frames of most tests
+    RunHooksOf(hook, name, engine);
+  }
 
   [[nodiscard]] std::size_t Count() const noexcept { return entries_.size(); }
   // Destroys every service, newest first.
@@ -91,6 +116,7 @@ class ServiceRegistry {
     const void* key;
     void* object;
     FrameService* frame;
+    ServiceHooks* hooks;
     Holder holder;
   };
   template <class T>
@@ -98,6 +124,10 @@ class ServiceRegistry {
     delete static_cast<T*>(p);
   }
   void Remove(const void* key);
+  void RunHooksOf(Hook hook, const char* name, Engine& engine);
+  // Calls `call` for each service whose `field` is set, as of a snapshot taken before the first.
+  template <class S, class Call>
+  void RunEach(std::vector<S*>& list, std::uint64_t& listSerial, S* Entry::*field, std::vector<S*>& scratch, Call call);
 
   std::vector<Entry> entries_;
   std::vector<Holder> retired_;
@@ -106,6 +136,9 @@ class ServiceRegistry {
   std::uint64_t serial_ = 0;
   std::vector<FrameService*> frames_;  // the frame services in order, as of framesSerial_
   std::uint64_t framesSerial_ = ~std::uint64_t{0};
+  std::vector<ServiceHooks*> hooks_;  // the hook services in order, as of hooksSerial_
+  std::vector<ServiceHooks*> hookScratch_;
+  std::uint64_t hooksSerial_ = ~std::uint64_t{0};
 };
 
 }  // namespace zorv

@@ -8,19 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/world/screen.h"
+
 namespace zorv {
 
 enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalNetwork };
 enum class DevicePlatform { Android, Ios, Desktop };
-enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
 [[nodiscard]] std::string_view ReachabilityName(NetworkReachability reachability) noexcept;
 [[nodiscard]] std::string_view PlatformName(DevicePlatform platform) noexcept;
 [[nodiscard]] std::string_view OrientationName(ScreenOrientation orientation) noexcept;
-
-struct SafeArea {
-  float x = 0, y = 0, width = 0, height = 0;  // pixels; width 0: the whole screen
-};
 
 struct DeviceProfile {
   DevicePlatform platform = DevicePlatform::Android;
@@ -31,14 +28,6 @@ struct DeviceProfile {
   float batteryLevel = -1;    // 0..1, -1 when the device cannot tell
   std::string appVersion = "1.0";
   std::string productName = "Zorv";
-};
-
-struct ScreenProfile {
-  int width = 1920;
-  int height = 1080;
-  float dpi = 320;
-  SafeArea safeArea;
-  ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
 };
 
 struct InstalledPackagesProfile {

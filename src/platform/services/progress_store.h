@@ -1,7 +1,8 @@
 #pragma once
 // Persistent typed key-value store for player progress, backed by one SQLite file.
 // Reads and writes only touch memory; Flush() is the one place that hits the disk.
-// Not thread-safe: the engine owns it on the main thread.
+// Not thread-safe: a service of the engine (Engine::store()) on the main thread, which flushes
+// through the engine's service hooks.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/service_registry.h"
 
 namespace zorv {
 
@@ -31,10 +34,10 @@ struct StoreValue {
   [[nodiscard]] bool operator==(const StoreValue& other) const;
 };
 
-class ProgressStore {
+class ProgressStore : public ServiceHooks {
  public:
-  ProgressStore();   // in memory until Open succeeds
-  ~ProgressStore();  // does not flush: the engine flushes on pause/quit
+  ProgressStore();             // in memory until Open succeeds
+  ~ProgressStore() override;  // does not flush: the hooks below flush on pause and quit
   ProgressStore(const ProgressStore&) = delete;
   ProgressStore& operator=(const ProgressStore&) = delete;
 
@@ -74,6 +77,17 @@ class ProgressStore {
   std::function<void(std::string_view key, const StoreValue&)> onSet;  // called on every Set
   std::function<void()> onFlush;                                       // called after a flush that wrote
   std::function<void(const std::string& message)> onError;             // clear, human-readable lines
+
+  // As a service: what changed is written at both ends of a frame (one transaction however many
+  // keys changed), on pause, and once more at quit.
+  void OnFrameStart(Engine&) override {
+    if (!dirtyKeys.empty()) (void)FrameFlush();
+  }
+  void OnFrameEnd(Engine&) override {
+    if (!dirtyKeys.empty()) (void)FrameFlush();
+  }
+  void OnPause(Engine&) override { (void)Flush(); }
+  void OnQuit(Engine&) override { (void)FinalFlush(); }
 
  private:
   struct KeyHash {

@@ -1,6 +1,7 @@
 #include "platform/world/device_safe_area.h"
 
 #include "platform/engine/engine.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 

@@ -4,6 +4,21 @@
 // engine (none running: the defaults, and setting does nothing).
 namespace zorv {
 
+// The screen a device reports (the world file's "screen"), kept by the device information service.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+struct SafeArea {
+  float x = 0, y = 0, width = 0, height = 0;  // pixels; width 0: the whole screen
+};
+
+struct ScreenProfile {
+  int width = 1920;
+  int height = 1080;
+  float dpi = 320;
+  SafeArea safeArea;
+  ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+};
+
 class Screen {
  public:
   static constexpr int kDefaultWidth = 1920;

@@ -11,6 +11,7 @@
 #include "ads/remote_switches.h"
 #include "content/game_content.h"
 #include "engine_fixture.h"
+#include "platform/services/progress_store.h"
 #include "switch_table.h"
 
 namespace zorv::testing {

@@ -3,7 +3,8 @@
 // overlay records the calls of the last frame. Render paints the recorded calls into an RGBA
 // buffer, so a test can compare what a frame showed pixel by pixel. Coordinates are pixels,
 // origin at the top-left of the screen, y downwards. Screen size, density and safe area are the
-// device info service's (its defaults without one).
+// device info service's (its defaults without one). A service of the engine: Engine::overlay()
+// creates it and tells it how to find the device's screen.
 //
 // Textures are RGBA pixel buffers: created, filled on the CPU, uploaded (drawing uses what was
 // uploaded last) and freed. An OverlayTexture owns its texture, so building a new one into the
@@ -14,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/device_info.h"
 #include "platform/engine/math.h"
+#include "platform/engine/service_registry.h"
+#include "platform/world/screen.h"
 
 namespace zorv {
 
-class ServiceRegistry;
 struct OverlayTexturePool;
 
 struct Rgba8 {
@@ -94,9 +95,14 @@ struct OverlayDraw {
   bool operator==(const OverlayDraw&) const = default;
 };
 
-class Overlay {
+class Overlay : public ServiceHooks {
  public:
+  // The screen of the device service in `services`, nullptr without one. Asked again only when
+  // the registry changes: the screen is asked for many times a frame.
+  using ScreenLookup = const ScreenProfile* (*)(const ServiceRegistry& services);
+
   Overlay();
+  void SetScreenLookup(const ServiceRegistry* services, ScreenLookup lookup) noexcept;
 
   // A width or height below 1 gives an empty texture.
   [[nodiscard]] OverlayTexture CreateTexture(int width, int height, bool mipmaps = false);
@@ -125,15 +131,14 @@ class Overlay {
   [[nodiscard]] OverlayImage Render(const Color& background = Color::Clear()) const;
 
  private:
-  friend class Engine;
-  void BeginFrame() { draws_.clear(); }
+  void OnOverlayBegin(Engine&) override { draws_.clear(); }
+  [[nodiscard]] const ScreenProfile* Device() const noexcept;
   [[nodiscard]] const ScreenProfile& Screen() const noexcept;
-  [[nodiscard]] const DeviceInfo* Device() const noexcept;
 
   const ServiceRegistry* services_ = nullptr;
-  // The device service as last found, while the registry's serial holds: the screen is asked
-  // for many times a frame.
-  mutable const DeviceInfo* device_ = nullptr;
+  ScreenLookup lookup_ = nullptr;
+  // The device's screen as last found, while the registry's serial holds.
+  mutable const ScreenProfile* device_ = nullptr;
   mutable std::uint64_t deviceSerial_ = ~std::uint64_t{0};
   ScreenProfile noDevice_;
   std::shared_ptr<OverlayTexturePool> pool_;

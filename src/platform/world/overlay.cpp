@@ -1,4 +1,4 @@
-#include "platform/engine/overlay.h"
+#include "platform/world/overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/engine/service_registry.h"
 
 namespace zorv {
 
@@ -343,17 +342,23 @@ OverlayImage Overlay::UploadedImage(std::uint64_t texture) const {
   return OverlayImage{t->width, t->height, std::vector<Rgba8>(shown.data(), shown.data() + shown.size())};
 }
 
-const DeviceInfo* Overlay::Device() const noexcept {
-  if (!services_) return nullptr;
+void Overlay::SetScreenLookup(const ServiceRegistry* services, ScreenLookup lookup) noexcept {
+  services_ = services;
+  lookup_ = lookup;
+  deviceSerial_ = ~std::uint64_t{0};
+}
+
+const ScreenProfile* Overlay::Device() const noexcept {
+  if (!services_ || !lookup_) return nullptr;
   if (deviceSerial_ != services_->Serial()) {
-    device_ = services_->Find<DeviceInfo>();
+    device_ = lookup_(*services_);
     deviceSerial_ = services_->Serial();
   }
   return device_;
 }
 
 const ScreenProfile& Overlay::Screen() const noexcept {
-  if (const auto* device = Device()) return device->Screen();
+  if (const auto* device = Device()) return *device;
   return noDevice_;
 }
 
@@ -363,8 +368,8 @@ float Overlay::Dpi() const noexcept { return Screen().dpi; }
 ScreenOrientation Overlay::Orientation() const noexcept { return Screen().orientation; }
 
 SafeArea Overlay::SafeAreaRect() const noexcept {
-  if (const auto* device = Device()) return device->SafeAreaRect();
-  const ScreenProfile s;
+  const ScreenProfile& s = Screen();
+  if (s.safeArea.width > 0 && s.safeArea.height > 0) return s.safeArea;
   return SafeArea{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 

@@ -1,0 +1,2 @@
+#include "platform/engine/clock.h"
+#include "high/top.h"

@@ -1,0 +1,1 @@
+#include "platform/services/store.h"
