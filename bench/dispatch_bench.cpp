@@ -7,22 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "bare_call.h"
 #include "platform/engine/engine.h"
 #include "platform/world/overlay.h"
 
 namespace zorv {
-
-namespace {
-class Turner final : public Turning {
- public:
-  std::uint64_t turns = 0;
-  void Turn() override { ++turns; }
-};
-}  // namespace
-
-std::unique_ptr<Turning> MakeTurner() { return std::make_unique<Turner>(); }
-
 namespace {
 
 class Spinner : public Component {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -52,23 +53,33 @@ void BM_FrameDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDispatch)->Arg(100)->Arg(10000);
 
-// The floor BM_FrameDispatch (and a gameplay frame's cost) is read against: one virtual call
-// per object, the objects scattered over the heap the same way, called through a plain list.
+// The floor BM_FrameDispatch and a gameplay frame's cost are read against: one virtual call per
+// object, component-sized objects scattered as a long-running game leaves them. Made among
+// junk blocks as Scatter makes them, then churned: a tenth of them dies and is made again, many
+// times over, the new ones falling into the holes the dead ones left, so the call order (the
+// order they were made in, as the engine's lists keep them) no longer follows their addresses.
 void BM_BareVirtualCalls(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   std::mt19937 rng(7);
   std::uniform_int_distribution<std::size_t> size(16, 1024);
   std::vector<std::unique_ptr<char[]>> junk;
   std::vector<std::unique_ptr<Turning>> owned;
-  std::vector<Turning*> list;
   for (std::size_t i = 0; i < count; ++i) {
     for (int j = 0; j < 3; ++j) junk.push_back(std::make_unique_for_overwrite<char[]>(size(rng)));
     if (i % 4 == 0) junk[rng() % junk.size()].reset();
     owned.push_back(MakeTurner());
-    list.push_back(owned.back().get());
   }
+  for (int round = 0; round < 20; ++round) {
+    for (std::size_t k = 0; k < count / 10; ++k) {
+      owned.erase(owned.begin() + static_cast<std::ptrdiff_t>(rng() % owned.size()));
+      junk[rng() % junk.size()] = std::make_unique_for_overwrite<char[]>(size(rng));
+    }
+    while (owned.size() < count) owned.push_back(MakeTurner());
+  }
+  for (std::size_t i = 0; i + 1 < owned.size(); ++i) owned[i]->next = owned[i + 1].get();
+  Turning* const first = owned.front().get();
   for (auto _ : state) {
-    for (Turning* t : list) t->Turn();
+    for (Turning* t = first; t != nullptr;) t = t->Turn();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "flow/clip_sound_manager.h"
-#include "flow/game_play_hud.h"
 #include "flow/level_fail.h"
 #include "flow/level_loader.h"
 #include "flow/player_position_manager.h"
@@ -22,6 +21,7 @@
 #include "gameplay/disable_object.h"
 #include "gameplay/door_animations.h"
 #include "gameplay/enemy_shooting_ai.h"
+#include "gameplay/enemy_waves.h"
 #include "gameplay/fight_tutorial.h"
 #include "gameplay/final_destination.h"
 #include "gameplay/fpscs.h"
@@ -32,14 +32,17 @@
 #include "gameplay/homing_missile_launcher.h"
 #include "gameplay/launcher_mechanics_handler.h"
 #include "gameplay/level_handler.h"
+#include "gameplay/level_rules.h"
 #include "gameplay/map_point.h"
 #include "gameplay/mid_point.h"
+#include "gameplay/mini_gun_effects.h"
 #include "gameplay/mini_gun_fire_script_handler.h"
 #include "gameplay/minmap.h"
 #include "gameplay/move_towards.h"
 #include "gameplay/obj_set_active_false.h"
 #include "gameplay/on_click_hold_button.h"
 #include "gameplay/open_door.h"
+#include "gameplay/pedal_release.h"
 #include "gameplay/respawn.h"
 #include "gameplay/rocket_damage_area_handler.h"
 #include "gameplay/shake_camera.h"
@@ -102,158 +105,6 @@ float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.
 float Degrees(float radians) { return radians * 180.0f / std::numbers::pi_v<float>; }
 Vec3 Heading(float degrees) { return {std::sin(Radians(degrees)), 0, std::cos(Radians(degrees))}; }
 std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// The first HUD of the scene that can run: the level wakes before the HUD's own hooks have
-// run, so an enabled HUD on an active object counts.
-Handle<GamePlayHud> FindHud(const Engine& e) {
-  for (GamePlayHud* hud : e.FindObjectsOfType<GamePlayHud>(true))
-    if (hud->Enabled() && hud->gameObject().ActiveInHierarchy() && !hud->gameObject().DestroyRequested())
-      return hud->HandleAs<GamePlayHud>();
-  return {};
-}
-
-// ---- level components -------------------------------------------------------------------
-
-// The level's own rules: its fail zones report to this scene's HUD, and the player's death
-// fails the level, once. The player and its car stand at the top of the scene, as the
-// character kits expect of what they drive: touch tests look at the root of what touched them.
-class LevelRules final : public Component {
- public:
-  Handle<GameObject> player;
-  std::vector<Handle<GameObject>> standAlone;  // lifted out of the level copy when it starts
-  bool failRaised = false;
-
- private:
-  void OnCreate() override { WireFailZones(); }
-  void OnStart() override {
-    WireFailZones();
-    // Only now: lifted while the copy wakes, they would miss their own wake-up.
-    for (const auto& o : standAlone) {
-      if (!o) continue;
-      const Vec3 at = o->transform().Position();
-      const Quat turn = o->transform().Rotation();
-      o->SetParent(nullptr);
-      o->transform().SetPosition(at);
-      o->transform().SetRotation(turn);
-    }
-  }
-
-  void OnUpdate() override {
-    if (failRaised || !player) return;
-    const auto* health = player->GetComponent<HealthManager>();
-    if (!health || !health->isDead) return;
-    failRaised = true;
-    if (hud_) hud_->ShowFailedDialog();
-  }
-
-  void WireFailZones() {
-    if (!hud_) hud_ = FindHud(engine());
-    std::vector<LEvelFail*> zones;
-    gameObject().GetComponentsInChildren(zones, true);
-    for (LEvelFail* zone : zones)
-      if (!zone->GP) zone->GP = hud_;
-  }
-
-  Handle<GamePlayHud> hud_;
-};
-
-// Free play: the groups of `waves` show one after the other, each once the one before is
-// dead, and `afterWaves` shows when the last one is.
-class EnemyWaves final : public Component {
- public:
-  std::vector<Handle<GameObject>> waves;  // hidden groups of enemies
-  Handle<GameObject> afterWaves;
-  float firstWaveDelay = 1.0f;  // seconds
-  float waveDelay = 1.5f;       // seconds between a cleared wave and the next
-  int currentWave = -1;
-
- private:
-  void OnStart() override { StartSequence(Run()); }
-
-  Sequence Run() {
-    for (std::size_t w = 0; w < waves.size(); ++w) {
-      co_await Wait(w == 0 ? firstWaveDelay : waveDelay);
-      currentWave = static_cast<int>(w);
-      const Handle<GameObject> wave = waves[w];
-      if (wave) wave->SetActive(true);
-      while (!Cleared(wave)) co_await NextFrame();
-    }
-    if (afterWaves) afterWaves->SetActive(true);
-  }
-
-  // Dying counts as gone: removal follows two seconds later.
-  static bool Cleared(const Handle<GameObject>& wave) {
-    if (!wave) return true;
-    std::vector<HealthManager*> enemies;
-    wave->GetComponentsInChildren(enemies, true);
-    return std::none_of(enemies.begin(), enemies.end(),
-                        [](const HealthManager* h) { return !h->isCallOnce && h->totalHealth > 0; });
-  }
-};
-
-// The kit's car keeps the last pedal input it was given; lifting the finger off a pedal must
-// let go of the car too. The release's own click comes after the lift and gives one more
-// frame of its input, which is let go late in that frame.
-class PedalRelease final : public Component, public PointerHandler {
- public:
-  Handle<VehicleController> vehicle;
-
-  void OnPointerDown() override { letGo_ = false; }
-  void OnPointerUp() override { letGo_ = true; }
-
- private:
-  void OnLateUpdate() override {
-    if (!letGo_) return;
-    letGo_ = false;
-    if (vehicle) vehicle->SetInput(0, 0);
-  }
-
-  bool letGo_ = false;
-};
-
-// Spent shells out of the minigun's port and sparks where its bullets land, while it fires.
-class MiniGunEffects final : public Component {
- public:
-  Handle<MiniGun_FireScript_Handler> gun;
-  Handle<GameObject> shellPort;  // its forward is the way shells fly
-  std::string shell = kShellPath;
-  std::string sparks = kHitSparksPath;
-  float shellInterval = 0.15f;  // seconds
-  float sparkInterval = 0.3f;   // seconds
-
- private:
-  void OnUpdate() override {
-    if (!gun || !gun->firing) {
-      shellTimer_ = sparkTimer_ = 0;
-      return;
-    }
-    const auto dt = static_cast<float>(engine().clock().DeltaTime());
-    shellTimer_ -= dt;
-    sparkTimer_ -= dt;
-    if (shellTimer_ <= 0 && shellPort) {
-      shellTimer_ = shellInterval;
-      EjectShell(*shellPort.Get());
-    }
-    if (sparkTimer_ <= 0 && gun->hit.gameObject && gun->hit.CompareTag("Enemy")) {
-      sparkTimer_ = sparkInterval;
-      if (GameObject* spark = engine().Instantiate(sparks)) spark->transform().SetPosition(gun->hit.point);
-    }
-  }
-
-  // Made under the port so that its push goes the port's way, then left in the world.
-  void EjectShell(GameObject& port) {
-    GameObject* copy = engine().Instantiate(shell, &port);
-    if (!copy) return;
-    const Vec3 at = copy->transform().Position();
-    const Quat turn = copy->transform().Rotation();
-    copy->SetParent(nullptr);
-    copy->transform().SetPosition(at);
-    copy->transform().SetRotation(turn);
-  }
-
-  float shellTimer_ = 0;
-  float sparkTimer_ = 0;
-};
 
 // ---- wiring helpers ---------------------------------------------------------------------
 
@@ -621,6 +472,8 @@ class LevelBuilder {
     auto& effects = gunObj.AddComponent<MiniGunEffects>();
     effects.gun = gun.HandleAs<MiniGun_FireScript_Handler>();
     effects.shellPort = port.GetHandle();
+    effects.shell = kShellPath;
+    effects.sparks = kHitSparksPath;
 
     // The button's press and its release: held down the gun spins up; let go, it stops unless
     // its own line of fire has found an enemy.

@@ -37,6 +37,37 @@ void EnemyShooting_AI::OnStart() {
     if (auto* p = bulletTracer->GetComponent<ParticleSystem>()) pst = p->HandleAs<ParticleSystem>();
 }
 
+namespace {
+// Asks for a line without waiting for it. Prefetching never faults, so an address noted a
+// frame ago may be stale: it is only ever read through the handles, as before.
+void Prefetch(const void* at) { __builtin_prefetch(at); }
+template <class T>
+void Prefetch(const Handle<T>& h) {
+  Prefetch(h.Life().get());
+  Prefetch(h.Raw());
+}
+}  // namespace
+
+// What the step reads lies in objects of their own over the heap: asked for at once, before
+// anything waits on them, the misses overlap instead of coming one after the other.
+void EnemyShooting_AI::PrefetchScattered() const {
+  Prefetch(anim);
+  Prefetch(agent);
+  Prefetch(ownHealth_);
+  Prefetch(pst);
+  Prefetch(flashRenderer_);
+  Prefetch(muzzleFlash.Life().get());
+  if (!petroling) return;
+  const auto k = static_cast<std::size_t>(currentWaypoint_number);
+  if (k < patrollingArea.size()) Prefetch(&patrollingArea[k]);
+  Prefetch(wayToken_);
+  if (wayObject_) {
+    const auto* t = reinterpret_cast<const char*>(&wayObject_->transform());
+    Prefetch(t);
+    Prefetch(t + sizeof(Transform) - 1);
+  }
+}
+
 // Each handle read once: the checks run for every enemy every frame.
 HealthManager* EnemyShooting_AI::PlayerHealth() {
   GameObject* target = player.Get();
@@ -67,6 +98,7 @@ MeshRenderer* EnemyShooting_AI::FlashRenderer() {
 }
 
 void EnemyShooting_AI::OnLateUpdate() {
+  PrefetchScattered();
   if (!player) return;
   HealthManager* playerHealth = PlayerHealth();
   if (!playerHealth) return;
@@ -118,7 +150,10 @@ void EnemyShooting_AI::OnLateUpdate() {
 void EnemyShooting_AI::PatrolStep() {
   const int count = static_cast<int>(patrollingArea.size());
   const int k = currentWaypoint_number;
-  const GameObject* waypoint = k >= 0 && k < count ? patrollingArea[static_cast<std::size_t>(k)].Get() : nullptr;
+  const Handle<GameObject>* slot = k >= 0 && k < count ? &patrollingArea[static_cast<std::size_t>(k)] : nullptr;
+  const GameObject* waypoint = slot ? slot->Get() : nullptr;
+  wayToken_ = slot ? slot->Life().get() : nullptr;
+  wayObject_ = waypoint;
   // Arrival is the exact z of the waypoint: the agent lands exactly on its destination.
   const Vec3 target = waypoint ? waypoint->transform().Position() : Vec3{};
   if (waypoint && transform().Position().z == target.z) {

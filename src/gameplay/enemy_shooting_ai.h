@@ -44,6 +44,7 @@ class EnemyShooting_AI : public Component {
   void OnStart() override;
   void OnLateUpdate() override;
   void PatrolStep();
+  void PrefetchScattered() const;
   void Fire(HealthManager& playerHealth);
   void SetTracerAndFlash(bool on);
   void KeepPlaying(int& clip, const char* name);
@@ -62,6 +63,10 @@ class EnemyShooting_AI : public Component {
   Vec3 distanceTo_;
   float distance_ = 0.0f;
   bool hasDistance_ = false;
+  // Where the last patrol step found its waypoint's life and pose, to prefetch them next
+  // frame; never read through.
+  const void* wayToken_ = nullptr;
+  const GameObject* wayObject_ = nullptr;
   // Clip positions in `anim` once found, so no names are compared each frame; -1 not yet found.
   Handle<Animation> clipsOf_;
   int walkClip_ = -1;
