@@ -58,8 +58,12 @@ BENCHMARK(BM_FrameDispatch)->Arg(100)->Arg(10000);
 // junk blocks as Scatter makes them, then churned: a tenth of them dies and is made again, many
 // times over, the new ones falling into the holes the dead ones left, so the call order (the
 // order they were made in, as the engine's lists keep them) no longer follows their addresses.
+// Two readings: /0 calls through a plain list, each call independent of the last, so the core
+// runs ahead and overlaps the misses (a lower bound); /1 has each call hand back the next
+// object, so every first touch is paid in full, as when each hook's own work fills the core.
 void BM_BareVirtualCalls(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
+  const bool chained = state.range(1) != 0;
   std::mt19937 rng(7);
   std::uniform_int_distribution<std::size_t> size(16, 1024);
   std::vector<std::unique_ptr<char[]>> junk;
@@ -78,8 +82,14 @@ void BM_BareVirtualCalls(benchmark::State& state) {
   }
   for (std::size_t i = 0; i + 1 < owned.size(); ++i) owned[i]->next = owned[i + 1].get();
   Turning* const first = owned.front().get();
+  std::vector<Turning*> list;
+  for (const auto& t : owned) list.push_back(t.get());
   for (auto _ : state) {
-    for (Turning* t = first; t != nullptr;) t = t->Turn();
+    if (chained) {
+      for (Turning* t = first; t != nullptr;) t = t->Turn();
+    } else {
+      for (Turning* t : list) benchmark::DoNotOptimize(t->Turn());
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -87,7 +97,7 @@ void BM_BareVirtualCalls(benchmark::State& state) {
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareVirtualCalls)->Arg(100)->Arg(10000);
+BENCHMARK(BM_BareVirtualCalls)->ArgsProduct({{100, 10000}, {0, 1}});
 
 Sequence Sleep(double seconds, bool realtime) {
   if (realtime) {
