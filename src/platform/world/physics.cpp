@@ -7,8 +7,6 @@
 
 namespace zorv {
 
-using namespace physics_internal;
-
 // ---- service --------------------------------------------------------------------------------
 
 Physics& Physics::Of(Engine& engine) {

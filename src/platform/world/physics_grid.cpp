@@ -11,8 +11,6 @@
 
 namespace zorv {
 
-using namespace physics_internal;
-
 void Physics::RefreshQueryBoxes() {
   queryShapesDirty_ = false;
   const float gx1 = gridX_ + static_cast<float>(cellsX_) * cellSize_;

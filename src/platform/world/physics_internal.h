@@ -1,6 +1,7 @@
 #pragma once
 // What the physics files share: constants, pose and shape arithmetic, and the sync test every
 // query makes first. Private to src/platform/world/physics*.cpp; physics.h is the public face.
+// Internal linkage on purpose: each file inlines the helpers it uses as one file did.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,8 @@
 #include "platform/world/physics.h"
 #include "platform/world/rigidbody.h"
 
-namespace zorv::physics_internal {
+namespace zorv {
+namespace {
 
 constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for near-parallel edges
 constexpr float kFar = 1e30f;       // far beyond any world
@@ -252,9 +254,7 @@ float RayEnter(const B& b, const Vec3& o, const Vec3& d, float len, Vec3& normal
   return tmin;
 }
 
-}  // namespace zorv::physics_internal
-
-namespace zorv {
+}  // namespace
 
 // Inline: most queries of a frame find everything in place and pay only this test.
 inline void Physics::EnsureSynced() {

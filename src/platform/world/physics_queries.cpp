@@ -12,8 +12,6 @@
 
 namespace zorv {
 
-using namespace physics_internal;
-
 // ---- queries --------------------------------------------------------------------------------
 
 namespace {

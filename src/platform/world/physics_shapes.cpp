@@ -6,8 +6,6 @@
 
 namespace zorv {
 
-using namespace physics_internal;
-
 // ---- world shapes ---------------------------------------------------------------------------
 
 namespace {
@@ -135,15 +133,17 @@ bool Physics::Shape(Body& b) {
   return true;
 }
 
-void Physics::Reshape(std::uint32_t slot) {
-  Body& b = bodies_[slot];
-  if (b.live && !Shape(b)) {
-    // Gone without being disabled: treat as removed.
-    b.live = false;
-    removed_.push_back(slot);
-    --liveCount_;
-    queryStructureDirty_ = true;
-  }
+void Physics::Retire(std::uint32_t slot) {
+  bodies_[slot].live = false;
+  removed_.push_back(slot);
+  --liveCount_;
+  queryStructureDirty_ = true;
+}
+
+// Inline, the rare removal kept out of line: the walk over every body pays no call per body.
+inline void Physics::Reshape(std::uint32_t slot) {
+  // Gone without being disabled: treat as removed.
+  if (Body& b = bodies_[slot]; b.live && !Shape(b)) Retire(slot);
 }
 
 void Physics::RefreshShapes() {

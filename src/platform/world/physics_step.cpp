@@ -7,8 +7,6 @@
 
 namespace zorv {
 
-using namespace physics_internal;
-
 // ---- step -----------------------------------------------------------------------------------
 
 bool Physics::Meets(const Body& a, const Body& b) const {
