@@ -62,9 +62,10 @@ class HookDispatch {
     std::size_t w = 0;
     std::uint64_t ahead = ~std::uint64_t{0};  // the slots of word w not yet reached
     std::size_t slot = 0;
+    if (bits.empty()) return;
     for (;;) {
       try {
-        for (; w < bits.size(); ++w, ahead = ~std::uint64_t{0}) {
+        for (;;) {
           for (std::uint64_t due = bits[w] & ahead; due != 0; due = bits[w] & ahead) {
             const int b = std::countr_zero(due);
             ahead = (~std::uint64_t{0} << b) << 1;
@@ -73,6 +74,15 @@ class HookDispatch {
             call(*c);
             if (!(c->hooks_ & kHook)) bits[w] &= ~(std::uint64_t{1} << b);  // a default hook
           }
+          // Idle words skipped in registers: w, ahead and slot live in memory for the catch,
+          // so they are written once per busy word, not once per word.
+          const std::uint64_t* word = bits.data();
+          const std::size_t words = bits.size();
+          std::size_t at = w + 1;
+          while (at < words && word[at] == 0) ++at;
+          if (at >= words) break;
+          w = at;
+          ahead = ~std::uint64_t{0};
         }
         break;
       } catch (...) {
