@@ -15,18 +15,21 @@ bool Physics::Meets(const Body& a, const Body& b) const {
 
 template <class Bounds>
 void Physics::SortByX(std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds) {
-  std::size_t n = 0;
+  // Each body's bounds read once; the sort then moves keys side by side, not all over the bounds.
+  auto& keys = sortKeys_;
+  keys.clear();
   for (std::uint32_t slot : order)
-    if (bounds[slot].live) order[n++] = slot;
-  order.resize(n);
+    if (bounds[slot].live) keys.push_back({bounds[slot].lo.x, slot});
   // The order of the last step is nearly right, so insertion sort is close to linear.
+  const std::size_t n = keys.size();
   for (std::size_t i = 1; i < n; ++i) {
-    const std::uint32_t slot = order[i];
-    const float x = bounds[slot].lo.x;
+    const SortKey key = keys[i];
     std::size_t j = i;
-    for (; j > 0 && bounds[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
-    order[j] = slot;
+    for (; j > 0 && keys[j - 1].x > key.x; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
   }
+  order.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].slot;
 }
 
 void Physics::Test(std::uint32_t first, std::uint32_t second) {
