@@ -236,11 +236,6 @@ class Physics {
   std::vector<CellRange> pairRanges_;
   std::vector<std::uint32_t> pairCellStart_, pairCellFill_;
   std::vector<float> widths_;
-  struct SortKey {
-    float x;
-    std::uint32_t slot;
-  };
-  std::vector<SortKey> sortKeys_;  // SortByX's room
   // Each slot's bounds and liveness as the step's shapes left them, side by side: the sort and
   // the pair search read them in x order, which is all over the (much larger) bodies. Kept
   // only past a few hundred bodies; fewer stay in the cache as they are.

@@ -13,39 +13,20 @@ bool Physics::Meets(const Body& a, const Body& b) const {
   return a.owner != b.owner && (collisionMask_[a.layer] & b.layerBit) != 0;
 }
 
-namespace {
-// Insertion sort by key, ties kept in order: the order of the last step is nearly right, so this
-// is close to linear.
-template <class T, class Key>
-void SortNearlySorted(std::vector<T>& items, Key key) {
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    const T item = items[i];
-    const float x = key(item);
-    std::size_t j = i;
-    for (; j > 0 && key(items[j - 1]) > x; --j) items[j] = items[j - 1];
-    items[j] = item;
-  }
-}
-}  // namespace
-
 template <class Bounds>
 void Physics::SortByX(std::vector<std::uint32_t>& order, const std::vector<Bounds>& bounds) {
-  if (order.size() <= kSweepMost) {
-    // Few bodies stay in the cache as they are: sorted in place.
-    std::size_t n = 0;
-    for (std::uint32_t slot : order)
-      if (bounds[slot].live) order[n++] = slot;
-    order.resize(n);
-    SortNearlySorted(order, [&bounds](std::uint32_t slot) { return bounds[slot].lo.x; });
-    return;
-  }
-  // Each body's bounds read once; the sort then moves keys side by side, not all over the bounds.
-  sortKeys_.clear();
+  std::size_t n = 0;
   for (std::uint32_t slot : order)
-    if (bounds[slot].live) sortKeys_.push_back({bounds[slot].lo.x, slot});
-  SortNearlySorted(sortKeys_, [](const SortKey& k) { return k.x; });
-  order.resize(sortKeys_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = sortKeys_[i].slot;
+    if (bounds[slot].live) order[n++] = slot;
+  order.resize(n);
+  // The order of the last step is nearly right, so insertion sort is close to linear.
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint32_t slot = order[i];
+    const float x = bounds[slot].lo.x;
+    std::size_t j = i;
+    for (; j > 0 && bounds[order[j - 1]].lo.x > x; --j) order[j] = order[j - 1];
+    order[j] = slot;
+  }
 }
 
 void Physics::Test(std::uint32_t first, std::uint32_t second) {
