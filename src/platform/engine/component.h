@@ -67,6 +67,8 @@ class Component {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class HookDispatch;
+  friend class ObjectIndex;
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}

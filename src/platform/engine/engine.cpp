@@ -10,8 +10,6 @@ namespace zorv {
 Engine* Engine::current_ = nullptr;
 
 namespace {
-// The tag every object starts with; too common to be worth an index.
-constexpr std::string_view kUntagged = "Untagged";
 // Keeps one slow frame from turning into a burst of physics steps.
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kStepSlack = 1e-9;
@@ -57,10 +55,9 @@ void Engine::GuardedCallFailed(std::string_view what, std::string_view name) noe
 
 Engine::~Engine() {
   // No object counts as listed while the scenes go.
-  moved_.clear();
-  ++movedEpoch_;
+  moved_.Forget();
   // Ending the process empties every handle into it, wherever the handle is kept.
-  for (Component* c : components_)
+  for (Component* c : dispatch_.Slots())
     if (c) c->life_->alive = false;
   std::vector<GameObject*> stack;
   for (const auto& scene : scenes_)
@@ -127,17 +124,7 @@ void Engine::RunSeconds(double seconds) {
 
 // ---- lifecycle ------------------------------------------------------------
 
-void Engine::Register(Component& c) {
-  c.index_ = components_.size();
-  components_.push_back(&c);
-  if (c.index_ % 64 == 0)
-    for (auto& bits : ready_) bits.push_back(0);
-  if (typeOrder_.empty()) return;
-  KindLists& kind = kinds_[&typeid(c)];
-  for (; kind.known < typeOrder_.size(); ++kind.known)
-    if (typeOrder_[kind.known]->matches(c)) kind.lists.push_back(typeOrder_[kind.known]);
-  for (TypeList* list : kind.lists) list->entries.emplace_back(&c, c.index_);
-}
+void Engine::Register(Component& c) { index_.Register(c, dispatch_.Add(c)); }
 
 void Engine::EnableComponent(Component& c) {
   if (c.live_ || c.destroyRequested_) return;
@@ -204,8 +191,8 @@ void Engine::RunStarts() {
 }
 
 void Engine::Broadcast(const char* hook, const std::function<void(Component&)>& fn) {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (std::size_t i = 0; i < dispatch_.Slots().size(); ++i) {
+    Component* c = dispatch_.At(i);
     if (c && c->live_) Hook(*c, hook, [&] { fn(*c); });
   }
 }
@@ -358,11 +345,7 @@ void Engine::DestroyNow(GameObject& root) {
     Unnamed(*o);
     for (auto& c : o->components_) {
       c->life_->alive = false;
-      if (c->index_ < components_.size() && components_[c->index_] == c.get()) {
-        components_[c->index_] = nullptr;
-        Unready(c->index_);
-        ++freeCount_;
-      }
+      dispatch_.Vacate(*c);
       scheduler_.StopOwner(c.get());
     }
   }
@@ -392,11 +375,7 @@ void Engine::DestroyComponentNow(Component& c) {
   if (c.created_) Hook(c, "OnDestroy", [&] { c.OnDestroy(); });
   scheduler_.StopOwner(&c);
   c.life_->alive = false;
-  if (c.index_ < components_.size() && components_[c.index_] == &c) {
-    components_[c.index_] = nullptr;
-    Unready(c.index_);
-    ++freeCount_;
-  }
+  dispatch_.Vacate(c);
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -420,264 +399,36 @@ void Engine::FlushDestroyQueue() {
 }
 
 void Engine::Compact() {
-  if (freeCount_ == 0 || freeCount_ * 4 < components_.size()) return;
-  // The indexes name slots: keep what is still there, renumbered below.
-  for (auto& [type, list] : types_)
-    std::erase_if(list.entries, [this](const auto& e) { return components_[e.second] != e.first; });
-  std::vector<std::uint64_t> moved[kHookKinds];
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < components_.size(); ++r) {
-    if (Component* c = components_[r]) {
-      c->index_ = w;
-      if (w % 64 == 0)
-        for (auto& bits : moved) bits.push_back(0);
-      for (std::size_t k = 0; k < kHookKinds; ++k)
-        moved[k].back() |= ((ready_[k][r / 64] >> (r % 64)) & 1u) << (w % 64);
-      components_[w++] = c;
-    }
-  }
-  components_.resize(w);
-  for (std::size_t k = 0; k < kHookKinds; ++k) ready_[k].swap(moved[k]);
-  freeCount_ = 0;
-  for (auto& [type, list] : types_)
-    for (auto& e : list.entries) e.second = e.first->index_;
+  if (!dispatch_.WantsCompact()) return;
+  // The type lists name slots: keep what is still there, renumbered after.
+  index_.DropVacated(dispatch_.Slots());
+  dispatch_.Compact();
+  index_.Renumber();
 }
 
 // ---- lookups --------------------------------------------------------------
 
-namespace {
-GameObject* FindIn(const GameObject& o, std::string_view name, bool includeInactive) {
-  for (std::size_t i = 0; i < o.ChildCount(); ++i) {
-    GameObject* ch = o.Child(i);
-    if (ch->DestroyRequested() || (!includeInactive && !ch->ActiveInHierarchy())) continue;
-    if (ch->Name() == name) return ch;
-    if (GameObject* d = FindIn(*ch, name, includeInactive)) return d;
-  }
-  return nullptr;
-}
-
-GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view name, bool includeInactive) {
-  for (const auto& o : list) {
-    if (o->DestroyRequested() || (!includeInactive && !o->ActiveInHierarchy())) continue;
-    if (o->Name() == name) return o.get();
-    if (GameObject* d = FindIn(*o, name, includeInactive)) return d;
-  }
-  return nullptr;
-}
-}  // namespace
-
-void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
-    fn(o);
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
-  };
-  for (const auto& s : scenes_)
-    for (std::size_t i = 0; i < s->roots_.size(); ++i) walk(*s->roots_[i]);
-  for (std::size_t i = 0; i < persistent_->roots_.size(); ++i) walk(*persistent_->roots_[i]);
-}
+void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const { index_.ForEachObject(fn); }
 
 GameObject* Engine::FindObject(std::string_view name, bool includeInactive) const {
-  if (nameSearchTree_ != treeSerial_ || nameSearchActive_ != activeSerial_) {
-    nameSearches_.clear();
-    nameSearchTree_ = treeSerial_;
-    nameSearchActive_ = activeSerial_;
-  }
-  for (const NameSearch& kept : nameSearches_)
-    if (kept.includeInactive == includeInactive && kept.name == name) return kept.found;
-  GameObject* found = nullptr;
-  for (const auto& s : scenes_)
-    if ((found = FindIn(s->roots_, name, includeInactive))) break;
-  if (!found) found = FindIn(persistent_->roots_, name, includeInactive);
-  constexpr std::size_t kKeptSearches = 8;
-  NameSearch search{std::string(name), includeInactive, found};
-  if (nameSearches_.size() < kKeptSearches) {
-    nameSearches_.push_back(std::move(search));
-  } else {
-    nameSearches_[nextNameSearch_++ % kKeptSearches] = std::move(search);
-  }
-  return found;
+  return index_.FindObject(name, includeInactive);
 }
 
-GameObject* Engine::FindWithTag(std::string_view tag) const {
-  if (tag != kUntagged) {
-    for (GameObject* o : Tagged(tag))
-      if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) return o;
-    return nullptr;
-  }
-  GameObject* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found && o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) found = &o;
-  });
-  return found;
-}
+GameObject* Engine::FindWithTag(std::string_view tag) const { return index_.FindWithTag(tag); }
 
 std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  FindAllWithTag(tag, out);
+  index_.FindAllWithTag(tag, out);
   return out;
 }
 
 void Engine::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-  out.clear();
-  if (tag != kUntagged) {
-    const auto& tagged = Tagged(tag);
-    out.reserve(tagged.size());  // one allocation, not one per doubling
-    for (GameObject* o : tagged)
-      if (o->ActiveInHierarchy() && !o->DestroyRequested() && InLoadedScene(*o)) out.push_back(o);
-    return;
-  }
-  ForEachObject([&](GameObject& o) {
-    if (o.ActiveInHierarchy() && !o.DestroyRequested() && o.CompareTag(tag)) out.push_back(&o);
-  });
+  index_.FindAllWithTag(tag, out);
 }
 
-// ---- indexes --------------------------------------------------------------
+std::size_t Engine::KeepName(std::string_view name) const { return index_.KeepName(name); }
 
-const Engine::TypeEntries& Engine::OfType(const void* type, bool (*matches)(const Component&)) const {
-  auto [it, added] = types_.try_emplace(type);
-  TypeList& list = it->second;
-  if (added) {
-    list.matches = matches;
-    typeOrder_.push_back(&list);
-    for (Component* c : components_)
-      if (c && matches(*c)) list.entries.emplace_back(c, c->index_);
-  } else {
-    // Entries whose slot no longer holds them were destroyed.
-    std::erase_if(list.entries, [this](const auto& e) {
-      return e.second >= components_.size() || components_[e.second] != e.first;
-    });
-  }
-  return list.entries;
-}
-
-namespace {
-// Position in the tree walk: the scene's rank, then the index at each level down.
-std::vector<std::uint32_t> TreePath(const GameObject& o, std::uint32_t sceneRank) {
-  std::vector<std::uint32_t> path;
-  const GameObject* at = &o;
-  auto indexIn = [](const auto& list, const GameObject* x) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].get() == x) return static_cast<std::uint32_t>(i);
-    return UINT32_MAX;
-  };
-  for (; at->Parent(); at = at->Parent()) {
-    const GameObject* parent = at->Parent();
-    std::uint32_t i = UINT32_MAX;
-    for (std::size_t k = 0; k < parent->ChildCount(); ++k)
-      if (parent->Child(k) == at) i = static_cast<std::uint32_t>(k);
-    path.push_back(i);
-  }
-  path.push_back(at->scene() ? indexIn(at->scene()->Roots(), at) : UINT32_MAX);
-  path.push_back(sceneRank);
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-}  // namespace
-
-const std::vector<GameObject*>& Engine::Tagged(std::string_view tag) const {
-  static const std::vector<GameObject*> kNone;
-  TagList* kept = nullptr;
-  for (const KeptTag& k : keptTags_)
-    if (k.list && k.tag == tag) {
-      kept = k.list;
-      break;
-    }
-  if (!kept) {
-    auto it = tags_.find(tag);
-    if (it == tags_.end()) return kNone;
-    kept = &it->second;
-    keptTags_[nextKeptTag_++ % keptTags_.size()] = {it->first, kept};
-  }
-  TagList& list = *kept;
-  SortByTree(list);
-  return list.objects;
-}
-
-void Engine::SortByTree(TagList& list) const {
-  if (list.sorted) return;
-  std::vector<std::pair<std::vector<std::uint32_t>, GameObject*>> keyed;
-  keyed.reserve(list.objects.size());
-  for (GameObject* o : list.objects) {
-    std::uint32_t rank = UINT32_MAX;
-    const Scene* scene = o->Root().scene_;
-    for (std::size_t i = 0; i < scenes_.size(); ++i)
-      if (scenes_[i].get() == scene) rank = static_cast<std::uint32_t>(i);
-    if (scene == persistent_.get()) rank = static_cast<std::uint32_t>(scenes_.size());
-    keyed.emplace_back(TreePath(*o, rank), o);
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) list.objects[i] = keyed[i].second;
-  list.sorted = true;
-}
-
-std::size_t Engine::KeepName(std::string_view name) const {
-  if (auto it = nameIds_.find(name); it != nameIds_.end()) return it->second;
-  const std::size_t id = named_.size();
-  nameIds_.emplace(std::string(name), id);
-  TagList& list = named_.emplace_back();
-  // One walk now; from here on the list follows the tree's changes.
-  ForEachObject([&list, name](GameObject& o) {
-    if (o.Name() == name) list.objects.push_back(&o);
-  });
-  return id;
-}
-
-const std::vector<GameObject*>& Engine::KeptNamed(std::size_t id) const {
-  static const std::vector<GameObject*> kNone;
-  if (id >= named_.size()) return kNone;
-  SortByTree(named_[id]);
-  return named_[id].objects;
-}
-
-void Engine::Named(GameObject& o) {
-  if (nameIds_.empty()) return;
-  if (auto it = nameIds_.find(o.name_); it != nameIds_.end()) {
-    TagList& list = named_[it->second];
-    list.objects.push_back(&o);
-    list.sorted = false;
-  }
-}
-
-void Engine::Unnamed(GameObject& o) {
-  if (nameIds_.empty()) return;
-  if (auto it = nameIds_.find(o.name_); it != nameIds_.end()) {
-    auto& objects = named_[it->second].objects;
-    if (auto found = std::find(objects.rbegin(), objects.rend(), &o); found != objects.rend())
-      objects.erase(std::next(found).base());
-  }
-}
-
-bool Engine::InLoadedScene(const GameObject& o) const noexcept {
-  if (o.scene_ == persistent_.get()) return true;
-  for (const auto& s : scenes_)
-    if (s.get() == o.scene_) return true;
-  return false;
-}
-
-void Engine::Retag(GameObject& o, const std::string& to) {
-  if (!o.life_->alive) return;
-  Untag(o);
-  if (to == kUntagged) return;
-  TagList& list = tags_[to];
-  list.objects.push_back(&o);
-  list.sorted = false;
-}
-
-void Engine::Untag(GameObject& o) {
-  if (o.tag_ == kUntagged) return;
-  auto it = tags_.find(o.tag_);
-  if (it == tags_.end()) return;
-  auto& objects = it->second.objects;
-  // Scenes unload from their last root back, so look from the end.
-  auto found = std::find(objects.rbegin(), objects.rend(), &o);
-  if (found != objects.rend()) objects.erase(std::next(found).base());
-}
-
-void Engine::TreeMoved() noexcept {
-  TreeChanged();
-  for (auto& [tag, list] : tags_) list.sorted = false;
-  for (TagList& list : named_) list.sorted = false;
-}
+const std::vector<GameObject*>& Engine::KeptNamed(std::size_t id) const { return index_.KeptNamed(id); }
 
 // ---- scenes ---------------------------------------------------------------
 

@@ -26,7 +26,10 @@
 #include "platform/engine/event_bus.h"
 #include "platform/engine/failure.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/hook_dispatch.h"
 #include "platform/engine/log.h"
+#include "platform/engine/moved_list.h"
+#include "platform/engine/object_index.h"
 #include "platform/engine/random.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
@@ -120,23 +123,14 @@ class Engine {
   }
   // Changes whenever an object is created, renamed, moved, asked to be destroyed or destroyed,
   // or a scene loads: what was found by name or place before is still right while it holds.
-  [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return treeSerial_; }
+  [[nodiscard]] std::uint64_t TreeSerial() const noexcept { return index_.TreeSerial(); }
   // Objects whose watched transforms moved since the list was last taken (see Transform::Watch),
   // null for those destroyed since. Taking it starts a new epoch: the next move lists again.
-  void TakeMoved(std::vector<GameObject*>& out) {
-    out.swap(moved_);
-    moved_.clear();
-    ++movedEpoch_;
-  }
-  [[nodiscard]] const std::uint64_t* MovedEpoch() const noexcept { return &movedEpoch_; }
-  [[nodiscard]] std::size_t MovedCount() const noexcept { return moved_.size(); }
-  std::uint32_t ListMoved(GameObject& o) {
-    moved_.push_back(&o);
-    return static_cast<std::uint32_t>(moved_.size() - 1);
-  }
-  void UnlistMoved(std::uint32_t at) noexcept {
-    if (at < moved_.size()) moved_[at] = nullptr;
-  }
+  void TakeMoved(std::vector<GameObject*>& out) { moved_.Take(out); }
+  [[nodiscard]] const std::uint64_t* MovedEpoch() const noexcept { return moved_.Epoch(); }
+  [[nodiscard]] std::size_t MovedCount() const noexcept { return moved_.Count(); }
+  std::uint32_t ListMoved(GameObject& o) { return moved_.List(o); }
+  void UnlistMoved(std::uint32_t at) noexcept { moved_.Unlist(at); }
   // Visits every object of the loaded scenes (the persistent one last), depth first.
   void ForEachObject(const std::function<void(GameObject&)>& fn) const;
 
@@ -168,28 +162,15 @@ class Engine {
   // Systems that run after the fixed-step hooks of each physics step (physics, contacts).
   void AddFixedStepSystem(std::function<void()> system) { fixedSystems_.push_back(std::move(system)); }
 
-  [[nodiscard]] std::size_t ComponentCount() const noexcept { return components_.size() - freeCount_; }
+  [[nodiscard]] std::size_t ComponentCount() const noexcept { return dispatch_.Count(); }
 
  private:
   friend class GameObject;
   friend class Component;
 
-  // Indexes kept as objects and components come and go, so per-frame lookups cost what
-  // they find. Tagged objects are listed per tag and sorted into tree order when asked after
-  // a change; components per asked-for type, each entry checked against its dispatch slot.
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  struct TagList {
-    std::vector<GameObject*> objects;
-    bool sorted = true;
-  };
-  using TypeEntries = std::vector<std::pair<Component*, std::size_t>>;
-  struct TypeList {
-    bool (*matches)(const Component&) = nullptr;
-    TypeEntries entries;
-  };
+  // The lookups' indexes live in index_; these keep the type templates above and the tree's
+  // changes (told by GameObject) in one place.
+  using TypeEntries = ObjectIndex::TypeEntries;
   template <class T>
   static bool IsA(const Component& c) noexcept {
     return dynamic_cast<const T*>(&c) != nullptr;
@@ -208,17 +189,18 @@ class Engine {
   struct TypeKey {
     static constexpr char kKey = 0;
   };
-  const TypeEntries& OfType(const void* type, bool (*matches)(const Component&)) const;
-  const std::vector<GameObject*>& Tagged(std::string_view tag) const;
-  [[nodiscard]] bool InLoadedScene(const GameObject& o) const noexcept;
-  void Retag(GameObject& o, const std::string& to);
-  void Untag(GameObject& o);
-  void SortByTree(TagList& list) const;
-  void Named(GameObject& o);
-  void Unnamed(GameObject& o);
-  void TreeMoved() noexcept;
-  void TreeChanged() noexcept { ++treeSerial_; }
-  void ActiveChanged() noexcept { ++activeSerial_; }
+  const TypeEntries& OfType(const void* type, bool (*matches)(const Component&)) const {
+    return index_.OfType(type, matches, dispatch_.Slots());
+  }
+  void Retag(GameObject& o, const std::string& to) {
+    if (o.life_->alive) index_.Retag(o, to);
+  }
+  void Untag(GameObject& o) { index_.Untag(o); }
+  void Named(GameObject& o) { index_.Named(o); }
+  void Unnamed(GameObject& o) { index_.Unnamed(o); }
+  void TreeMoved() noexcept { index_.TreeMoved(); }
+  void TreeChanged() noexcept { index_.TreeChanged(); }
+  void ActiveChanged() noexcept { index_.ActiveChanged(); }
 
   // Lifecycle plumbing.
   void Register(Component& c);
@@ -252,9 +234,8 @@ class Engine {
     SceneBuilder builder;
   };
   std::vector<BuildEntry> build_;
-  // Declared before the scenes, so that they outlive every object that may be listed.
-  std::vector<GameObject*> moved_;
-  std::uint64_t movedEpoch_ = 1;
+  // Declared before the scenes, so that it outlives every object that may be listed.
+  MovedList moved_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
@@ -265,51 +246,11 @@ class Engine {
   std::vector<std::pair<std::size_t, std::function<void(const Scene&)>>> sceneLoaded_;
   std::size_t nextListenerId_ = 1;
 
-  std::vector<Component*> components_;  // dispatch list in creation order; nullptr once destroyed
-  // Per hook, one bit per slot: set while the component there is live, started and may override
-  // the hook (one whose default ran loses its bit for good). A walk skips 64 idle slots with one
-  // load and touches only the components it calls.
-  static constexpr std::size_t kHookKinds = 4;
-  std::vector<std::uint64_t> ready_[kHookKinds];
-  void Refresh(const Component& c) noexcept {
-    if (c.index_ >= components_.size() || components_[c.index_] != &c) return;
-    const std::uint8_t hooks = (c.live_ && c.started_) ? c.hooks_ : std::uint8_t{0};
-    const std::uint64_t bit = std::uint64_t{1} << (c.index_ % 64);
-    for (std::size_t k = 0; k < kHookKinds; ++k) {
-      std::uint64_t& word = ready_[k][c.index_ / 64];
-      word = (hooks >> k) & 1u ? word | bit : word & ~bit;
-    }
-  }
-  void Unready(std::size_t slot) noexcept {
-    for (auto& bits : ready_) bits[slot / 64] &= ~(std::uint64_t{1} << (slot % 64));
-  }
-  // In slot order, the word re-read after every call: one made ready at a later slot during the
-  // walk is called in it, one disabled before its turn is not, and components added during the
-  // walk join the end. A failure is logged and the walk goes on at the next slot.
+  HookDispatch dispatch_;
+  void Refresh(const Component& c) noexcept { dispatch_.Refresh(c); }
   template <std::uint8_t kHook, class Call>
   void Walk(const char* hook, Call call) {
-    static_assert(std::has_single_bit(kHook) && std::countr_zero(kHook) < static_cast<int>(kHookKinds));
-    auto& bits = ready_[std::countr_zero(kHook)];
-    std::size_t w = 0;
-    std::uint64_t ahead = ~std::uint64_t{0};  // the slots of word w not yet reached
-    std::size_t slot = 0;
-    for (;;) {
-      try {
-        for (; w < bits.size(); ++w, ahead = ~std::uint64_t{0}) {
-          for (std::uint64_t due = bits[w] & ahead; due != 0; due = bits[w] & ahead) {
-            const int b = std::countr_zero(due);
-            ahead = (~std::uint64_t{0} << b) << 1;
-            slot = w * 64 + static_cast<std::size_t>(b);
-            Component* c = components_[slot];
-            call(*c);
-            if (!(c->hooks_ & kHook)) bits[w] &= ~(std::uint64_t{1} << b);  // a default hook
-          }
-        }
-        break;
-      } catch (...) {
-        if (components_[slot]) HookFailed(*components_[slot], hook);
-      }
-    }
+    dispatch_.Walk<kHook>(call, [this, hook](const Component& c) { HookFailed(c, hook); });
   }
   // The failure boundary of every hook: an exception is logged with the component and its
   // object, and the run goes on. Free on the path that does not throw.
@@ -334,45 +275,12 @@ class Engine {
   }
   void GuardedCallFailed(std::string_view what, std::string_view name) noexcept;
 
-  std::size_t freeCount_ = 0;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;
   std::vector<Handle<Component>> destroyComponents_;
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
-  mutable std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
-  // The kept names' lists, by id (a deque: the lists stay where they are).
-  mutable std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> nameIds_;
-  mutable std::deque<TagList> named_;
-  // The last tags asked for, so the lookups made every frame skip the hashing (the views are
-  // of the keys above, which stay for the engine's life).
-  struct KeptTag {
-    std::string_view tag;
-    TagList* list = nullptr;
-  };
-  mutable std::array<KeptTag, 4> keptTags_{};
-  mutable std::size_t nextKeptTag_ = 0;
-  mutable std::unordered_map<const void*, TypeList> types_;
-  mutable std::vector<TypeList*> typeOrder_;  // the lists above, in the order first asked
-  // Per dynamic type of component, the lists it joins (the first `known` of typeOrder_ tried):
-  // a new component costs one lookup, not one dynamic cast per asked-for type.
-  struct KindLists {
-    std::size_t known = 0;
-    std::vector<TypeList*> lists;
-  };
-  std::unordered_map<const std::type_info*, KindLists> kinds_;
-  std::uint64_t treeSerial_ = 0;
-  std::uint64_t activeSerial_ = 0;  // changes whenever an object turns active or inactive
-  // The last searches by name and their answers (none too), while the tree and the active
-  // flags stay as they were: the same few are asked for every frame, most of them absent.
-  struct NameSearch {
-    std::string name;
-    bool includeInactive = false;
-    GameObject* found = nullptr;
-  };
-  mutable std::vector<NameSearch> nameSearches_;
-  mutable std::uint64_t nameSearchTree_ = 0, nameSearchActive_ = 0;
-  mutable std::size_t nextNameSearch_ = 0;
+  ObjectIndex index_{scenes_, persistent_};
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;

@@ -155,6 +155,7 @@ class Physics {
 
   bool Shape(Body& b);  // false when the collider is gone
   void Reshape(std::uint32_t slot);  // a live body's shape; a gone one is retired
+  [[gnu::noinline]] void Retire(std::uint32_t slot);  // a body whose collider went without disabling
   void RefreshShapes();  // every live body's shape from its transform and fields
   void ReshapeMoved();   // only those whose transforms moved, or that were enabled, since
   void DropMoved();      // the moved list emptied: every shape is current
