@@ -6,31 +6,13 @@
 namespace zorv {
 
 std::string_view ReachabilityName(NetworkReachability reachability) noexcept {
-  switch (reachability) {
-    case NetworkReachability::NotReachable: return "none";
-    case NetworkReachability::ViaCarrier: return "carrier";
-    case NetworkReachability::ViaLocalNetwork: return "wifi";
-  }
-  return "none";
+  return kReachabilityWords.ToWord(reachability, "none");
 }
 
-std::string_view PlatformName(DevicePlatform platform) noexcept {
-  switch (platform) {
-    case DevicePlatform::Android: return "Android";
-    case DevicePlatform::Ios: return "Ios";
-    case DevicePlatform::Desktop: return "Desktop";
-  }
-  return "Desktop";
-}
+std::string_view PlatformName(DevicePlatform platform) noexcept { return kPlatformWords.ToWord(platform, "Desktop"); }
 
 std::string_view OrientationName(ScreenOrientation orientation) noexcept {
-  switch (orientation) {
-    case ScreenOrientation::Portrait: return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-  }
-  return "LandscapeLeft";
+  return kOrientationWords.ToWord(orientation, "LandscapeLeft");
 }
 
 DeviceInfo::DeviceInfo(DeviceProfile device, ScreenProfile screen, InstalledPackagesProfile packages,

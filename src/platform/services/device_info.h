@@ -8,11 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/word_table.h"
+
 namespace zorv {
 
 enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalNetwork };
 enum class DevicePlatform { Android, Ios, Desktop };
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+inline constexpr auto kReachabilityWords = Words<NetworkReachability>({
+    {"none", NetworkReachability::NotReachable},
+    {"carrier", NetworkReachability::ViaCarrier},
+    {"wifi", NetworkReachability::ViaLocalNetwork},
+});
+inline constexpr auto kPlatformWords = Words<DevicePlatform>(
+    {{"Android", DevicePlatform::Android}, {"Ios", DevicePlatform::Ios}, {"Desktop", DevicePlatform::Desktop}});
+inline constexpr auto kOrientationWords = Words<ScreenOrientation>({
+    {"Portrait", ScreenOrientation::Portrait},
+    {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+    {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+    {"LandscapeRight", ScreenOrientation::LandscapeRight},
+});
 
 [[nodiscard]] std::string_view ReachabilityName(NetworkReachability reachability) noexcept;
 [[nodiscard]] std::string_view PlatformName(DevicePlatform platform) noexcept;
