@@ -38,22 +38,17 @@ bool DeviceInfo::IsPackageInstalled(std::string_view package) const {
 
 std::size_t DeviceInfo::AddLowMemoryListener(std::function<void()> listener) {
   const std::size_t id = nextListener_++;
-  if (listener) lowMemory_.push_back(Listener{id, std::move(listener)});
+  if (listener) lowMemory_.Add(id, std::move(listener));
   return id;
 }
 
 void DeviceInfo::RemoveLowMemoryListener(std::size_t id) {
-  std::erase_if(lowMemory_, [id](const Listener& l) { return l.id == id; });
+  lowMemory_.RemoveIf([id](std::size_t e) { return e == id; });
 }
 
 void DeviceInfo::RaiseLowMemory() {
   ++lowMemoryWarnings_;
-  // A listener may subscribe or leave while the warning is delivered.
-  const std::vector<Listener> snapshot = lowMemory_;
-  for (const Listener& l : snapshot) {
-    const bool stillThere = std::any_of(lowMemory_.begin(), lowMemory_.end(), [&](const Listener& x) { return x.id == l.id; });
-    if (stillThere) l.fn();
-  }
+  lowMemory_.Deliver(Delivery::Current, [](std::size_t, const std::function<void()>& fn) { fn(); });
 }
 
 }  // namespace zorv

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/listener_list.h"
 #include "platform/engine/word_table.h"
 
 namespace zorv {
@@ -110,11 +111,7 @@ class DeviceInfo {
   ScreenProfile screen_;
   InstalledPackagesProfile packages_;
   NetworkReachability reachability_ = NetworkReachability::ViaLocalNetwork;
-  struct Listener {
-    std::size_t id;
-    std::function<void()> fn;
-  };
-  std::vector<Listener> lowMemory_;
+  ListenerSlots<std::size_t, std::function<void()>> lowMemory_;
   std::size_t nextListener_ = 1;
   int lowMemoryWarnings_ = 0;
 };
