@@ -32,7 +32,7 @@ class EventBus {
  public:
   using Listener = std::function<void(const EngineEvent&)>;
 
-  [[nodiscard]] bool HasListeners() const noexcept { return listeners_.Live() != 0; }
+  [[nodiscard]] bool HasListeners() const noexcept { return !listeners_.Empty(); }
   void Emit(const EngineEvent& event);
   void Emit(std::string type, std::initializer_list<std::pair<std::string, EventValue>> fields) {
     if (!HasListeners()) return;

@@ -3,10 +3,11 @@
 // notification lists components join (ListenerList). One walk serves them all (ListenerSlots).
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
@@ -22,24 +23,23 @@ enum class Delivery {
 // Listeners in joining order, each with the key it leaves by. A call reaches the listeners
 // there when it began: one that joins during a call hears the next. Leaving during a call only
 // marks the entry; marked entries go when the outermost call ends, so a listener may leave,
-// join or call the list again from inside a call. The entries sit in a deque so that joining
-// during a call moves none of the callbacks being run.
+// join or call the list again from inside a call. Each entry has its own allocation so that
+// joining during a call moves none of the callbacks being run.
 template <class Key, class Callback>
 class ListenerSlots {
  public:
   void Add(Key key, Callback fn) {
-    entries_.push_back({std::move(key), std::move(fn), 0});
-    ++live_;
+    entries_.push_back(std::make_unique<Entry>(Entry{std::move(key), std::move(fn), 0}));
   }
 
   // Marks every entry whose key `leaves` says goes.
   template <class Leaves>
   void RemoveIf(Leaves leaves) {
     ++stamp_;
-    for (Entry& e : entries_)
-      if (e.left == 0 && leaves(e.key)) {
-        e.left = stamp_;
-        --live_;
+    for (const auto& e : entries_)
+      if (e->left == 0 && leaves(e->key)) {
+        e->left = stamp_;
+        marked_ = true;
       }
     if (delivering_ == 0) Sweep();
   }
@@ -48,7 +48,7 @@ class ListenerSlots {
   template <class Call>
   void Deliver(Delivery delivery, Call&& call) {
     const std::size_t count = entries_.size();
-    const std::uint64_t began = stamp_;
+    const std::uint32_t began = stamp_;
     // Lowered however the walk ends, so a throwing listener does not keep marked entries forever.
     struct Walk {
       ListenerSlots& slots;
@@ -59,38 +59,42 @@ class ListenerSlots {
     ++delivering_;
     const Walk walk{*this};
     for (std::size_t i = 0; i < count; ++i) {
-      const Entry& e = entries_[i];
+      const Entry& e = *entries_[i];
       if (e.left != 0 && (delivery == Delivery::Current || e.left <= began)) continue;
       call(e.key, e.fn);
     }
   }
 
-  // Listeners that have not left.
-  [[nodiscard]] std::size_t Live() const noexcept { return live_; }
+  // True when nobody listens, nor has left during a call still under way.
+  [[nodiscard]] bool Empty() const noexcept { return entries_.empty(); }
 
   // Visits the key of every listener that has not left.
   template <class Visit>
   void ForEachLive(Visit visit) const {
-    for (const Entry& e : entries_)
-      if (e.left == 0) visit(e.key);
+    for (const auto& e : entries_)
+      if (e->left == 0) visit(e->key);
   }
 
  private:
   struct Entry {
     Key key;
     Callback fn;
-    std::uint64_t left;  // 0 while listening; else the change that removed it
+    std::uint32_t left;  // 0 while listening; else the removal that marked it
   };
 
   void Sweep() {
-    if (live_ == entries_.size()) return;
-    std::erase_if(entries_, [](const Entry& e) { return e.left != 0; });
+    // No call is under way: nothing marked is left to compare, so the count starts again.
+    stamp_ = 0;
+    if (!marked_) return;
+    marked_ = false;
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->left != 0; });
   }
 
-  std::deque<Entry> entries_;
-  std::size_t live_ = 0;
-  std::uint64_t stamp_ = 0;  // counts removals, to tell what left before a call began
-  int delivering_ = 0;       // calls under way, nested ones included
+  std::vector<std::unique_ptr<Entry>> entries_;
+  // As small as the vector it replaced in the log and the bus, so the engine's layout stays.
+  std::uint32_t stamp_ = 0;       // removals since no call was under way: what left before a call began
+  std::uint16_t delivering_ = 0;  // calls under way, nested ones included
+  bool marked_ = false;           // an entry has left and is still held
 };
 
 // Logs a listener that threw, through the current engine's log.
