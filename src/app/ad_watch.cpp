@@ -10,6 +10,7 @@
 
 #include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/word_table.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/progress_store.h"
@@ -75,20 +76,14 @@ std::string MicrosText(std::int64_t micros) { return fmt::format("{:.6f}", stati
 
 }  // namespace
 
-std::string_view BannerKindName(BannerKind kind) noexcept {
-  switch (kind) {
-    case BannerKind::Banner: return "banner";
-    case BannerKind::Adaptive: return "adaptive";
-    case BannerKind::Native: return "native";
-  }
-  return "banner";
-}
+namespace {
+constexpr auto kBannerKindWords = Words<BannerKind>(
+    {{"banner", BannerKind::Banner}, {"adaptive", BannerKind::Adaptive}, {"native", BannerKind::Native}});
+}  // namespace
 
-std::optional<BannerKind> ParseBannerKind(std::string_view word) noexcept {
-  for (BannerKind kind : {BannerKind::Banner, BannerKind::Adaptive, BannerKind::Native})
-    if (word == BannerKindName(kind)) return kind;
-  return std::nullopt;
-}
+std::string_view BannerKindName(BannerKind kind) noexcept { return kBannerKindWords.ToWord(kind, "banner"); }
+
+std::optional<BannerKind> ParseBannerKind(std::string_view word) noexcept { return kBannerKindWords.FromWord(word); }
 
 std::string_view BannerStateName(BannerState state) noexcept {
   switch (state) {

@@ -1,6 +1,5 @@
 #include "device/device_settings.h"
 
-#include <array>
 #include <limits>
 #include <utility>
 
@@ -13,63 +12,50 @@ namespace zorv {
 namespace {
 using nlohmann::json;
 
-struct AndroidName {
-  AndroidOS os;
-  const char* member;
-  const char* osName;
-};
-constexpr std::array<AndroidName, 12> kAndroidNames{{
-    {AndroidOS::Any, "Any", ""},
-    {AndroidOS::Android_5_0, "Android_5_0", "Android OS 5.0"},
-    {AndroidOS::Android_5_1, "Android_5_1", "Android OS 5.1"},
-    {AndroidOS::Android_6_0, "Android_6_0", "Android OS 6.0"},
-    {AndroidOS::Android_7_0, "Android_7_0", "Android OS 7.0"},
-    {AndroidOS::Android_7_1, "Android_7_1", "Android OS 7.1"},
-    {AndroidOS::Android_8_0, "Android_8_0", "Android OS 8.0"},
-    {AndroidOS::Android_8_1, "Android_8_1", "Android OS 8.1"},
-    {AndroidOS::Android_9_0, "Android_9_0", "Android OS 9.0"},
-    {AndroidOS::Android_10, "Android_10", "Android OS 10"},
-    {AndroidOS::Android_11, "Android_11", "Android OS 11"},
-    {AndroidOS::Android_12, "Android_12", "Android OS 12"},
-}};
-
-struct IosName {
-  IOSOS os;
-  const char* member;
-  const char* osName;
-};
-constexpr std::array<IosName, 6> kIosNames{{
-    {IOSOS::Any, "Any", ""},
-    {IOSOS::IOS_11, "IOS_11", "iPhone OS 11"},
-    {IOSOS::IOS_12, "IOS_12", "iPhone OS 12"},
-    {IOSOS::IOS_13, "IOS_13", "iPhone OS 13"},
-    {IOSOS::IOS_14, "IOS_14", "iPhone OS 14"},
-    {IOSOS::IOS_15, "IOS_15", "iPhone OS 15"},
-}};
-
-// A refusal on its way out: the path of the member and what is wrong with it.
-struct Refused {
-  std::string message;
-};
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-const json& Object(const json& value, const std::string& path) {
-  if (!value.is_object()) throw Refused{path + ": expected an object"};
-  return value;
-}
-
-void OnlyMembers(const json& object, const std::string& path, std::initializer_list<const char*> allowed) {
-  for (const auto& [key, value] : object.items()) {
-    bool known = false;
-    for (const char* name : allowed) known = known || key == name;
-    if (!known) throw Refused{(path.empty() ? "" : path + ".") + key + ": unknown member"};
-  }
-}
-
-std::string Path(const std::string& parent, const char* member) {
-  return parent.empty() ? std::string(member) : parent + "." + member;
-}
+constexpr auto kAndroidMembers = Words<AndroidOS>({
+    {"Any", AndroidOS::Any},
+    {"Android_5_0", AndroidOS::Android_5_0},
+    {"Android_5_1", AndroidOS::Android_5_1},
+    {"Android_6_0", AndroidOS::Android_6_0},
+    {"Android_7_0", AndroidOS::Android_7_0},
+    {"Android_7_1", AndroidOS::Android_7_1},
+    {"Android_8_0", AndroidOS::Android_8_0},
+    {"Android_8_1", AndroidOS::Android_8_1},
+    {"Android_9_0", AndroidOS::Android_9_0},
+    {"Android_10", AndroidOS::Android_10},
+    {"Android_11", AndroidOS::Android_11},
+    {"Android_12", AndroidOS::Android_12},
+});
+// The system names the phone reports; Any matches none.
+constexpr auto kAndroidOsNames = Words<AndroidOS>({
+    {"Android OS 5.0", AndroidOS::Android_5_0},
+    {"Android OS 5.1", AndroidOS::Android_5_1},
+    {"Android OS 6.0", AndroidOS::Android_6_0},
+    {"Android OS 7.0", AndroidOS::Android_7_0},
+    {"Android OS 7.1", AndroidOS::Android_7_1},
+    {"Android OS 8.0", AndroidOS::Android_8_0},
+    {"Android OS 8.1", AndroidOS::Android_8_1},
+    {"Android OS 9.0", AndroidOS::Android_9_0},
+    {"Android OS 10", AndroidOS::Android_10},
+    {"Android OS 11", AndroidOS::Android_11},
+    {"Android OS 12", AndroidOS::Android_12},
+});
+constexpr auto kIosMembers = Words<IOSOS>({
+    {"Any", IOSOS::Any},
+    {"IOS_11", IOSOS::IOS_11},
+    {"IOS_12", IOSOS::IOS_12},
+    {"IOS_13", IOSOS::IOS_13},
+    {"IOS_14", IOSOS::IOS_14},
+    {"IOS_15", IOSOS::IOS_15},
+});
+constexpr auto kIosOsNames = Words<IOSOS>({
+    {"iPhone OS 11", IOSOS::IOS_11},
+    {"iPhone OS 12", IOSOS::IOS_12},
+    {"iPhone OS 13", IOSOS::IOS_13},
+    {"iPhone OS 14", IOSOS::IOS_14},
+    {"iPhone OS 15", IOSOS::IOS_15},
+});
+constexpr auto kPlatformMembers = Words<DeviceType>({{"Android", DeviceType::Android}, {"Ios", DeviceType::Ios}});
 
 const json* Member(const json& object, const char* name) {
   auto it = object.find(name);
@@ -79,31 +65,21 @@ const json* Member(const json& object, const char* name) {
 bool ReadBool(const json& object, const std::string& path, const char* name) {
   const json* v = Member(object, name);
   if (!v) return false;
-  if (!v->is_boolean()) throw Refused{Path(path, name) + ": expected true or false"};
-  return v->get<bool>();
+  return JsonBool(*v, MemberPath(path, name));
 }
 
 std::int32_t ReadInt(const json& object, const std::string& path, const char* name, std::int32_t def) {
   const json* v = Member(object, name);
   if (!v) return def;
-  if (!v->is_number_integer()) throw Refused{Path(path, name) + ": expected a whole number"};
-  if (v->is_number_unsigned()) {
-    const auto u = v->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-      throw Refused{Path(path, name) + ": out of range"};
-    return static_cast<std::int32_t>(u);
-  }
-  const auto i = v->get<std::int64_t>();
-  if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-    throw Refused{Path(path, name) + ": out of range"};
-  return static_cast<std::int32_t>(i);
+  return static_cast<std::int32_t>(JsonInteger(*v, MemberPath(path, name), std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<AdsControl> ReadAdsControl(const json& parent, const std::string& parentPath, const char* name) {
   const json* v = Member(parent, name);
   if (!v) return std::nullopt;
-  const std::string path = Path(parentPath, name);
-  const json& o = Object(*v, path);
+  const std::string path = MemberPath(parentPath, name);
+  const json& o = JsonObject(*v, path);
   OnlyMembers(o, path,
               {"banner", "adaptiveBanner", "native", "staticAd", "interstitialAd", "RewardedAd",
                "RewardedInterstitialAd", "appOpenAd"});
@@ -122,8 +98,8 @@ std::optional<AdsControl> ReadAdsControl(const json& parent, const std::string& 
 std::optional<DeviceLowMemorySettings> ReadReaction(const json& parent, const std::string& parentPath, const char* name) {
   const json* v = Member(parent, name);
   if (!v) return std::nullopt;
-  const std::string path = Path(parentPath, name);
-  const json& o = Object(*v, path);
+  const std::string path = MemberPath(parentPath, name);
+  const json& o = JsonObject(*v, path);
   OnlyMembers(o, path, {"lowEndDevice", "limitAds"});
   return DeviceLowMemorySettings{ReadBool(o, path, "lowEndDevice"), ReadBool(o, path, "limitAds")};
 }
@@ -132,8 +108,8 @@ DeviceHardwareSettings ReadHardware(const json& entry, const std::string& entryP
   DeviceHardwareSettings hw;
   const json* v = Member(entry, "deviceHardware");
   if (!v) return hw;
-  const std::string path = Path(entryPath, "deviceHardware");
-  const json& o = Object(*v, path);
+  const std::string path = MemberPath(entryPath, "deviceHardware");
+  const json& o = JsonObject(*v, path);
   OnlyMembers(o, path,
               {"threshold_SystemMemory", "onLowMemorySettings", "threshold_GraphicsMemory",
                "onlowGraphicsMemorySettings", "threshold_BatteryLevel", "onLowBatterySettings"});
@@ -146,29 +122,19 @@ DeviceHardwareSettings ReadHardware(const json& entry, const std::string& entryP
   return hw;
 }
 
-template <class Device, class Os, std::size_t N, class Names>
-std::vector<Device> ReadDevices(const json& root, const char* name, const std::array<Names, N>& names) {
+template <class Device, class Os, std::size_t N>
+std::vector<Device> ReadDevices(const json& root, const char* name, const WordTable<Os, N>& members) {
   std::vector<Device> out;
   const json* v = Member(root, name);
   if (!v) return out;  // a missing list is an empty one
-  if (!v->is_array()) throw Refused{std::string(name) + ": expected an array"};
+  JsonArray(*v, name);
   for (std::size_t i = 0; i < v->size(); ++i) {
     const std::string path = std::string(name) + "[" + std::to_string(i) + "]";
-    const json& entry = Object((*v)[i], path);
+    const json& entry = JsonObject((*v)[i], path);
     OnlyMembers(entry, path, {"os", "deviceHardware", "threshold_BatteryLevel"});
     Device device;
     device.os = Os::Unknown;
-    if (const json* os = Member(entry, "os")) {
-      if (!os->is_string()) throw Refused{path + ".os: expected a name"};
-      const auto& text = os->get_ref<const std::string&>();
-      bool found = false;
-      for (const auto& n : names)
-        if (text == n.member) {
-          device.os = n.os;
-          found = true;
-        }
-      if (!found) throw Refused{path + ".os: unknown name " + Quoted(text)};
-    }
+    if (const json* os = Member(entry, "os")) device.os = JsonWord(*os, path + ".os", members);
     device.deviceHardware = ReadHardware(entry, path);
     // The entry's own battery threshold is the one used.
     device.deviceHardware.threshold_BatteryLevel = ReadInt(entry, path, "threshold_BatteryLevel", 20);
@@ -178,24 +144,14 @@ std::vector<Device> ReadDevices(const json& root, const char* name, const std::a
 }
 
 DeviceSettings ReadRoot(const json& root) {
-  Object(root, "document");
+  JsonObject(root, "document");
   OnlyMembers(root, "",
               {"platform", "androidSettings", "iosSettings", "lowEndDeviceSettings", "limitadsettings",
                "lowMemorySettings"});
   DeviceSettings s;
-  if (const json* p = Member(root, "platform")) {
-    if (!p->is_string()) throw Refused{"platform: expected a name"};
-    const auto& text = p->get_ref<const std::string&>();
-    if (text == "Android") {
-      s.platform = DeviceType::Android;
-    } else if (text == "Ios") {
-      s.platform = DeviceType::Ios;
-    } else {
-      throw Refused{"platform: unknown name " + Quoted(text)};
-    }
-  }
-  s.androidSettings = ReadDevices<AndroidDevice, AndroidOS>(root, "androidSettings", kAndroidNames);
-  s.iosSettings = ReadDevices<IOSDevice, IOSOS>(root, "iosSettings", kIosNames);
+  if (const json* p = Member(root, "platform")) s.platform = JsonWord(*p, "platform", kPlatformMembers);
+  s.androidSettings = ReadDevices<AndroidDevice>(root, "androidSettings", kAndroidMembers);
+  s.iosSettings = ReadDevices<IOSDevice>(root, "iosSettings", kIosMembers);
   s.lowEndDeviceSettings = ReadAdsControl(root, "", "lowEndDeviceSettings");
   s.limitadsettings = ReadAdsControl(root, "", "limitadsettings");
   s.lowMemorySettings = ReadAdsControl(root, "", "lowMemorySettings");
@@ -243,45 +199,25 @@ json WriteDevices(const std::vector<Device>& devices, NameOf nameOf) {
 }  // namespace
 
 std::string_view GetAndroidOSName(const AndroidDevice& androidDevice) noexcept {
-  for (const auto& n : kAndroidNames)
-    if (n.os == androidDevice.os) return n.osName;
-  return "";
+  return kAndroidOsNames.ToWord(androidDevice.os);
 }
 
-std::string_view GetIOSOSName(const IOSDevice& iosDevice) noexcept {
-  for (const auto& n : kIosNames)
-    if (n.os == iosDevice.os) return n.osName;
-  return "";
-}
+std::string_view GetIOSOSName(const IOSDevice& iosDevice) noexcept { return kIosOsNames.ToWord(iosDevice.os); }
 
-std::string_view AndroidOSMemberName(AndroidOS os) noexcept {
-  for (const auto& n : kAndroidNames)
-    if (n.os == os) return n.member;
-  return "";
-}
+std::string_view AndroidOSMemberName(AndroidOS os) noexcept { return kAndroidMembers.ToWord(os); }
 
-std::string_view IOSOSMemberName(IOSOS os) noexcept {
-  for (const auto& n : kIosNames)
-    if (n.os == os) return n.member;
-  return "";
-}
+std::string_view IOSOSMemberName(IOSOS os) noexcept { return kIosMembers.ToWord(os); }
 
-std::string_view DeviceTypeName(DeviceType type) noexcept {
-  switch (type) {
-    case DeviceType::Android: return "Android";
-    case DeviceType::Ios: return "Ios";
-  }
-  return "";
-}
+std::string_view DeviceTypeName(DeviceType type) noexcept { return kPlatformMembers.ToWord(type); }
 
 DeviceSettingsReadResult ReadDeviceSettings(std::string_view text) {
   json root;
   std::string error;
-  if (!ReadJson(text, root, error)) return error.starts_with("not valid JSON") ? std::string("not valid JSON") : error;
+  if (!ReadJson(text, root, error)) return error;
   try {
     return ReadRoot(root);
-  } catch (const Refused& refused) {
-    return refused.message;
+  } catch (const JsonMemberError& refused) {
+    return std::string(refused.what());
   }
 }
 

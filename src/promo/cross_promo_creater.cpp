@@ -1,7 +1,6 @@
 #include "promo/cross_promo_creater.h"
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "platform/services/json_reader.h"
 
@@ -9,27 +8,19 @@ namespace zorv {
 namespace {
 using nlohmann::json;
 
-struct CardError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw CardError(path + ": " + what); }
-
 std::string Text(const json& doc, const char* key, bool required) {
   auto it = doc.find(key);
   if (it == doc.end()) {
-    if (required) Fail(key, "missing");
+    if (required) FailMember(key, "missing");
     return {};
   }
-  if (!it->is_string()) Fail(key, std::string("expected a string, found ") + it->type_name());
-  return it->get<std::string>();
+  return JsonText(*it, key);
 }
 
 float Rating(const json& doc, const char* key) {
   auto it = doc.find(key);
   if (it == doc.end()) return 0;
-  if (!it->is_number()) Fail(key, std::string("expected a number, found ") + it->type_name());
-  return it->get<float>();
+  return static_cast<float>(JsonNumber(*it, key));
 }
 
 int HexDigit(char c) {
@@ -42,26 +33,25 @@ int HexDigit(char c) {
 std::optional<PromoSprite> Sprite(const json& doc, const std::string& key) {
   auto it = doc.find(key);
   if (it == doc.end() || it->is_null()) return std::nullopt;
-  if (!it->is_object()) Fail(key, std::string("expected an object, found ") + it->type_name());
+  JsonObject(*it, key);
   PromoSprite s;
   s.name = Text(*it, "name", true);
   // Icons and pictures are small; a bigger one is a mistake in the card.
   const auto side = [&](const char* name) {
     auto v = it->find(name);
-    if (v == it->end() || !v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > 256)
-      Fail(key + "." + name, "expected an integer from 1 to 256");
-    return v->get<int>();
+    if (v == it->end()) FailMember(key + "." + name, "missing");
+    return static_cast<int>(JsonInteger(*v, key + "." + name, 1, 256));
   };
   s.width = side("width");
   s.height = side("height");
   const std::string hex = Text(*it, "rgba", true);
   const std::size_t want = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 8;
   if (hex.size() != want)
-    Fail(key + ".rgba", "expected " + std::to_string(want) + " hex digits, found " + std::to_string(hex.size()));
+    FailMember(key + ".rgba", "expected " + std::to_string(want) + " hex digits, found " + std::to_string(hex.size()));
   s.rgba.reserve(want / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
     const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) Fail(key + ".rgba", "expected hex digits, found " + hex.substr(i, 2));
+    if (hi < 0 || lo < 0) FailMember(key + ".rgba", "expected hex digits, found " + hex.substr(i, 2));
     s.rgba.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
   return s;
@@ -73,7 +63,7 @@ std::shared_ptr<CrossPromoCreater> CrossPromoCreater::FromJson(std::string_view 
   try {
     json doc;
     if (!ReadJson(text, doc, error)) return nullptr;
-    if (!doc.is_object()) Fail("card", "expected an object");
+    JsonObject(doc, "card");
     auto card = std::make_shared<CrossPromoCreater>();
     card->game_Title = Text(doc, "game_Title", true);
     card->game_Discription = Text(doc, "game_Discription", false);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,57 @@ TEST(EngineEventsTest, ListenerLeavingDuringADeliveryDoesNotCostOthersThatDelive
 
     EXPECT_EQ(heard, (std::vector<std::string>{"once", "always", "always"}));
   }
+}
+
+TEST(EngineEventsTest, ListenerJoiningDuringADeliveryHearsFromTheNextOne) {
+  for (const Channel& ch : kChannels) {
+    SCOPED_TRACE(ch.name);
+    Engine engine;
+    std::vector<std::string> heard;
+    bool joined = false;
+    ch.listen(engine, [&] {
+      heard.push_back("first");
+      if (joined) return;
+      joined = true;
+      ch.listen(engine, [&] { heard.push_back("late"); });
+    });
+    ch.send(engine);
+    ch.send(engine);
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "late"}));
+  }
+}
+
+TEST(EngineEventsTest, ADeliveryFromInsideADeliveryReachesTheListAsItIsAndTheOuterOneGoesOn) {
+  for (const Channel& ch : kChannels) {
+    SCOPED_TRACE(ch.name);
+    Engine engine;
+    std::vector<std::string> heard;
+    std::size_t first = 0;
+    first = ch.listen(engine, [&] {
+      heard.push_back("first");
+      ch.unlisten(engine, first);
+      ch.send(engine);  // the inner delivery skips the one that left
+    });
+    ch.listen(engine, [&] { heard.push_back("second"); });
+    ch.send(engine);
+    ch.send(engine);
+
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "second", "second"}));
+  }
+}
+
+TEST(EngineEventsTest, AThrowingListenerLeavesTheListAsItWas) {
+  Engine engine;
+  const std::size_t id = engine.events().AddListener([](const EngineEvent&) { throw std::runtime_error("boom"); });
+  EXPECT_THROW(engine.events().Emit("tick", {}), std::runtime_error);
+  engine.events().RemoveListener(id);
+  EXPECT_FALSE(engine.events().HasListeners());
+
+  int heard = 0;
+  engine.events().AddListener([&](const EngineEvent&) { ++heard; });
+  engine.events().Emit("tick", {});
+  EXPECT_EQ(heard, 1);
 }
 
 }  // namespace

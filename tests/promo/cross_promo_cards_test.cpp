@@ -62,8 +62,8 @@ TEST(CrossPromoCard, ABadDocumentNamesItsMember) {
       {R"({"game_Title":"A","sprite_Promo":{"name":"p","width":1,"height":1,"rgba":"ff00zz00"}})",
        "sprite_Promo.rgba: expected hex digits, found zz"},
       {R"({"game_Title":"A","sprite_BG":{"name":"b","width":0,"height":1,"rgba":""}})",
-       "sprite_BG.width: expected an integer from 1 to 256"},
-      {"[1]", "card: expected an object"},
+       "sprite_BG.width: expected an integer from 1 to 256, found 0"},
+      {"[1]", "card: expected an object, found array"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,5 @@
 #include "platform/engine/event_bus.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace zorv {
@@ -25,24 +24,16 @@ std::string EngineEvent::Text(std::string_view name) const {
 }
 
 void EventBus::Emit(const EngineEvent& event) {
-  ++delivering_;
-  for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    if (!listeners_[i].fn) continue;
-    auto fn = listeners_[i].fn;
-    fn(event);
-  }
-  if (--delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+  listeners_.Deliver(Delivery::Current, [&event](std::size_t, const Listener& fn) { fn(event); });
 }
 
 std::size_t EventBus::AddListener(Listener listener) {
-  listeners_.push_back({nextId_, std::move(listener)});
+  listeners_.Add(nextId_, std::move(listener));
   return nextId_++;
 }
 
 void EventBus::RemoveListener(std::size_t id) {
-  for (Entry& e : listeners_)
-    if (e.id == id) e.fn = nullptr;
-  if (delivering_ == 0) std::erase_if(listeners_, [](const Entry& e) { return !e.fn; });
+  listeners_.RemoveIf([id](std::size_t e) { return e == id; });
 }
 
 }  // namespace zorv

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine/listener_list.h"
+
 namespace zorv {
 
 using EventValue = std::variant<std::int64_t, double, bool, std::string>;
@@ -30,7 +32,7 @@ class EventBus {
  public:
   using Listener = std::function<void(const EngineEvent&)>;
 
-  [[nodiscard]] bool HasListeners() const noexcept { return !listeners_.empty(); }
+  [[nodiscard]] bool HasListeners() const noexcept { return !listeners_.Empty(); }
   void Emit(const EngineEvent& event);
   void Emit(std::string type, std::initializer_list<std::pair<std::string, EventValue>> fields) {
     if (!HasListeners()) return;
@@ -40,13 +42,8 @@ class EventBus {
   void RemoveListener(std::size_t id);
 
  private:
-  struct Entry {
-    std::size_t id;
-    Listener fn;
-  };
-  std::vector<Entry> listeners_;
+  ListenerSlots<std::size_t, Listener> listeners_;
   std::size_t nextId_ = 1;
-  int delivering_ = 0;  // nested walks over listeners_
 };
 
 }  // namespace zorv

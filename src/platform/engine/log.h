@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/engine/listener_list.h"
 
 namespace zorv {
 
@@ -26,13 +27,8 @@ class Log {
   void RemoveListener(std::size_t id);
 
  private:
-  struct Entry {
-    std::size_t id;
-    Listener fn;
-  };
-  std::vector<Entry> listeners_;
+  ListenerSlots<std::size_t, Listener> listeners_;
   std::size_t nextId_ = 1;
-  int delivering_ = 0;  // nested walks over listeners_
 };
 
 }  // namespace zorv

@@ -16,13 +16,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/word_table.h"
 #include "platform/services/device_info.h"
 
 namespace zorv {
 
 enum class AdValuePrecision { Unknown, Estimated, PublisherProvided, Precise };
 
-// "Unknown", "Estimated", "PublisherProvided", "Precise".
+inline constexpr auto kPrecisionWords = Words<AdValuePrecision>({{"Unknown", AdValuePrecision::Unknown},
+                                                                 {"Estimated", AdValuePrecision::Estimated},
+                                                                 {"PublisherProvided", AdValuePrecision::PublisherProvided},
+                                                                 {"Precise", AdValuePrecision::Precise}});
+
 [[nodiscard]] std::string_view AdValuePrecisionName(AdValuePrecision precision) noexcept;
 [[nodiscard]] std::optional<AdValuePrecision> AdValuePrecisionFromName(std::string_view name) noexcept;
 

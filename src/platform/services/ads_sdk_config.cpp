@@ -5,70 +5,34 @@
 #include <limits>
 #include <utility>
 
+#include "platform/services/json_reader.h"
+
 namespace zorv {
 
 namespace {
 
 using nlohmann::json;
 
-// Carries the member path and the complaint out of the nested readers; never leaves this file.
-struct BadMember {
-  std::string text;
-};
-
-[[noreturn]] void Fail(const std::string& path, std::string_view what) { throw BadMember{path + ": " + std::string(what)}; }
+constexpr auto kThreadWords = Words<AdCallbackThread>({{"main", AdCallbackThread::Main}, {"sandbox", AdCallbackThread::Sandbox}});
+constexpr auto kActionWords = Words<AdPlayerAction>(
+    {{"watch", AdPlayerAction::Watch}, {"close", AdPlayerAction::Close}, {"stay", AdPlayerAction::Stay}});
+constexpr auto kFocusWords =
+    Words<AdFocusRegain>({{"beforeClosed", AdFocusRegain::BeforeClosed}, {"afterClosed", AdFocusRegain::AfterClosed}});
 
 void OnlyKeys(const json& object, const std::string& path, std::initializer_list<std::string_view> keys) {
-  if (!object.is_object()) Fail(path, "an object expected");
-  for (const auto& [key, value] : object.items()) {
-    bool known = false;
-    for (std::string_view k : keys) known = known || key == k;
-    if (!known) Fail(path + "." + key, "unknown member");
-  }
+  OnlyMembers(JsonObject(object, path), path, keys);
 }
 
-double Number(const json& v, const std::string& path, double min, double max, std::string_view what) {
-  if (!v.is_number()) Fail(path, what);
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || d < min || d > max) Fail(path, what);
-  return d;
-}
-
-double Seconds(const json& v, const std::string& path) {
-  return Number(v, path, 0, 24 * 3600, "seconds from 0 to 86400 expected");
-}
+double Seconds(const json& v, const std::string& path) { return JsonNumber(v, path, 0, 24 * 3600); }
 
 double Chance(const json& v, const std::string& path) {
   if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-  return Number(v, path, 0, 1, "a number from 0 to 1 expected");
-}
-
-std::string Text(const json& v, const std::string& path) {
-  if (!v.is_string()) Fail(path, "a text expected");
-  return v.get<std::string>();
-}
-
-bool Flag(const json& v, const std::string& path) {
-  if (!v.is_boolean()) Fail(path, "true or false expected");
-  return v.get<bool>();
-}
-
-AdCallbackThread Thread(const json& v, const std::string& path) {
-  const std::string name = v.is_string() ? v.get<std::string>() : std::string();
-  if (name == "main") return AdCallbackThread::Main;
-  if (name == "sandbox") return AdCallbackThread::Sandbox;
-  Fail(path, "\"main\" or \"sandbox\" expected");
+  return JsonNumber(v, path, 0, 1);
 }
 
 AdPlayerPolicy Player(const json& v, const std::string& path, AdPlayerPolicy policy) {
   OnlyKeys(v, path, {"action", "seconds"});
-  if (v.contains("action")) {
-    const std::string name = v["action"].is_string() ? v["action"].get<std::string>() : std::string();
-    if (name == "watch") policy.action = AdPlayerAction::Watch;
-    else if (name == "close") policy.action = AdPlayerAction::Close;
-    else if (name == "stay") policy.action = AdPlayerAction::Stay;
-    else Fail(path + ".action", "\"watch\", \"close\" or \"stay\" expected");
-  }
+  if (v.contains("action")) policy.action = JsonWord(v["action"], path + ".action", kActionWords);
   if (v.contains("seconds")) policy.seconds = Seconds(v["seconds"], path + ".seconds");
   return policy;
 }
@@ -76,13 +40,10 @@ AdPlayerPolicy Player(const json& v, const std::string& path, AdPlayerPolicy pol
 ScriptedAdError Error(const json& v, const std::string& path) {
   OnlyKeys(v, path, {"code", "message", "rate"});
   ScriptedAdError e;
-  if (v.contains("code")) {
-    if (!v["code"].is_number_integer()) Fail(path + ".code", "a whole number expected");
-    const auto code = v["code"].get<std::int64_t>();
-    if (code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max()) Fail(path + ".code", "out of range");
-    e.error.code = static_cast<int>(code);
-  }
-  if (v.contains("message")) e.error.message = Text(v["message"], path + ".message");
+  if (v.contains("code"))
+    e.error.code = static_cast<int>(
+        JsonInteger(v["code"], path + ".code", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  if (v.contains("message")) e.error.message = JsonText(v["message"], path + ".message");
   if (v.contains("rate")) e.rate = Chance(v["rate"], path + ".rate");
   return e;
 }
@@ -90,15 +51,11 @@ ScriptedAdError Error(const json& v, const std::string& path) {
 AdValue Paid(const json& v, const std::string& path) {
   OnlyKeys(v, path, {"valueMicros", "currency", "precision"});
   AdValue value;
-  if (!v.contains("valueMicros") || !v["valueMicros"].is_number_integer()) Fail(path + ".valueMicros", "a whole number expected");
-  value.valueMicros = v["valueMicros"].get<std::int64_t>();
-  if (value.valueMicros < 0) Fail(path + ".valueMicros", "not negative expected");
-  value.currencyCode = v.contains("currency") ? Text(v["currency"], path + ".currency") : "USD";
+  if (!v.contains("valueMicros")) FailMember(path + ".valueMicros", "missing");
+  value.valueMicros = JsonInteger(v["valueMicros"], path + ".valueMicros", 0, std::numeric_limits<std::int64_t>::max());
+  value.currencyCode = v.contains("currency") ? JsonText(v["currency"], path + ".currency") : "USD";
   if (v.contains("precision")) {
-    const std::string name = Text(v["precision"], path + ".precision");
-    auto precision = AdValuePrecisionFromName(name);
-    if (!precision) Fail(path + ".precision", "\"Unknown\", \"Estimated\", \"PublisherProvided\" or \"Precise\" expected");
-    value.precision = *precision;
+    value.precision = JsonWord(v["precision"], path + ".precision", kPrecisionWords);
   } else {
     value.precision = AdValuePrecision::Precise;
   }
@@ -129,22 +86,22 @@ AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
       unit.paid.push_back(Paid(paid, path + ".paid"));
     }
   }
-  if (v.contains("adapter")) unit.adapterClassName = Text(v["adapter"], path + ".adapter");
-  if (v.contains("callbackThread")) unit.callbackThread = Thread(v["callbackThread"], path + ".callbackThread");
+  if (v.contains("adapter")) unit.adapterClassName = JsonText(v["adapter"], path + ".adapter");
+  if (v.contains("callbackThread")) unit.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
   if (v.contains("player")) unit.player = Player(v["player"], path + ".player", unit.player);
   if (v.contains("reward")) {
     const json& r = v["reward"];
     OnlyKeys(r, path + ".reward", {"type", "amount"});
-    if (r.contains("type")) unit.reward.type = Text(r["type"], path + ".reward.type");
-    if (r.contains("amount")) unit.reward.amount = Number(r["amount"], path + ".reward.amount", 0, 1e9, "a number from 0 expected");
+    if (r.contains("type")) unit.reward.type = JsonText(r["type"], path + ".reward.type");
+    if (r.contains("amount")) unit.reward.amount = JsonNumber(r["amount"], path + ".reward.amount", 0, 1e9);
   }
-  if (v.contains("rewardAfterClosed")) unit.rewardAfterClosed = Flag(v["rewardAfterClosed"], path + ".rewardAfterClosed");
+  if (v.contains("rewardAfterClosed")) unit.rewardAfterClosed = JsonBool(v["rewardAfterClosed"], path + ".rewardAfterClosed");
   if (v.contains("rewardBeforeOpening"))
-    unit.rewardBeforeOpening = Flag(v["rewardBeforeOpening"], path + ".rewardBeforeOpening");
+    unit.rewardBeforeOpening = JsonBool(v["rewardBeforeOpening"], path + ".rewardBeforeOpening");
   if (v.contains("closedWithoutOpening"))
-    unit.closedWithoutOpening = Flag(v["closedWithoutOpening"], path + ".closedWithoutOpening");
+    unit.closedWithoutOpening = JsonBool(v["closedWithoutOpening"], path + ".closedWithoutOpening");
   if (v.contains("duplicateCallbacks"))
-    unit.duplicateCallbacks = Flag(v["duplicateCallbacks"], path + ".duplicateCallbacks");
+    unit.duplicateCallbacks = JsonBool(v["duplicateCallbacks"], path + ".duplicateCallbacks");
   if (v.contains("bannerOpenAfter")) {
     if (v["bannerOpenAfter"].is_null()) unit.bannerOpenAfter.reset();
     else unit.bannerOpenAfter = Seconds(v["bannerOpenAfter"], path + ".bannerOpenAfter");
@@ -157,27 +114,22 @@ AdsNetworkConfig Network(const json& v) {
   OnlyKeys(v, path, {"seed", "initLatency", "callbackThread", "focusRegain", "adapters", "player", "default", "units"});
   AdsNetworkConfig config;
   if (v.contains("seed")) {
-    if (!v["seed"].is_number_unsigned()) Fail(path + ".seed", "a whole number from 0 expected");
+    // The whole unsigned range: a seed is bits, not a count.
+    if (!v["seed"].is_number_unsigned()) FailMember(path + ".seed", "expected an integer from 0, found " + v["seed"].dump());
     config.seed = v["seed"].get<std::uint64_t>();
   }
   if (v.contains("initLatency")) config.initLatency = Seconds(v["initLatency"], path + ".initLatency");
-  if (v.contains("callbackThread")) config.callbackThread = Thread(v["callbackThread"], path + ".callbackThread");
-  if (v.contains("focusRegain")) {
-    const std::string name = v["focusRegain"].is_string() ? v["focusRegain"].get<std::string>() : std::string();
-    if (name == "beforeClosed") config.focusRegain = AdFocusRegain::BeforeClosed;
-    else if (name == "afterClosed") config.focusRegain = AdFocusRegain::AfterClosed;
-    else Fail(path + ".focusRegain", "\"beforeClosed\" or \"afterClosed\" expected");
-  }
+  if (v.contains("callbackThread")) config.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
+  if (v.contains("focusRegain")) config.focusRegain = JsonWord(v["focusRegain"], path + ".focusRegain", kFocusWords);
   if (v.contains("adapters")) {
-    const json& adapters = v["adapters"];
-    if (!adapters.is_object()) Fail(path + ".adapters", "an object expected");
+    const json& adapters = JsonObject(v["adapters"], path + ".adapters");
     config.adapters.clear();
     for (const auto& [name, a] : adapters.items()) {
       const std::string at = path + ".adapters." + name;
       OnlyKeys(a, at, {"ready", "description", "latency"});
       AdapterStatus status;
-      status.ready = a.contains("ready") ? Flag(a["ready"], at + ".ready") : true;
-      status.description = a.contains("description") ? Text(a["description"], at + ".description")
+      status.ready = a.contains("ready") ? JsonBool(a["ready"], at + ".ready") : true;
+      status.description = a.contains("description") ? JsonText(a["description"], at + ".description")
                                                       : std::string(status.ready ? "Ready" : "Not ready");
       if (a.contains("latency")) status.latencySeconds = Seconds(a["latency"], at + ".latency");
       config.adapters.emplace(name, std::move(status));
@@ -187,10 +139,9 @@ AdsNetworkConfig Network(const json& v) {
   if (v.contains("player")) config.defaultUnit.player = Player(v["player"], path + ".player", config.defaultUnit.player);
   if (v.contains("default")) config.defaultUnit = Unit(v["default"], path + ".default", config.defaultUnit);
   if (v.contains("units")) {
-    const json& units = v["units"];
-    if (!units.is_object()) Fail(path + ".units", "an object expected");
+    const json& units = JsonObject(v["units"], path + ".units");
     for (const auto& [id, u] : units.items()) {
-      if (id.empty()) Fail(path + ".units", "an empty unit id");
+      if (id.empty()) FailMember(path + ".units", "an empty unit id");
       config.units.emplace(id, Unit(u, path + ".units." + id, config.defaultUnit));
     }
   }
@@ -209,25 +160,16 @@ bool ReadAdsNetwork(const nlohmann::json& ads, AdsNetworkConfig& config, std::st
     AdsNetworkConfig read = ads.is_null() ? AdsNetworkConfig{} : Network(ads);
     config = std::move(read);
     return true;
-  } catch (const BadMember& bad) {
-    error = bad.text;
+  } catch (const JsonMemberError& bad) {
+    error = bad.what();
   } catch (const std::exception& e) {
     error = std::string("ads: ") + e.what();
   }
   return false;
 }
 
-std::string_view AdCallbackThreadName(AdCallbackThread thread) noexcept {
-  return thread == AdCallbackThread::Main ? "main" : "sandbox";
-}
+std::string_view AdCallbackThreadName(AdCallbackThread thread) noexcept { return kThreadWords.ToWord(thread, "sandbox"); }
 
-std::string_view AdPlayerActionName(AdPlayerAction action) noexcept {
-  switch (action) {
-    case AdPlayerAction::Watch: return "watch";
-    case AdPlayerAction::Close: return "close";
-    case AdPlayerAction::Stay: return "stay";
-  }
-  return "watch";
-}
+std::string_view AdPlayerActionName(AdPlayerAction action) noexcept { return kActionWords.ToWord(action, "watch"); }
 
 }  // namespace zorv

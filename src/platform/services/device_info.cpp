@@ -6,31 +6,13 @@
 namespace zorv {
 
 std::string_view ReachabilityName(NetworkReachability reachability) noexcept {
-  switch (reachability) {
-    case NetworkReachability::NotReachable: return "none";
-    case NetworkReachability::ViaCarrier: return "carrier";
-    case NetworkReachability::ViaLocalNetwork: return "wifi";
-  }
-  return "none";
+  return kReachabilityWords.ToWord(reachability, "none");
 }
 
-std::string_view PlatformName(DevicePlatform platform) noexcept {
-  switch (platform) {
-    case DevicePlatform::Android: return "Android";
-    case DevicePlatform::Ios: return "Ios";
-    case DevicePlatform::Desktop: return "Desktop";
-  }
-  return "Desktop";
-}
+std::string_view PlatformName(DevicePlatform platform) noexcept { return kPlatformWords.ToWord(platform, "Desktop"); }
 
 std::string_view OrientationName(ScreenOrientation orientation) noexcept {
-  switch (orientation) {
-    case ScreenOrientation::Portrait: return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-  }
-  return "LandscapeLeft";
+  return kOrientationWords.ToWord(orientation, "LandscapeLeft");
 }
 
 DeviceInfo::DeviceInfo(DeviceProfile device, ScreenProfile screen, InstalledPackagesProfile packages,
@@ -56,22 +38,17 @@ bool DeviceInfo::IsPackageInstalled(std::string_view package) const {
 
 std::size_t DeviceInfo::AddLowMemoryListener(std::function<void()> listener) {
   const std::size_t id = nextListener_++;
-  if (listener) lowMemory_.push_back(Listener{id, std::move(listener)});
+  if (listener) lowMemory_.Add(id, std::move(listener));
   return id;
 }
 
 void DeviceInfo::RemoveLowMemoryListener(std::size_t id) {
-  std::erase_if(lowMemory_, [id](const Listener& l) { return l.id == id; });
+  lowMemory_.RemoveIf([id](std::size_t e) { return e == id; });
 }
 
 void DeviceInfo::RaiseLowMemory() {
   ++lowMemoryWarnings_;
-  // A listener may subscribe or leave while the warning is delivered.
-  const std::vector<Listener> snapshot = lowMemory_;
-  for (const Listener& l : snapshot) {
-    const bool stillThere = std::any_of(lowMemory_.begin(), lowMemory_.end(), [&](const Listener& x) { return x.id == l.id; });
-    if (stillThere) l.fn();
-  }
+  lowMemory_.Deliver(Delivery::Current, [](std::size_t, const std::function<void()>& fn) { fn(); });
 }
 
 }  // namespace zorv

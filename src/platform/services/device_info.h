@@ -8,12 +8,28 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/listener_list.h"
+#include "platform/engine/word_table.h"
 #include "platform/world/screen.h"
 
 namespace zorv {
 
 enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalNetwork };
 enum class DevicePlatform { Android, Ios, Desktop };
+
+inline constexpr auto kReachabilityWords = Words<NetworkReachability>({
+    {"none", NetworkReachability::NotReachable},
+    {"carrier", NetworkReachability::ViaCarrier},
+    {"wifi", NetworkReachability::ViaLocalNetwork},
+});
+inline constexpr auto kPlatformWords = Words<DevicePlatform>(
+    {{"Android", DevicePlatform::Android}, {"Ios", DevicePlatform::Ios}, {"Desktop", DevicePlatform::Desktop}});
+inline constexpr auto kOrientationWords = Words<ScreenOrientation>({
+    {"Portrait", ScreenOrientation::Portrait},
+    {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+    {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+    {"LandscapeRight", ScreenOrientation::LandscapeRight},
+});
 
 [[nodiscard]] std::string_view ReachabilityName(NetworkReachability reachability) noexcept;
 [[nodiscard]] std::string_view PlatformName(DevicePlatform platform) noexcept;
@@ -83,11 +99,7 @@ class DeviceInfo {
   ScreenProfile screen_;
   InstalledPackagesProfile packages_;
   NetworkReachability reachability_ = NetworkReachability::ViaLocalNetwork;
-  struct Listener {
-    std::size_t id;
-    std::function<void()> fn;
-  };
-  std::vector<Listener> lowMemory_;
+  ListenerSlots<std::size_t, std::function<void()>> lowMemory_;
   std::size_t nextListener_ = 1;
   int lowMemoryWarnings_ = 0;
 };

@@ -265,7 +265,7 @@ TEST_F(SandboxSurfaces, BannerAndAppOpenUnitsReadTheirWorldMembers) {
   EXPECT_EQ(config.Unit("b").bannerOpenAfter, std::optional<double>(12));
   EXPECT_EQ(config.Unit("other").bannerOpenAfter, std::nullopt);
   EXPECT_FALSE(ReadAdsNetwork(nlohmann::json::parse(R"({"units": {"b": {"bannerOpenAfter": -1}}})"), config, error));
-  EXPECT_EQ(error, "ads.units.b.bannerOpenAfter: seconds from 0 to 86400 expected");
+  EXPECT_EQ(error, "ads.units.b.bannerOpenAfter: expected a number from 0 to 86400, found -1");
   EXPECT_EQ(config.Unit("b").fill, 0.5);  // unchanged by the bad read
 }
 
