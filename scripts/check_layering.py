@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Fails when a quoted #include under src/ runs against the layering the build states.
 
-Two rules:
+Three rules:
+- the libraries' links form no circle;
 - a file's library links the library of every header it includes, itself and directly (the
   links come from CMake: the manifest configure writes, one line per library);
 - inside src/platform/ a folder includes only its own folder and those below it, in the order
   PLATFORM_ORDER.
 
-Usage: check_layering.py MANIFEST SRC_DIR
+Usage: check_layering.py MANIFEST SRC_DIR [--graph]
+--graph also prints the structure the includes draw: each library and the ones it includes.
 A manifest line is: library <TAB> source dir <TAB> sources (;-list) <TAB> direct links (;-list).
 """
 import os
@@ -66,7 +68,28 @@ def platform_folder(rel_path):
     return None
 
 
-def check(libraries, src):
+def circles(libraries):
+    """Each circle of links among our own libraries, as the path that closes it."""
+    found, state = [], {}  # state: 1 on the walk's path, 2 done
+
+    def walk(name, path):
+        state[name] = 1
+        for link in sorted(libraries[name][1]):
+            if link not in libraries:
+                continue  # a package, not one of ours
+            if state.get(link) == 1:
+                found.append(path[path.index(link):] + [link])
+            elif link not in state:
+                walk(link, path + [link])
+        state[name] = 2
+
+    for name in sorted(libraries):
+        if name not in state:
+            walk(name, [name])
+    return found
+
+
+def check(libraries, src, drawn=None):
     owners = folder_owners(libraries, src)
     # A file a library lists is its own even in a folder another library shares (app/main.cpp).
     exact = {}
@@ -96,6 +119,8 @@ def check(libraries, src):
                     continue  # not ours (a system header in quotes)
                 where = f"src/{rel}:{number}"
                 inc_lib = owner_of(target, owners, exact)
+                if drawn is not None and lib and inc_lib and inc_lib != lib:
+                    drawn.setdefault(lib, set()).add(inc_lib)
                 if lib and inc_lib and inc_lib != lib and inc_lib not in libraries[lib][1]:
                     problems.append(f'{where}: {lib} includes "{included}" of {inc_lib} '
                                     f"but does not link {inc_lib} (src/CMakeLists.txt)")
@@ -107,11 +132,17 @@ def check(libraries, src):
 
 
 def main(argv):
-    if len(argv) != 3:
+    graph = "--graph" in argv[3:]
+    if len(argv) - graph != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     libraries = read_manifest(argv[1])
-    problems = check(libraries, os.path.normpath(argv[2]))
+    drawn = {} if graph else None
+    problems = [f"links run in a circle: {' -> '.join(c)} (src/CMakeLists.txt)"
+                for c in circles(libraries)]
+    problems += check(libraries, os.path.normpath(argv[2]), drawn)
+    for lib in sorted(drawn or {}):
+        print(f"{lib} -> {', '.join(sorted(drawn[lib]))}")
     for p in problems:
         print(p)
     if problems:
