@@ -63,7 +63,7 @@ void OnlyMembers(const json& object, const std::string& path, std::initializer_l
   for (const auto& [key, value] : object.items()) {
     bool known = false;
     for (const char* name : allowed) known = known || key == name;
-    if (!known) throw Refused{(path.empty() ? "" : path + ".") + key + ": unknown member"};
+    if (!known) throw Refused{(path.empty() ? std::string() : path + ".").append(key).append(": unknown member")};
   }
 }
 

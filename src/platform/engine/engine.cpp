@@ -499,8 +499,10 @@ GameObject* Engine::FindObject(std::string_view name, bool includeInactive) cons
   for (const NameSearch& kept : nameSearches_)
     if (kept.includeInactive == includeInactive && kept.name == name) return kept.found;
   GameObject* found = nullptr;
-  for (const auto& s : scenes_)
-    if ((found = FindIn(s->roots_, name, includeInactive))) break;
+  for (const auto& s : scenes_) {
+    found = FindIn(s->roots_, name, includeInactive);
+    if (found) break;
+  }
   if (!found) found = FindIn(persistent_->roots_, name, includeInactive);
   constexpr std::size_t kKeptSearches = 8;
   NameSearch search{std::string(name), includeInactive, found};
@@ -796,6 +798,7 @@ void Engine::PerformLoad(const SceneLoad& load) {
   building_ = nullptr;
 
   std::vector<Handle<GameObject>> roots;
+  roots.reserve(scene->roots_.size() + persistent_->roots_.size());
   for (auto& r : scene->roots_) roots.push_back(r->GetHandle());
   // Objects the builder marked to survive moved out of the scene before they woke.
   for (auto& r : persistent_->roots_) roots.push_back(r->GetHandle());

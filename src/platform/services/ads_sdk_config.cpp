@@ -16,6 +16,14 @@ struct BadMember {
   std::string text;
 };
 
+// "path.name": a member's place, built in one string (readers call it once per member).
+std::string Member(const std::string& path, std::string_view name) {
+  std::string at = path;
+  at += '.';
+  at += name;
+  return at;
+}
+
 [[noreturn]] void Fail(const std::string& path, std::string_view what) { throw BadMember{path + ": " + std::string(what)}; }
 
 void OnlyKeys(const json& object, const std::string& path, std::initializer_list<std::string_view> keys) {
@@ -23,7 +31,7 @@ void OnlyKeys(const json& object, const std::string& path, std::initializer_list
   for (const auto& [key, value] : object.items()) {
     bool known = false;
     for (std::string_view k : keys) known = known || key == k;
-    if (!known) Fail(path + "." + key, "unknown member");
+    if (!known) Fail(Member(path, key), "unknown member");
   }
 }
 
@@ -173,7 +181,7 @@ AdsNetworkConfig Network(const json& v) {
     if (!adapters.is_object()) Fail(path + ".adapters", "an object expected");
     config.adapters.clear();
     for (const auto& [name, a] : adapters.items()) {
-      const std::string at = path + ".adapters." + name;
+      const std::string at = Member(path + ".adapters", name);
       OnlyKeys(a, at, {"ready", "description", "latency"});
       AdapterStatus status;
       status.ready = a.contains("ready") ? Flag(a["ready"], at + ".ready") : true;
@@ -191,7 +199,7 @@ AdsNetworkConfig Network(const json& v) {
     if (!units.is_object()) Fail(path + ".units", "an object expected");
     for (const auto& [id, u] : units.items()) {
       if (id.empty()) Fail(path + ".units", "an empty unit id");
-      config.units.emplace(id, Unit(u, path + ".units." + id, config.defaultUnit));
+      config.units.emplace(id, Unit(u, Member(path + ".units", id), config.defaultUnit));
     }
   }
   return config;

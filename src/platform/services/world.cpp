@@ -37,7 +37,7 @@ void OnlyMembers(const json& v, const std::string& path, std::initializer_list<s
   for (const auto& [key, value] : v.items()) {
     bool found = false;
     for (std::string_view k : known) found = found || k == key;
-    if (!found) Fail(path.empty() ? key : path + "." + key, "unknown member");
+    if (!found) Fail(path.empty() ? key : std::string(path).append(".").append(key), "unknown member");
   }
 }
 

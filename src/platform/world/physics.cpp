@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -35,9 +34,17 @@ int CellIndex(float v, int cells) {
   return static_cast<int>(v);
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+// A grid cell's place in its row-major vector, multiplied in the vector's own size type.
+std::size_t CellSlot(int x, int z, int cellsX) {
+  return static_cast<std::size_t>(z) * static_cast<std::size_t>(cellsX) + static_cast<std::size_t>(x);
+}
+
+// Bit for bit, as memcmp would: a NaN field still matches itself and -0 is not 0.
+template <std::size_t N>
+bool SameBits(const float (&a)[N], const float (&b)[N]) {
+  std::uint32_t diff = 0;
+  for (std::size_t i = 0; i < N; ++i) diff |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+  return diff == 0;
 }
 
 // Without a branch: 0 x (inf or NaN) is NaN, and NaN spreads through the sum.
@@ -723,7 +730,7 @@ void Physics::RebuildQueryBoxes() {
   gridX_ = (x0 + x1) * 0.5f - static_cast<float>(cellsX_) * cellSize_ * 0.5f;
   gridZ_ = (z0 + z1) * 0.5f - static_cast<float>(cellsZ_) * cellSize_ * 0.5f;
   cellRanges_.resize(n);
-  cells_.resize(static_cast<std::size_t>(cellsX_ * cellsZ_));
+  cells_.resize(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_));
   for (Cell& cell : cells_) {
     cell.groups.clear();
     cell.count = 0;
@@ -795,7 +802,7 @@ void Physics::File(std::uint32_t box, const CellRange& r) {
   const QueryBox& q = queryBoxes_[box];
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       if (cell.count / 4 == cell.groups.size()) cell.groups.emplace_back();
       SetLane(cell.groups[cell.count / 4], cell.count % 4, q);
       ++cell.count;
@@ -806,7 +813,7 @@ void Physics::Unfile(std::uint32_t box, const CellRange& r) {
   const std::uint32_t bodySlot = queryBoxes_[box].slot & ~kTriggerBit;
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       const std::uint32_t lane = FindLane(cell, bodySlot);
       if (lane == cell.count) continue;
       // The last lane fills the gap, so the lanes in use stay packed from the first.
@@ -820,7 +827,7 @@ void Physics::Refile(std::uint32_t box, const CellRange& r) {
   const std::uint32_t bodySlot = q.slot & ~kTriggerBit;
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       const std::uint32_t lane = FindLane(cell, bodySlot);
       if (lane != cell.count) SetLane(cell.groups[lane / 4], lane % 4, q);
     }
@@ -967,7 +974,7 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
     g.cellX = r.ax;
     g.cellZ = r.az;
     for (int z = r.az; z <= r.bz; ++z)
-      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[static_cast<std::size_t>(z * cellsX + x) + 1];
+      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[CellSlot(x, z, cellsX) + 1];
   }
   for (std::size_t c = 1; c < pairCellStart_.size(); ++c) pairCellStart_[c] += pairCellStart_[c - 1];
   pairCellFill_.assign(pairCellStart_.begin(), pairCellStart_.end() - 1);
@@ -976,12 +983,12 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
     const CellRange& r = pairRanges_[i];
     for (int z = r.az; z <= r.bz; ++z)
       for (int x = r.ax; x <= r.bx; ++x)
-        pairEntries_[pairCellFill_[static_cast<std::size_t>(z * cellsX + x)]++] = pairGrid_[i];
+        pairEntries_[pairCellFill_[CellSlot(x, z, cellsX)]++] = pairGrid_[i];
   }
   // A pair sharing several cells is tested in the one where both ranges start.
   for (int z = 0; z < cellsZ; ++z)
     for (int x = 0; x < cellsX; ++x) {
-      const std::size_t c = static_cast<std::size_t>(z * cellsX + x);
+      const std::size_t c = CellSlot(x, z, cellsX);
       const std::uint32_t begin = pairCellStart_[c], end = pairCellStart_[c + 1];
       for (std::uint32_t i = begin; i < end; ++i) {
         const GridBody& p = pairEntries_[i];
@@ -1221,7 +1228,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   const float deltaX = stepX ? cellSize_ * std::fabs(inv.x) : kFar;
   const float deltaZ = stepZ ? cellSize_ * std::fabs(inv.z) : kFar;
   for (;;) {
-    const Cell& cell = cells_[static_cast<std::size_t>(iz * cellsX_ + ix)];
+    const Cell& cell = cells_[CellSlot(ix, iz, cellsX_)];
     const BoxGroup* g = cell.groups.data();
     for (const BoxGroup* end = g + (cell.count + 3) / 4; g != end; ++g) testGroup(*g);
     // On across whichever grid line comes first, without a branch on which. A line with no
