@@ -5,6 +5,8 @@
 # make window: the game in a window, played with mouse and keyboard (ARGS="--size 1920x1080").
 # make screenshots: the README's pictures under docs/landscape and docs/portrait again, drawn offscreen.
 # make install PREFIX=DIR: zorv, its manual page and docs under DIR (default /usr/local).
+# make format-check: clang-format's verdict on every tracked C++ file of src/, tests/, bench/.
+# make tidy: clang-tidy's checks (.clang-tidy) over src/, from the build's compile_commands.json.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -13,8 +15,10 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 PREFIX ?= /usr/local
 ARGS ?=
+CLANG_FORMAT ?= clang-format-16
+CLANG_TIDY ?= clang-tidy-16
 
-.PHONY: setup setup-test configure configure-game build game play window screenshots install test test-asan test-tsan test-libcxx bench clean
+.PHONY: setup setup-test configure configure-game build game play window screenshots install test test-asan test-tsan test-libcxx format-check tidy bench clean
 
 setup:
 	@sh scripts/setup.sh
@@ -68,6 +72,14 @@ test-libcxx: setup
 	@cmake -S . -B $(LIBCXX_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 -DZORV_LIBCXX=ON -DZORV_BENCH=OFF -DZORV_WINDOW=OFF -DZORV_WERROR=$(WERROR) > /dev/null
 	@cmake --build $(LIBCXX_BUILD) -j $(JOBS) --target zorv
 	@cd $(LIBCXX_BUILD) && ctest --output-on-failure --no-tests=error -R '^autoplay\.replay_'
+
+format-check: setup-test
+	@git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' | \
+	  xargs -0 $(CLANG_FORMAT) --dry-run -Werror
+
+# Every finding is an error (.clang-tidy): the run fails on the first file with one, after all ran.
+tidy: build
+	@run-$(CLANG_TIDY) -clang-tidy-binary $(CLANG_TIDY) -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/src/'
 
 bench: build
 	@./$(BUILD)/bench/zorv_bench

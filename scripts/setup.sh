@@ -18,9 +18,11 @@ packages="make g++ cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-de
 libcli11-dev libfmt-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core"
 if [ "$what" = test ]; then
   # Test frameworks, the local HTTP server of the real-transfer tests, clang 16 for fuzzing and the
-  # libc++ replay build, Slurm, man for the installed page, python3 for the test scripts.
+  # libc++ replay build, Slurm, man for the installed page, python3 for the test scripts, the
+  # format and static checks of the same clang 16 (make format-check, make tidy).
   packages="$packages libgtest-dev libbenchmark-dev libcpp-httplib-dev clang-16 libclang-rt-16-dev \
 libc++-16-dev libc++abi-16-dev slurm-wlm munge man-db python3"
+  packages="$packages clang-format-16 clang-tidy-16"
 fi
 missing=""
 for p in $packages; do

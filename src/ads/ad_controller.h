@@ -236,7 +236,7 @@ class AdController : public GenericSingletonClass<AdController> {
   virtual void RequestAppOpenAtStartOfGame();
   // LoadAd(OPEN_AD), the show paths and the closing callbacks: only when ads may load.
   void RequestAndLoadOpenAd();
-  void LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, std::optional<AdError> error);
+  void LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, const std::optional<AdError>& error);
   // The loading screen, once per run.
   virtual void ShowAppOpenAdAtFirstTimeIfAvailable();
   // The resume path, reached through ShowAd(OPEN_AD).
@@ -359,7 +359,8 @@ class AdController : public GenericSingletonClass<AdController> {
   void Callback_RewardedAdClosed();
   void Callback_RewardedAdEarnedReward(const AdReward& reward);
   void Callback_RewardedAdPaidEvent(const PaidImpression& paid);
-  void RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error);
+  void RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad,
+                                          const std::optional<AdError>& error);
   void Callback_RewardedInterstitialAdLoaded();
   void Callback_RewardedInterstitialAdLoadFailed();
   void Callback_RewardedInterstitialAdShowing();

@@ -57,7 +57,7 @@ void AdController::LoadOpenAd() {
       [post = OnMainWith<std::shared_ptr<OpenAdOutcome>>([load](AdController& c, const std::shared_ptr<OpenAdOutcome>& box) {
          // Not the load in flight (a repeated completion): its ad is destroyed with the box.
          if (c.openAdLoad_ != load) return;
-         c.LoadOpenAdCallBack(std::move(box->ad), std::move(box->error));
+         c.LoadOpenAdCallBack(std::move(box->ad), box->error);
        })](std::unique_ptr<AppOpenAd> ad, std::optional<AdError> error) mutable {
         auto box = std::make_shared<OpenAdOutcome>();
         box->ad = std::move(ad);
@@ -66,7 +66,7 @@ void AdController::LoadOpenAd() {
       });
 }
 
-void AdController::LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, std::optional<AdError> error) {
+void AdController::LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, const std::optional<AdError>& error) {
   openAdLoad_ = 0;
   if (error || !appOpenAd) {
     if (showLogs) log().Info("------ LOAD FAILED OPEN AD -------");

@@ -130,7 +130,7 @@ void AdController::RequestAndLoadRewardedInterstitialAd() {
       ANDROID_Rewarded_Interstitial, AdRequest{},
       [post = OnMainWith<std::shared_ptr<LoadOutcome>>([serial](AdController& c, const std::shared_ptr<LoadOutcome>& box) {
          if (c.IsCurrent(AdType::REWARDED_INTERSTITIAL, serial))
-           c.RewardedInterstitialAdLoadCallback(std::move(box->ad), std::move(box->error));
+           c.RewardedInterstitialAdLoadCallback(std::move(box->ad), box->error);
        })](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) mutable {
         auto box = std::make_shared<LoadOutcome>();
         box->ad = std::move(ad);
@@ -194,7 +194,7 @@ void AdController::Callback_RewardedAdPaidEvent(const PaidImpression& paid) {
 }
 
 void AdController::RewardedInterstitialAdLoadCallback(std::unique_ptr<RewardedInterstitialAd> ad,
-                                                      std::optional<AdError> error) {
+                                                      const std::optional<AdError>& error) {
   if (error || !ad) {
     Callback_RewardedInterstitialAdLoadFailed();
     return;

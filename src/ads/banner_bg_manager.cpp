@@ -140,7 +140,8 @@ BannerPositionValues BannerBgManager::GetBannerPosition(AdPosition pos, const Ov
   const float fw = static_cast<float>(w), fh = static_cast<float>(h), ftw = static_cast<float>(tw),
               fth = static_cast<float>(th);
   // Halves are integer halves: centred panels land on whole pixels.
-  const float centreX = static_cast<float>(w / 2 - tw / 2), centreY = static_cast<float>(h / 2 - th / 2);
+  const int halfGapX = w / 2 - tw / 2, halfGapY = h / 2 - th / 2;
+  const float centreX = static_cast<float>(halfGapX), centreY = static_cast<float>(halfGapY);
   const AdController* ad = AdController::instance.Get();
   const bool smart = type == BannerAdTypes::BANNER && ad && ad->HasSmartbanner;
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <fmt/format.h>
 #include <fstream>
 #include <limits>
@@ -38,7 +39,7 @@ enum class ScriptRead { Ok, Unreadable, TooLarge };
 
 ScriptRead ReadAll(std::istream& in, std::string& text) {
   text.clear();
-  std::array<char, 64 * 1024> chunk{};
+  std::array<char, std::size_t{64} * 1024> chunk{};
   while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
     if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScriptBytes) return ScriptRead::TooLarge;
     text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
@@ -92,7 +93,7 @@ constexpr const char* kHelp =
 // or a second has passed (some presses change nothing on screen).
 void SettleAfterPress(GameSession& session, const SessionState& before, bool debug) {
   Engine& engine = session.engine();
-  const std::uint64_t most = static_cast<std::uint64_t>(1.0 / engine.settings().frameStep + 0.5);
+  const auto most = static_cast<std::uint64_t>(std::llround(1.0 / engine.settings().frameStep));
   std::uint64_t i = 0;
   for (; i < most && !session.Stopped(); ++i) {
     if (!engine.HasPendingLoad() && !SameScreen(before, CaptureSessionState(engine, debug))) break;
@@ -146,7 +147,7 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
     } else if (std::holds_alternative<cmd::Ad>(*parsed.command)) {
       // Closed or watched: the ad leaves at the network's next step, and the game shows again.
       const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session.engine());
-      const auto most = static_cast<std::uint64_t>(1.0 / session.engine().settings().frameStep + 0.5);
+      const auto most = static_cast<std::uint64_t>(std::llround(1.0 / session.engine().settings().frameStep));
       for (std::uint64_t i = 0; sandbox && sandbox->ShowsAd() && i < most && !session.Stopped(); ++i) (void)session.RunFrames(1);
     }
     if (session.Stopped()) break;

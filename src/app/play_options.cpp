@@ -149,7 +149,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       return {std::nullopt, kUsageExitCode};
     }
   }
-  if (!skill.empty()) options.skill = *ParseSkill(skill);
+  // The option's check has read it already.
+  if (!skill.empty()) options.skill = ParseSkill(skill).value_or(options.skill);
   for (const std::string& pair : remote) {
     const std::size_t eq = pair.find('=');
     if (eq == std::string::npos || eq == 0) {

@@ -472,7 +472,7 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
 
 class Svg {
  public:
-  void Line(std::string text) {
+  void Line(const std::string& text) {
     out_ += text;
     out_ += '\n';
   }

@@ -397,8 +397,10 @@ struct ScenarioRunner::Visitor {
 StepOutcome ScenarioRunner::CheckInvariants() {
   if (!checking_) return Pass();
   const SessionInvariants* checks = SessionInvariants::Of(session_.engine());
-  if (!checks || !checks->Violation()) return Pass();
-  const InvariantViolation& v = *checks->Violation();
+  if (!checks) return Pass();
+  const std::optional<InvariantViolation>& violation = checks->Violation();
+  if (!violation) return Pass();
+  const InvariantViolation& v = *violation;
   return Fail(fmt::format("expected invariant {} to hold, got it broken at {:.3f} s: {}", v.name, v.time, v.detail));
 }
 

@@ -20,7 +20,7 @@ namespace zorv {
 namespace {
 
 // A burst of events (a scene load) is written before it grows past this.
-constexpr std::size_t kMaxPending = 64 * 1024;
+constexpr std::size_t kMaxPending = std::size_t{64} * 1024;
 
 using Json = nlohmann::ordered_json;
 

@@ -21,7 +21,7 @@ using HudOp = void (GamePlayHud::*)();
 
 // A button whose click runs one HUD operation, then the click sound.
 Button& AddHudButton(Engine& e, GameObject& parent, std::string name, const char* op, HudOp fn,
-                     Handle<GamePlayHud> hud) {
+                     const Handle<GamePlayHud>& hud) {
   auto& button = e.CreateObject(std::move(name), &parent).AddComponent<Button>();
   button.onClick.Add(op, [hud, fn] {
     if (hud) (hud.Get()->*fn)();

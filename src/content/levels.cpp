@@ -242,7 +242,8 @@ float WaveBearing(int index, int wave) {
 // The start spot of cover layout k, behind the first marker.
 Vec3 ArenaStart(int k) {
   static constexpr float kAcross[] = {-6, -3, 0, 3, 6};
-  return {kAcross[static_cast<std::size_t>(k % 5)], 0, -3.0f - 3.0f * static_cast<float>(k / 5)};
+  const int row = k / 5;
+  return {kAcross[static_cast<std::size_t>(k % 5)], 0, -3.0f - 3.0f * static_cast<float>(row)};
 }
 
 float YawTowards(const Vec3& from, const Vec3& to) { return Degrees(std::atan2(to.x - from.x, to.z - from.z)); }

@@ -39,14 +39,14 @@ std::string_view ConnectionResultName(ConnectionResult result) noexcept {
   return "";
 }
 
-void Network::IsAvailable(CompleteMethod completeMethod) {
+void Network::IsAvailable(const CompleteMethod& completeMethod) {
   if (AdConstants::isInternetBeingChecked || AdConstants::isInternetAvaialble) {
     if (completeMethod) completeMethod(ConnectionResult::NetorkCardDisabled);
     return;
   }
   ConnectionManager* manager = ConnectionManager::Instance();
   ZORV_GUARD(manager != nullptr);
-  manager->CheckConnection(std::move(completeMethod));
+  manager->CheckConnection(completeMethod);
 }
 
 ConnectionManager* ConnectionManager::Instance() {
@@ -103,7 +103,7 @@ std::vector<std::string> ConnectionManager::LoadWebsites() {
   return sites;
 }
 
-void ConnectionManager::CheckConnection(CompleteMethod completeMethod) {
+void ConnectionManager::CheckConnection(const CompleteMethod& completeMethod) {
   isInternetAvailable = false;
   ++check_;
   probes_.clear();

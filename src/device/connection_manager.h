@@ -51,7 +51,7 @@ class ConnectionManager : public Component {
   std::int32_t availableServers = 0;
   bool isInternetAvailable = false;
 
-  void CheckConnection(CompleteMethod completeMethod);
+  void CheckConnection(const CompleteMethod& completeMethod);
   Sequence TestURL(std::string url, CompleteMethod completeMethod);
   void ConnectionFailed(const CompleteMethod& completeMethod);
 
@@ -80,7 +80,7 @@ class ConnectionManager : public Component {
 struct Network {
   // Answers `NetorkCardDisabled` at once while a check runs or once the internet is known to
   // work; else starts a check whose verdict `completeMethod` hears exactly once.
-  static void IsAvailable(CompleteMethod completeMethod);
+  static void IsAvailable(const CompleteMethod& completeMethod);
 };
 
 }  // namespace ZorvInternetAvailability

@@ -56,7 +56,7 @@ bool AdWidget::CreateNewAdWidget() {
     sprite = customAds[*chosen].adRender;
   } else if (const CrossPromoCard& card = crossPromos[*chosen]) {
     appId = card->bundle_Id;
-    if (card->sprite_Promo) sprite = card->sprite_Promo->name;
+    if (const auto& promo = card->sprite_Promo) sprite = promo->name;
   } else {
     appId.clear();
   }

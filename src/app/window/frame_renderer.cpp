@@ -49,7 +49,7 @@ ImFont* FontFor(float size) {
 }
 
 ImU32 Col(const Color& c, float alpha = 1) {
-  auto channel = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return IM_COL32(channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha));
 }
 
@@ -116,9 +116,9 @@ void Star(ImDrawList* draw, const Rect& box, bool chosen) {
   if (chosen) {
     // Convex pieces: the middle pentagon and the five points.
     ImVec2 middle[5];
-    for (int i = 0; i < 5; ++i) middle[i] = points[i * 2 + 1];
+    for (std::size_t i = 0; i < 5; ++i) middle[i] = points[i * 2 + 1];
     draw->AddConvexPolyFilled(middle, 5, gold);
-    for (int i = 0; i < 5; ++i) draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
+    for (std::size_t i = 0; i < 5; ++i) draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
   }
   draw->AddPolyline(points, 10, chosen ? gold : IM_COL32(220, 225, 235, 255), ImDrawFlags_Closed, std::max(2.0f, outer * 0.08f));
 }

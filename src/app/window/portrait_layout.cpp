@@ -11,7 +11,6 @@ namespace {
 
 constexpr Vec2 kTopLeft{0, 0};
 constexpr Vec2 kTop{0.5f, 0};
-constexpr Vec2 kTopRight{1, 0};
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec2 kBottomLeft{0, 1};
 constexpr Vec2 kBottom{0.5f, 1};
@@ -109,7 +108,8 @@ std::optional<Placement> LevelCell(const GameObject& o) {
   if (!parent || parent->Name() != "LevelSelectPnl" || !name.starts_with("levels[") || name.size() < 9) return std::nullopt;
   const int i = std::atoi(name.c_str() + 7);
   if (i < 0 || i > 9) return std::nullopt;
-  return Centred(kCentre, {i % 2 == 0 ? -120.0f : 120.0f, -340.0f + static_cast<float>(i / 2) * 160.0f}, {210, 140});
+  const int row = i / 2;
+  return Centred(kCentre, {i % 2 == 0 ? -120.0f : 120.0f, -340.0f + static_cast<float>(row) * 160.0f}, {210, 140});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr float kFramingDrop = 0.12f;
 const Vec3 kLight = Vec3{0.35f, 0.85f, -0.4f}.Normalized();
 
 SDL_Color ToSdl(const Color& c, float shade = 1) {
-  auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return SDL_Color{channel(c.r * shade), channel(c.g * shade), channel(c.b * shade), channel(c.a)};
 }
 

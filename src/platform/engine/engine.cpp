@@ -533,6 +533,7 @@ void Engine::PerformLoad(const SceneLoad& load) {
   building_ = nullptr;
 
   std::vector<Handle<GameObject>> roots;
+  roots.reserve(scene->roots_.size() + persistent_->roots_.size());
   for (auto& r : scene->roots_) roots.push_back(r->GetHandle());
   // Objects the builder marked to survive moved out of the scene before they woke.
   for (auto& r : persistent_->roots_) roots.push_back(r->GetHandle());

@@ -50,8 +50,10 @@ GameObject* ObjectIndex::FindObject(std::string_view name, bool includeInactive)
   for (const NameSearch& kept : nameSearches_)
     if (kept.includeInactive == includeInactive && kept.name == name) return kept.found;
   GameObject* found = nullptr;
-  for (const auto& s : scenes_)
-    if ((found = FindIn(s->Roots(), name, includeInactive))) break;
+  for (const auto& s : scenes_) {
+    found = FindIn(s->Roots(), name, includeInactive);
+    if (found) break;
+  }
   if (!found) found = FindIn(persistent_->Roots(), name, includeInactive);
   constexpr std::size_t kKeptSearches = 8;
   NameSearch search{std::string(name), includeInactive, found};

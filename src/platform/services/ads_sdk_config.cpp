@@ -125,7 +125,9 @@ AdsNetworkConfig Network(const json& v) {
     const json& adapters = JsonObject(v["adapters"], path + ".adapters");
     config.adapters.clear();
     for (const auto& [name, a] : adapters.items()) {
-      const std::string at = path + ".adapters." + name;
+      std::string at = path;
+      at += ".adapters.";
+      at += name;
       OnlyKeys(a, at, {"ready", "description", "latency"});
       AdapterStatus status;
       status.ready = a.contains("ready") ? JsonBool(a["ready"], at + ".ready") : true;
@@ -142,7 +144,10 @@ AdsNetworkConfig Network(const json& v) {
     const json& units = JsonObject(v["units"], path + ".units");
     for (const auto& [id, u] : units.items()) {
       if (id.empty()) FailMember(path + ".units", "an empty unit id");
-      config.units.emplace(id, Unit(u, path + ".units." + id, config.defaultUnit));
+      std::string at = path;
+      at += ".units.";
+      at += id;
+      config.units.emplace(id, Unit(u, at, config.defaultUnit));
     }
   }
   return config;

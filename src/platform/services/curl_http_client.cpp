@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -112,7 +113,7 @@ HttpRequestId CurlHttpClient::Get(std::string url, double timeoutSeconds, HttpCa
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error.data());
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutSeconds > 0 ? static_cast<long>(timeoutSeconds * 1000.0 + 0.5) : 0L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutSeconds > 0 ? std::lround(timeoutSeconds * 1000.0) : 0L);
   curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
   if (impl_->share) curl_easy_setopt(e, CURLOPT_SHARE, impl_->share);
   if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {

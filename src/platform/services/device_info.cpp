@@ -17,7 +17,7 @@ std::string_view OrientationName(ScreenOrientation orientation) noexcept {
 
 DeviceInfo::DeviceInfo(DeviceProfile device, ScreenProfile screen, InstalledPackagesProfile packages,
                        NetworkReachability reachability)
-    : device_(std::move(device)), screen_(std::move(screen)), packages_(std::move(packages)),
+    : device_(std::move(device)), screen_(screen), packages_(std::move(packages)),
       reachability_(reachability) {}
 
 SafeArea DeviceInfo::SafeAreaRect() const noexcept {

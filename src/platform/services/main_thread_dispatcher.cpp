@@ -49,7 +49,7 @@ std::size_t MainThreadQueue::Drain(Engine& engine) {
 
 void MainThreadDispatcher::Enqueue(MainThreadQueue& queue, SequenceFactory make) {
   if (!make) return;
-  queue.Enqueue([make = std::move(make)](Engine& engine) mutable { Ensure(engine).Run(std::move(make)); });
+  queue.Enqueue([make = std::move(make)](Engine& engine) mutable { Ensure(engine).Run(make); });
 }
 
 MainThreadDispatcher* MainThreadDispatcher::Find(const Engine& engine) {
@@ -68,7 +68,7 @@ MainThreadDispatcher& MainThreadDispatcher::Ensure(Engine& engine) {
   return object->AddComponent<MainThreadDispatcher>();
 }
 
-void MainThreadDispatcher::Run(SequenceFactory make) {
+void MainThreadDispatcher::Run(const SequenceFactory& make) {
   if (!make) return;
   StartSequence(make());
 }

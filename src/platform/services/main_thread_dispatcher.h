@@ -50,7 +50,7 @@ class MainThreadDispatcher : public Component {
   static MainThreadDispatcher& Ensure(Engine& engine);
   [[nodiscard]] static MainThreadDispatcher* Find(const Engine& engine);
 
-  void Run(SequenceFactory make);
+  void Run(const SequenceFactory& make);
 
  private:
   void OnCreate() override;

@@ -205,7 +205,7 @@ template <class OnRow>
   const int in = open(wal.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0666);
   bool copied = in >= 0 && out >= 0;
-  std::array<char, 64 * 1024> buffer{};
+  std::array<char, std::size_t{64} * 1024> buffer{};
   for (ssize_t n = 0; copied && (n = read(in, buffer.data(), buffer.size())) != 0;) {
     copied = n > 0 && write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
   }

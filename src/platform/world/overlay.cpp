@@ -142,10 +142,10 @@ std::uint8_t Channel(float v) noexcept {
 Rgba8 Blend(Rgba8 dst, Rgba8 src) noexcept {
   if (src.a == 255) return src;
   if (src.a == 0) return dst;
-  const float sa = src.a / 255.0f, da = dst.a / 255.0f;
+  const float sa = static_cast<float>(src.a) / 255.0f, da = static_cast<float>(dst.a) / 255.0f;
   const float oa = sa + da * (1 - sa);
   auto mix = [&](std::uint8_t s, std::uint8_t d) {
-    return Channel((s / 255.0f * sa + d / 255.0f * da * (1 - sa)) / oa);
+    return Channel((static_cast<float>(s) / 255.0f * sa + static_cast<float>(d) / 255.0f * da * (1 - sa)) / oa);
   };
   return Rgba8{mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), Channel(oa)};
 }

@@ -134,7 +134,7 @@ void Physics::RebuildQueryBoxes() {
   gridX_ = (x0 + x1) * 0.5f - static_cast<float>(cellsX_) * cellSize_ * 0.5f;
   gridZ_ = (z0 + z1) * 0.5f - static_cast<float>(cellsZ_) * cellSize_ * 0.5f;
   cellRanges_.resize(n);
-  cells_.resize(static_cast<std::size_t>(cellsX_ * cellsZ_));
+  cells_.resize(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_));
   for (Cell& cell : cells_) {
     cell.groups.clear();
     cell.count = 0;
@@ -206,7 +206,7 @@ void Physics::File(std::uint32_t box, const CellRange& r) {
   const QueryBox& q = queryBoxes_[box];
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       if (cell.count / 4 == cell.groups.size()) cell.groups.emplace_back();
       SetLane(cell.groups[cell.count / 4], cell.count % 4, q);
       ++cell.count;
@@ -217,7 +217,7 @@ void Physics::Unfile(std::uint32_t box, const CellRange& r) {
   const std::uint32_t bodySlot = queryBoxes_[box].slot & ~kTriggerBit;
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       const std::uint32_t lane = FindLane(cell, bodySlot);
       if (lane == cell.count) continue;
       // The last lane fills the gap, so the lanes in use stay packed from the first.
@@ -231,7 +231,7 @@ void Physics::Refile(std::uint32_t box, const CellRange& r) {
   const std::uint32_t bodySlot = q.slot & ~kTriggerBit;
   for (int z = r.az; z <= r.bz; ++z)
     for (int x = r.ax; x <= r.bx; ++x) {
-      Cell& cell = cells_[static_cast<std::size_t>(z * cellsX_ + x)];
+      Cell& cell = cells_[CellSlot(x, z, cellsX_)];
       const std::uint32_t lane = FindLane(cell, bodySlot);
       if (lane != cell.count) SetLane(cell.groups[lane / 4], lane % 4, q);
     }

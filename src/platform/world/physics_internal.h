@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <bit>
+#include <cstddef>
 
 #include "platform/engine/engine.h"
 #include "platform/world/physics.h"
@@ -30,9 +31,17 @@ inline int CellIndex(float v, int cells) {
   return static_cast<int>(v);
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+// Bit for bit, as memcmp would: a NaN field still matches itself and -0 is not 0.
+template <std::size_t N>
+bool SameBits(const float (&a)[N], const float (&b)[N]) {
+  std::uint32_t diff = 0;
+  for (std::size_t i = 0; i < N; ++i) diff |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+  return diff == 0;
+}
+
+// A grid cell's place in its row-major vector, multiplied in the vector's own size type.
+inline std::size_t CellSlot(int x, int z, int cellsX) {
+  return static_cast<std::size_t>(z) * static_cast<std::size_t>(cellsX) + static_cast<std::size_t>(x);
 }
 
 // Without a branch: 0 x (inf or NaN) is NaN, and NaN spreads through the sum.

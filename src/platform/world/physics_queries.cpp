@@ -161,7 +161,7 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
   const float deltaX = stepX ? cellSize_ * std::fabs(inv.x) : kFar;
   const float deltaZ = stepZ ? cellSize_ * std::fabs(inv.z) : kFar;
   for (;;) {
-    const Cell& cell = cells_[static_cast<std::size_t>(iz * cellsX_ + ix)];
+    const Cell& cell = cells_[CellSlot(ix, iz, cellsX_)];
     const BoxGroup* g = cell.groups.data();
     for (const BoxGroup* end = g + (cell.count + 3) / 4; g != end; ++g) testGroup(*g);
     // On across whichever grid line comes first, without a branch on which. A line with no

@@ -148,7 +148,7 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
     g.cellX = r.ax;
     g.cellZ = r.az;
     for (int z = r.az; z <= r.bz; ++z)
-      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[static_cast<std::size_t>(z * cellsX + x) + 1];
+      for (int x = r.ax; x <= r.bx; ++x) ++pairCellStart_[CellSlot(x, z, cellsX) + 1];
   }
   for (std::size_t c = 1; c < pairCellStart_.size(); ++c) pairCellStart_[c] += pairCellStart_[c - 1];
   pairCellFill_.assign(pairCellStart_.begin(), pairCellStart_.end() - 1);
@@ -157,12 +157,12 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
     const CellRange& r = pairRanges_[i];
     for (int z = r.az; z <= r.bz; ++z)
       for (int x = r.ax; x <= r.bx; ++x)
-        pairEntries_[pairCellFill_[static_cast<std::size_t>(z * cellsX + x)]++] = pairGrid_[i];
+        pairEntries_[pairCellFill_[CellSlot(x, z, cellsX)]++] = pairGrid_[i];
   }
   // A pair sharing several cells is tested in the one where both ranges start.
   for (int z = 0; z < cellsZ; ++z)
     for (int x = 0; x < cellsX; ++x) {
-      const std::size_t c = static_cast<std::size_t>(z * cellsX + x);
+      const std::size_t c = CellSlot(x, z, cellsX);
       const std::uint32_t begin = pairCellStart_[c], end = pairCellStart_[c + 1];
       for (std::uint32_t i = begin; i < end; ++i) {
         const GridBody& p = pairEntries_[i];
