@@ -86,8 +86,9 @@ bool Physics::Cast(const Vec3& origin, const Vec3& d, float len, RaycastHit& hit
     }
   };
   // Bounds beyond reason (a broken transform) leave it to the exact test.
-  for (const QueryBox& q : looseBoxes_)
+  for (const QueryBox& q : looseBoxes_) {
     if ((q.layerBit & layerMask) != 0 && (q.slot & skipTriggers) == 0) exact(q.slot);
+  }
 
   // A cell's boxes four at a time: slabs along the line up to the nearest hit so far (most
   // boxes fail there), one branch per four.
