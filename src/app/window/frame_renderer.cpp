@@ -35,8 +35,8 @@ namespace {
 // The sizes the font is rasterised at; a label takes the nearest one at or above its size
 // and is scaled down from it, so text stays sharp.
 constexpr float kFontSizes[] = {20, 32, 52};
-constexpr float kFallbackFontPixels = 26;
-constexpr float kLeastTextPixels = 16;  // a label shrunk to fit stays readable at arm's length  // the built-in bitmap font's, when the file is missing
+constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
+constexpr float kLeastTextPixels = 16;  // a label shrunk to fit stays readable at arm's length
 
 ImFont* FontFor(float size) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
