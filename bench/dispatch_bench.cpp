@@ -37,9 +37,8 @@ void BM_FrameDispatchMostlyInactive(benchmark::State& state) {
   for (std::size_t i = 0; i < count; ++i)
     if (i % 100 != 0) objects[i]->SetActive(false);
   for (auto _ : state) engine.RunFrame();
-  state.counters["per_component"] = benchmark::Counter(static_cast<double>(count),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_component"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatchMostlyInactive)->Arg(10000);
 

@@ -47,9 +47,8 @@ void BM_FrameDispatch(benchmark::State& state) {
   engine.RunFrames(3);  // starts done, unused hooks dropped from dispatch
   for (auto _ : state) engine.RunFrame();
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["per_component"] = benchmark::Counter(static_cast<double>(count),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_component"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(100)->Arg(10000);
 
@@ -93,9 +92,8 @@ void BM_BareVirtualCalls(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["per_call"] = benchmark::Counter(static_cast<double>(count),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_call"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareVirtualCalls)->ArgsProduct({{100, 10000}, {0, 1}});
 
@@ -140,9 +138,8 @@ void BM_ResumeSequences(benchmark::State& state) {
   engine.RunFrames(3);
   for (auto _ : state) engine.RunFrame();
   state.SetItemsProcessed(state.iterations() * count);
-  state.counters["per_resume"] = benchmark::Counter(static_cast<double>(count),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_resume"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumeSequences)->Args({1000, 0})->Args({1000, 1});
 
@@ -177,9 +174,8 @@ void BM_ResumeBareCoroutines(benchmark::State& state) {
   benchmark::DoNotOptimize(turns);
   for (auto h : handles) h.destroy();
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["per_resume"] = benchmark::Counter(static_cast<double>(count),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_resume"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumeBareCoroutines)->Arg(1000);
 

@@ -44,7 +44,8 @@ void BM_ExploreSessionsPerCore(benchmark::State& state) {
     ExploreRun run = ExploreSession(DrawWorld(base, seed++), 600);
     benchmark::DoNotOptimize(run.simulated);
   }
-  state.counters["sessions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sessions/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExploreSessionsPerCore)->Unit(benchmark::kMillisecond)->Iterations(40);
 

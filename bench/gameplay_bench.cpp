@@ -89,9 +89,8 @@ void BM_GameplayFrame1000EnemiesMap(benchmark::State& state) {
   }
   engine.RunFrames(10);
   for (auto _ : state) engine.RunFrame();
-  state.counters["per_enemy"] = benchmark::Counter(static_cast<double>(count),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["per_enemy"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameplayFrame1000EnemiesMap)->Arg(50)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -2,9 +2,9 @@
 // A game left on for a week must not grow, so the three should stay within 1 MiB of each other.
 // Its own program, so what other benchmarks allocated does not count.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/game_session.h"
 

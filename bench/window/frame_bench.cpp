@@ -1,8 +1,7 @@
 // The window's wall-clock cost of drawing a frame in software. Goal: a level with 50 enemies at
 // 1280 x 720 under 8 ms, with the HUD, minimap and world all drawn.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ad_policy/ad_keys.h"
-#include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/failure.h"
+#include "platform/engine/managed_heap.h"
 #include "platform/engine/process_statics.h"
 #include "platform/services/device_info.h"
 #include "platform/services/progress_store.h"
@@ -37,21 +37,34 @@ std::int32_t AdConstants::curTryForInternet = 0;
 std::function<void()> AdConstants::destroyStandardBanner;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdConstants::Reset(); }, [] {
-  using A = AdConstants;
-  std::string text = "AdConstants";
-  text += " state " + std::to_string(static_cast<int>(A::currentState));
-  text += " previousRewarded " + std::to_string(static_cast<int>(A::previousRewardedAdShown));
-  const bool flags[] = {A::isInternetAvaialble, A::isInternetBeingChecked, A::isLowEndDevice, A::limitAds,
-                        A::showBannerAd, A::showAdaptiveBannerAd, A::showNativeBannerAd, A::showStaticAd,
-                        A::showInterstitialAd, A::showRewardedAd, A::showRewardedInterstitialAd, A::showAppOpenAd,
-                        A::sawRewarded, A::isRewardedAdClosed, A::IsAdWasShowing};
-  text += " flags ";
-  for (bool f : flags) text += f ? '1' : '0';
-  text += " tries " + std::to_string(A::curTryForInternet) + "/" + std::to_string(A::maxTryForInternet);
-  text += A::destroyStandardBanner ? " banner hook set" : " no banner hook";
-  return text;
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { AdConstants::Reset(); },
+    [] {
+      using A = AdConstants;
+      std::string text = "AdConstants";
+      text += " state " + std::to_string(static_cast<int>(A::currentState));
+      text += " previousRewarded " + std::to_string(static_cast<int>(A::previousRewardedAdShown));
+      const bool flags[] = {A::isInternetAvaialble,
+                            A::isInternetBeingChecked,
+                            A::isLowEndDevice,
+                            A::limitAds,
+                            A::showBannerAd,
+                            A::showAdaptiveBannerAd,
+                            A::showNativeBannerAd,
+                            A::showStaticAd,
+                            A::showInterstitialAd,
+                            A::showRewardedAd,
+                            A::showRewardedInterstitialAd,
+                            A::showAppOpenAd,
+                            A::sawRewarded,
+                            A::isRewardedAdClosed,
+                            A::IsAdWasShowing};
+      text += " flags ";
+      for (bool f : flags) text += f ? '1' : '0';
+      text += " tries " + std::to_string(A::curTryForInternet) + "/" + std::to_string(A::maxTryForInternet);
+      text += A::destroyStandardBanner ? " banner hook set" : " no banner hook";
+      return text;
+    });
 
 bool SwitchOn(const char* key) {
   Engine* engine = Engine::Current();
@@ -135,7 +148,9 @@ bool AdConstants::checkPackageAppIsPresent(std::string_view package) {
   return false;
 }
 
-bool AdConstants::IsCurrentPackageAvailable(std::string_view packageName) { return checkPackageAppIsPresent(packageName); }
+bool AdConstants::IsCurrentPackageAvailable(std::string_view packageName) {
+  return checkPackageAppIsPresent(packageName);
+}
 
 std::string AdConstants::Colorize(std::string_view text, std::string_view color, bool bold) {
   std::string out = "<color=";
@@ -168,7 +183,7 @@ void AdConstants::ApplyAdsControl(const AdsControl& c) noexcept {
 }
 
 AdsControl AdConstants::CurrentAdsControl() noexcept {
-  return {showBannerAd,       showAdaptiveBannerAd, showNativeBannerAd,          showStaticAd,
+  return {showBannerAd,       showAdaptiveBannerAd, showNativeBannerAd,         showStaticAd,
           showInterstitialAd, showRewardedAd,       showRewardedInterstitialAd, showAppOpenAd};
 }
 

@@ -77,12 +77,20 @@ namespace {
 std::size_t Subscriptions() {
   const auto count = [](const auto&... lists) { return (lists.Count() + ...); };
   using L = AdListeners;
-  return count(L::gaveRewardMethod, L::cancelRewardedAdMethod, L::noRewardedVideoMethod, L::adsLoadingUIMethod, L::loadNextScene, L::reviewDialogMethod, L::onFirebaseRemoteConfigSuccess, L::staticAdLoadMethod, L::staticAdLoadFailedMethod, L::staticAdShowingMethod, L::staticAdShowingFailedMethod, L::staticAdClosedMethod, L::videoAdLoadMethod, L::videoAdLoadFailedMethod, L::videoAdShowingMethod, L::videoAdShowingFailedMethod, L::videoAdClosedMethod, L::rewardedAdLoadMethod, L::rewardedAdLoadFailedMethod, L::rewardedAdShowingMethod, L::rewardedAdShowingFailedMethod, L::rewardedInterstitialAdLoadMethod, L::rewardedInterstitialAdLoadFailedMethod, L::rewardedInterstitialAdShowingMethod, L::rewardedInterstitialAdShowingFailedMethod, L::bannerLoadingSuccessfulMethod, L::bannerLoadingFailedMethod, L::adaptiveBannerLoadingSuccessfulMethod, L::adaptiveBannerLoadingFailedMethod, L::nativeBannerLoadingFailedMethod, L::nativeBannerShowMethod);
+  return count(L::gaveRewardMethod, L::cancelRewardedAdMethod, L::noRewardedVideoMethod, L::adsLoadingUIMethod,
+               L::loadNextScene, L::reviewDialogMethod, L::onFirebaseRemoteConfigSuccess, L::staticAdLoadMethod,
+               L::staticAdLoadFailedMethod, L::staticAdShowingMethod, L::staticAdShowingFailedMethod,
+               L::staticAdClosedMethod, L::videoAdLoadMethod, L::videoAdLoadFailedMethod, L::videoAdShowingMethod,
+               L::videoAdShowingFailedMethod, L::videoAdClosedMethod, L::rewardedAdLoadMethod,
+               L::rewardedAdLoadFailedMethod, L::rewardedAdShowingMethod, L::rewardedAdShowingFailedMethod,
+               L::rewardedInterstitialAdLoadMethod, L::rewardedInterstitialAdLoadFailedMethod,
+               L::rewardedInterstitialAdShowingMethod, L::rewardedInterstitialAdShowingFailedMethod,
+               L::bannerLoadingSuccessfulMethod, L::bannerLoadingFailedMethod, L::adaptiveBannerLoadingSuccessfulMethod,
+               L::adaptiveBannerLoadingFailedMethod, L::nativeBannerLoadingFailedMethod, L::nativeBannerShowMethod);
 }
 
-const bool kStaticsRegistered = ProcessStatics::Register([] { AdListeners::ClearAll(); }, [] {
-  return "AdListeners subscriptions " + std::to_string(Subscriptions());
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { AdListeners::ClearAll(); }, [] { return "AdListeners subscriptions " + std::to_string(Subscriptions()); });
 }  // namespace
 
 }  // namespace zorv

@@ -270,14 +270,19 @@ void AdController::ShowAd(AdType type) {
   switch (type) {
     case AdType::STATIC:
       if (SkipWhileBusy(type)) return;
-      if (adsOn && canShowAds && online && AdConstants::showStaticAd) ShowStaticAd(false);
-      else ShowCrossPromo(false);
+      if (adsOn && canShowAds && online && AdConstants::showStaticAd)
+        ShowStaticAd(false);
+      else
+        ShowCrossPromo(false);
       return;
     case AdType::INTERSTITIAL:
       if (SkipWhileBusy(type)) return;
-      if (adsOn && canShowAds && online && AdConstants::showInterstitialAd) ShowInterstitialAd(false);
-      else if (AdConstants::showInterstitialAd) ShowCrossPromo(false);
-      else ShowAd(AdType::STATIC);  // a device without interstitials gets static ones
+      if (adsOn && canShowAds && online && AdConstants::showInterstitialAd)
+        ShowInterstitialAd(false);
+      else if (AdConstants::showInterstitialAd)
+        ShowCrossPromo(false);
+      else
+        ShowAd(AdType::STATIC);  // a device without interstitials gets static ones
       return;
     case AdType::REWARDED:
       if (BeginRewardRequest(type)) ShowRewardedAdRequest();
@@ -295,14 +300,10 @@ void AdController::ShowAd(AdType type) {
 void AdController::ChangeState() {
   using States = AdConstants::States;
   switch (AdConstants::currentState) {
-    case States::OnGameOver:
-      ShowAd(AdType::INTERSTITIAL);
-      break;
+    case States::OnGameOver: ShowAd(AdType::INTERSTITIAL); break;
     case States::OnPlaying:
     case States::OnMainMenu:
-    case States::OnHalfSummaryMenu:
-      ShowAd(AdType::STATIC);
-      break;
+    case States::OnHalfSummaryMenu: ShowAd(AdType::STATIC); break;
     case States::OnBecomeActive:
       if (showAdsOnBecomeActive) ShowAd(AdType::STATIC);
       break;
@@ -311,15 +312,10 @@ void AdController::ChangeState() {
       ShowAd(staticAdCount % 2 != 0 ? AdType::STATIC : AdType::INTERSTITIAL);
       ++staticAdCount;
       break;
-    case States::OnRewarded:
-      ShowAd(AdType::REWARDED);
-      break;
-    case States::OnRewardedInterstitial:
-      ShowAd(AdType::REWARDED_INTERSTITIAL);
-      break;
+    case States::OnRewarded: ShowAd(AdType::REWARDED); break;
+    case States::OnRewardedInterstitial: ShowAd(AdType::REWARDED_INTERSTITIAL); break;
     case States::OnMoreGames:
-    case States::Default:
-      break;
+    case States::Default: break;
   }
 }
 

@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "ad_policy/ad_listeners.h"
+#include "ad_policy/ad_types.h"
 #include "ads/banner_bg_manager.h"
 #include "ads/cross_promo_hook.h"
 #include "ads/in_app_review_hook.h"
-#include "ad_policy/ad_listeners.h"
-#include "ad_policy/ad_types.h"
 #include "ads/reward_receiver.h"
-#include "platform/engine/generic_singleton_class.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "device/device_settings_manager.h"
 #include "platform/engine/failure.h"
+#include "platform/engine/generic_singleton_class.h"
 #include "platform/engine/handle.h"
 #include "platform/services/ads_sdk.h"
 #include "platform/services/main_thread_dispatcher.h"
@@ -338,9 +338,9 @@ class AdController : public GenericSingletonClass<AdController> {
   // RegisterRewardedNoticeTemplates (ads/rewarded_panels.h).
   Handle<GameObject> RewardConfirmationPanel;  // RewardConfirmationPopup
   Handle<GameObject> RewardAdsCounter;         // RewardedAdsCounter
-  std::string internetNotAvailable;    // template name of the notice
-  std::string rewardedAdNotAvailable;  // template name of the notice
-  double noticeSeconds = 10.0;         // game time a notice stays
+  std::string internetNotAvailable;            // template name of the notice
+  std::string rewardedAdNotAvailable;          // template name of the notice
+  double noticeSeconds = 10.0;                 // game time a notice stays
 
   void RequestAndLoadRewardedAd();
   void RequestAndLoadRewardedInterstitialAd();
@@ -348,8 +348,12 @@ class AdController : public GenericSingletonClass<AdController> {
   void RequestRewardedInterstitial() { RequestAndLoadRewardedInterstitialAd(); }
   [[nodiscard]] bool IsRewardedAdAvailable() const { return rewardedAd && rewardedAd->IsLoaded(); }
   [[nodiscard]] bool IsRewardedAdIsAvailable() const { return IsRewardedAdAvailable(); }
-  [[nodiscard]] bool IsRewardedInterstitialAdAvailable() const noexcept { return static_cast<bool>(rewardedInterstitialAd); }
-  [[nodiscard]] bool IsRewardedInterstitialAdIsAvailable() const noexcept { return IsRewardedInterstitialAdAvailable(); }
+  [[nodiscard]] bool IsRewardedInterstitialAdAvailable() const noexcept {
+    return static_cast<bool>(rewardedInterstitialAd);
+  }
+  [[nodiscard]] bool IsRewardedInterstitialAdIsAvailable() const noexcept {
+    return IsRewardedInterstitialAdAvailable();
+  }
 
   // SDK callbacks, on the main thread (OnMain), for the object the field holds.
   void Callback_RewardedAdLoaded();
@@ -429,9 +433,9 @@ class AdController : public GenericSingletonClass<AdController> {
 
   Handle<AdController> self_;
   MainThreadQueue* mainQueue_ = nullptr;
-  bool admobInitialized_ = false;   // the one-time steps of InitializeAdmob ran
+  bool admobInitialized_ = false;  // the one-time steps of InitializeAdmob ran
   bool lowMemoryHandled_ = false;
-  std::uint64_t fetch_ = 0;         // the running fetch's number; 0: none waits
+  std::uint64_t fetch_ = 0;  // the running fetch's number; 0: none waits
   std::uint64_t fetchSerial_ = 0;
   std::uint64_t lowMemorySubscription_ = 0;
 
@@ -496,17 +500,17 @@ class AdController : public GenericSingletonClass<AdController> {
   // An earned callback counts for the open request only from the object shown for it.
   [[nodiscard]] bool EarnedCounts(AdType type, std::uint64_t serial, std::uint64_t request) const noexcept;
 
-  std::uint64_t rewardRequest_ = 0;     // the latest request's number
-  bool rewardOutcomePending_ = false;   // it has had no outcome yet
-  std::uint64_t rewardShownFor_ = 0;    // the request whose ad is on screen; 0: none
-  std::uint64_t rewardDecidingFor_ = 0; // the request whose ad closed and awaits its decision
-  std::uint64_t rewardShownSerial_ = 0; // the object shown for it
+  std::uint64_t rewardRequest_ = 0;      // the latest request's number
+  bool rewardOutcomePending_ = false;    // it has had no outcome yet
+  std::uint64_t rewardShownFor_ = 0;     // the request whose ad is on screen; 0: none
+  std::uint64_t rewardDecidingFor_ = 0;  // the request whose ad closed and awaits its decision
+  std::uint64_t rewardShownSerial_ = 0;  // the object shown for it
   AdType rewardShownType_ = AdType::REWARDED;
-  Handle<Component> rewardAsker_;       // the screen that asked; its answer goes there only
-  bool rewardHasAsker_ = false;         // a screen asked (the ad test panel may ask with none)
-  std::uint64_t rewardPromoFor_ = 0;    // the request a rewarded promotion dialog stands in for
-  RewardGrant stagedGrant_;             // for the next request
-  RewardGrant rewardGrant_;             // what the open request pays
+  Handle<Component> rewardAsker_;     // the screen that asked; its answer goes there only
+  bool rewardHasAsker_ = false;       // a screen asked (the ad test panel may ask with none)
+  std::uint64_t rewardPromoFor_ = 0;  // the request a rewarded promotion dialog stands in for
+  RewardGrant stagedGrant_;           // for the next request
+  RewardGrant rewardGrant_;           // what the open request pays
   // A closed rewarded interstitial is kept until its decision: its earned callback may follow
   // the close, and a destroyed object raises nothing.
   std::unique_ptr<RewardedInterstitialAd> closedRewardedInterstitial_;

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -52,18 +52,18 @@ void AdController::LoadOpenAd() {
   const auto* device = engine().services().Find<DeviceInfo>();
   const ScreenOrientation orientation = device ? device->Orientation() : ScreenProfile{}.orientation;
   // The completion may come on the SDK's thread; the ad object crosses the queue in a box.
-  sdk->LoadAppOpen(
-      ANDROID_OPEN_ADS, orientation, AdRequest{},
-      [post = OnMainWith<std::shared_ptr<OpenAdOutcome>>([load](AdController& c, const std::shared_ptr<OpenAdOutcome>& box) {
-         // Not the load in flight (a repeated completion): its ad is destroyed with the box.
-         if (c.openAdLoad_ != load) return;
-         c.LoadOpenAdCallBack(std::move(box->ad), box->error);
-       })](std::unique_ptr<AppOpenAd> ad, std::optional<AdError> error) mutable {
-        auto box = std::make_shared<OpenAdOutcome>();
-        box->ad = std::move(ad);
-        box->error = std::move(error);
-        post(box);
-      });
+  sdk->LoadAppOpen(ANDROID_OPEN_ADS, orientation, AdRequest{},
+                   [post = OnMainWith<std::shared_ptr<OpenAdOutcome>>(
+                        [load](AdController& c, const std::shared_ptr<OpenAdOutcome>& box) {
+                          // Not the load in flight (a repeated completion): its ad is destroyed with the box.
+                          if (c.openAdLoad_ != load) return;
+                          c.LoadOpenAdCallBack(std::move(box->ad), box->error);
+                        })](std::unique_ptr<AppOpenAd> ad, std::optional<AdError> error) mutable {
+                     auto box = std::make_shared<OpenAdOutcome>();
+                     box->ad = std::move(ad);
+                     box->error = std::move(error);
+                     post(box);
+                   });
 }
 
 void AdController::LoadOpenAdCallBack(std::unique_ptr<AppOpenAd> appOpenAd, const std::optional<AdError>& error) {
@@ -102,7 +102,8 @@ bool AdController::ShowOpenAd(bool hideBanners) {
   }));
   // A paid report carries its own object's information and counts whenever it comes.
   if (sendAdPaidEvents)
-    openAd->OnPaid(OnMainWith<PaidImpression>([](AdController& c, const PaidImpression& paid) { c.CallBack_OpenAdPaidEvent(paid); }));
+    openAd->OnPaid(OnMainWith<PaidImpression>(
+        [](AdController& c, const PaidImpression& paid) { c.CallBack_OpenAdPaidEvent(paid); }));
   if (hideBanners) {
     HideBannerAd(BannerAdTypes::BANNER);
     HideBannerAd(BannerAdTypes::NATIVE);

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "ads/ad_controller.h"
-#include "ads/banner_bg_manager.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
+#include "ads/banner_bg_manager.h"
 #include "ads/remote_switches.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
@@ -24,7 +24,7 @@ std::string AdController::adtypeToShow = "Interstial";
 
 namespace {
 const bool kAdtypeToShowReset = ProcessStatics::Register([] { AdController::adtypeToShow = "Interstial"; },
-                                                        [] { return "adtypeToShow " + AdController::adtypeToShow; });
+                                                         [] { return "adtypeToShow " + AdController::adtypeToShow; });
 
 bool Parked(const std::vector<AdType>& list, AdType type) {
   return std::find(list.begin(), list.end(), type) != list.end();
@@ -85,12 +85,16 @@ void AdController::DropParkedRewardedFamily() {
 void AdController::AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, std::uint64_t serial) {
   const bool isStatic = type == AdType::STATIC;
   using Handler = void (AdController::*)();
-  const Handler loaded = isStatic ? &AdController::Callback_StaticAdLoaded : &AdController::Callback_InterstitialAdLoaded;
-  const Handler failed = isStatic ? &AdController::Callback_StaticAdLoadFailed : &AdController::Callback_InterstitialAdLoadFailed;
-  const Handler showing = isStatic ? &AdController::Callback_StaticAdShowing : &AdController::Callback_InterstitialAdShowing;
+  const Handler loaded =
+      isStatic ? &AdController::Callback_StaticAdLoaded : &AdController::Callback_InterstitialAdLoaded;
+  const Handler failed =
+      isStatic ? &AdController::Callback_StaticAdLoadFailed : &AdController::Callback_InterstitialAdLoadFailed;
+  const Handler showing =
+      isStatic ? &AdController::Callback_StaticAdShowing : &AdController::Callback_InterstitialAdShowing;
   const Handler showFailed =
       isStatic ? &AdController::Callback_StaticAdShowingFailed : &AdController::Callback_InterstitialAdShowingFailed;
-  const Handler closed = isStatic ? &AdController::Callback_StaticAdClosed : &AdController::Callback_InterstitialAdClosed;
+  const Handler closed =
+      isStatic ? &AdController::Callback_StaticAdClosed : &AdController::Callback_InterstitialAdClosed;
 
   ad.OnLoaded(OnMain([type, serial, loaded](AdController& c) {
     if (c.IsCurrent(type, serial)) (c.*loaded)();
@@ -109,8 +113,10 @@ void AdController::AttachInterstitialCallbacks(InterstitialAd& ad, AdType type, 
   }));
   if (sendAdPaidEvents) {
     ad.OnPaid(OnMainWith<PaidImpression>([isStatic](AdController& c, const PaidImpression& paid) {
-      if (isStatic) c.Callback_StaticAdPaidEvent(paid);
-      else c.Callback_InterstitialAdPaidEvent(paid);
+      if (isStatic)
+        c.Callback_StaticAdPaidEvent(paid);
+      else
+        c.Callback_InterstitialAdPaidEvent(paid);
     }));
   }
 }
@@ -172,8 +178,10 @@ void AdController::Callback_StaticAdLoaded() {
   log().Info("------ STATIC AD LOADED -------");
   isStaticAdBeingRequested = false;
   AdListeners::StaticAdLoaded();
-  if (!isFirstAdsFlowdone) RequestAndLoadInterstitialAd();
-  else InterstitialFamilyDone(*this, isInterstitialAdBeingRequested);
+  if (!isFirstAdsFlowdone)
+    RequestAndLoadInterstitialAd();
+  else
+    InterstitialFamilyDone(*this, isInterstitialAdBeingRequested);
 }
 
 void AdController::Callback_StaticAdLoadFailed() {
@@ -181,8 +189,10 @@ void AdController::Callback_StaticAdLoadFailed() {
   staticAd.reset();
   isStaticAdBeingRequested = false;
   AdListeners::StaticAdLoadFailed();
-  if (!isFirstAdsFlowdone) RequestAndLoadInterstitialAd();
-  else InterstitialFamilyDone(*this, isInterstitialAdBeingRequested);
+  if (!isFirstAdsFlowdone)
+    RequestAndLoadInterstitialAd();
+  else
+    InterstitialFamilyDone(*this, isInterstitialAdBeingRequested);
 }
 
 void AdController::Callback_StaticAdShowing() {
@@ -301,8 +311,10 @@ void AdController::ShowAdAfterTheCounter() {
     (void)SkipWhileBusy(adtypeToShow == "Static" ? AdType::STATIC : AdType::INTERSTITIAL);
     return;
   }
-  if (adtypeToShow == "Interstial") ShowInterstitialAfterCounter();
-  else if (adtypeToShow == "Static") ShowStaticAdAfterCounter();
+  if (adtypeToShow == "Interstial")
+    ShowInterstitialAfterCounter();
+  else if (adtypeToShow == "Static")
+    ShowStaticAdAfterCounter();
 }
 
 // The countdown lasts a few seconds: the ad found loaded at its start may have been shown,
@@ -311,8 +323,10 @@ void AdController::ShowAdAfterTheCounter() {
 void AdController::FallBackFromCounter(AdType type) {
   log().Info(type == AdType::STATIC ? "------ STATIC AD IS NOT READY YET -------"
                                     : "------ INTERSTITIAL AD IS NOT READY YET -------");
-  if (type == AdType::STATIC) RequestAndLoadStaticlAd();
-  else RequestAndLoadInterstitialAd();
+  if (type == AdType::STATIC)
+    RequestAndLoadStaticlAd();
+  else
+    RequestAndLoadInterstitialAd();
   ShowCrossPromo(false);
 }
 

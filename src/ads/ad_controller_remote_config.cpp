@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/services/remote_config.h"
 

@@ -20,16 +20,16 @@
 #include <string>
 #include <utility>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "ads/reward_receiver.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"
 #include "platform/engine/sequence.h"
-#include "platform/services/progress_store.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "platform/services/progress_store.h"
 
 namespace zorv {
 
@@ -102,8 +102,8 @@ void AdController::RequestAndLoadRewardedAd() {
     if (c.EarnedCounts(kType, serial, c.rewardRequest_)) c.Callback_RewardedAdEarnedReward(reward);
   }));
   if (sendAdPaidEvents) {
-    rewardedAd->OnPaid(
-        OnMainWith<PaidImpression>([](AdController& c, const PaidImpression& paid) { c.Callback_RewardedAdPaidEvent(paid); }));
+    rewardedAd->OnPaid(OnMainWith<PaidImpression>(
+        [](AdController& c, const PaidImpression& paid) { c.Callback_RewardedAdPaidEvent(paid); }));
   }
   isRewardedAdBeingRequested = true;
   rewardedAd->Load(AdRequest{});
@@ -128,10 +128,11 @@ void AdController::RequestAndLoadRewardedInterstitialAd() {
   // The completion may come on the SDK's thread; the ad object crosses the queue in a box.
   sdk->LoadRewardedInterstitial(
       ANDROID_Rewarded_Interstitial, AdRequest{},
-      [post = OnMainWith<std::shared_ptr<LoadOutcome>>([serial](AdController& c, const std::shared_ptr<LoadOutcome>& box) {
-         if (c.IsCurrent(AdType::REWARDED_INTERSTITIAL, serial))
-           c.RewardedInterstitialAdLoadCallback(std::move(box->ad), box->error);
-       })](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) mutable {
+      [post =
+           OnMainWith<std::shared_ptr<LoadOutcome>>([serial](AdController& c, const std::shared_ptr<LoadOutcome>& box) {
+             if (c.IsCurrent(AdType::REWARDED_INTERSTITIAL, serial))
+               c.RewardedInterstitialAdLoadCallback(std::move(box->ad), box->error);
+           })](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) mutable {
         auto box = std::make_shared<LoadOutcome>();
         box->ad = std::move(ad);
         box->error = std::move(error);
@@ -146,8 +147,10 @@ void AdController::Callback_RewardedAdLoaded() {
   isRewardedAdBeingRequested = false;
   AdListeners::RewardedAdLoaded();
   canShowAds = true;
-  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
-  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
+  if (!isFirstAdsFlowdone)
+    RequestAndLoadStaticlAd();
+  else if (!isRewardedInterstitialAdBeingRequested)
+    LoadParkedInterstitialFamily();
 }
 
 void AdController::Callback_RewardedAdLoadFailed() {
@@ -156,8 +159,10 @@ void AdController::Callback_RewardedAdLoadFailed() {
   isRewardedAdBeingRequested = false;
   AdListeners::RewardedAdLoadFailed();
   canShowAds = true;
-  if (!isFirstAdsFlowdone) RequestAndLoadStaticlAd();
-  else if (!isRewardedInterstitialAdBeingRequested) LoadParkedInterstitialFamily();
+  if (!isFirstAdsFlowdone)
+    RequestAndLoadStaticlAd();
+  else if (!isRewardedInterstitialAdBeingRequested)
+    LoadParkedInterstitialFamily();
 }
 
 void AdController::Callback_RewardedAdShowing() {
@@ -378,13 +383,17 @@ void AdController::DeclineRewardConfirmation() {
 }
 
 void AdController::ShowRewarded() {
-  if (AdConstants::GetInternetStatus()) ShowRewardedAd();
-  else showNoRewardedAdDialog();
+  if (AdConstants::GetInternetStatus())
+    ShowRewardedAd();
+  else
+    showNoRewardedAdDialog();
 }
 
 void AdController::ShowRewardedInterstitial() {
-  if (AdConstants::GetInternetStatus()) ShowRewardedInterstitialAd();
-  else showNoRewardedAdDialog();
+  if (AdConstants::GetInternetStatus())
+    ShowRewardedInterstitialAd();
+  else
+    showNoRewardedAdDialog();
 }
 
 void AdController::ShowRewardedAd() { LoadBehindCounter(kRewarded); }
@@ -405,8 +414,10 @@ void AdController::LoadBehindCounter(const char* format) {
     DontRewardUser();
     return;
   }
-  if (RewardedAdTypeToShow == kRewarded) RequestAndLoadRewardedAd();
-  else RequestAndLoadRewardedInterstitialAd();
+  if (RewardedAdTypeToShow == kRewarded)
+    RequestAndLoadRewardedAd();
+  else
+    RequestAndLoadRewardedInterstitialAd();
   if (!RewardAdsCounter) {
     Check(false, "RewardAdsCounter");
     showNoRewardedAdDialog();
@@ -434,13 +445,17 @@ void AdController::CheckWhichAdToShow() {
   if (RewardedAdTypeToShow == kRewarded) {
     if (rewarded && (!interstitial || last == Shown::None || last == Shown::RewardedInterstitial))
       ShowRewardedAdAfterCounter();
-    else if (!interstitial) GiveUpRewarded();
-    else ShowRewardedInterstitialAdAfterCounter();
+    else if (!interstitial)
+      GiveUpRewarded();
+    else
+      ShowRewardedInterstitialAdAfterCounter();
   } else if (RewardedAdTypeToShow == kRewardedInterstitial) {
     if (interstitial && (!rewarded || last == Shown::None || last == Shown::Rewarded))
       ShowRewardedInterstitialAdAfterCounter();
-    else if (!rewarded) GiveUpRewarded();
-    else ShowRewardedAdAfterCounter();
+    else if (!rewarded)
+      GiveUpRewarded();
+    else
+      ShowRewardedAdAfterCounter();
   } else {
     // No format was asked for: nothing to show, and the screen still gets its answer.
     DontRewardUser();
@@ -569,8 +584,10 @@ void AdController::QueueRewardDecision() {
 void AdController::DecideReward(std::uint64_t request) {
   if (rewardOutcomePending_ && request == rewardRequest_ && rewardDecidingFor_ == request) {
     rewardDecidingFor_ = 0;
-    if (AdConstants::sawRewarded) GaveReward();
-    else CancelRewardedAd();
+    if (AdConstants::sawRewarded)
+      GaveReward();
+    else
+      CancelRewardedAd();
   }
   AdConstants::sawRewarded = false;
   AdConstants::isRewardedAdClosed = false;
@@ -606,8 +623,10 @@ void AdController::Deliver(bool rewarded) {
   rewardHasAsker_ = false;
   if (!hadAsker) {
     // Asked with no screen on show (the ad test panel): whichever screen is there now answers.
-    if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>()) menu->GiveRewardAfterAd(rewarded);
-    else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>()) hud->GiveRewardInGamePlayAfterAd(rewarded);
+    if (auto* menu = engine().FindObjectOfType<MenuRewardReceiver>())
+      menu->GiveRewardAfterAd(rewarded);
+    else if (auto* hud = engine().FindObjectOfType<GameplayRewardReceiver>())
+      hud->GiveRewardInGamePlayAfterAd(rewarded);
     return;
   }
   RewardGrant grant = std::exchange(rewardGrant_, RewardGrant{});
@@ -615,8 +634,10 @@ void AdController::Deliver(bool rewarded) {
     DeliverWithoutScreen(rewarded, grant);
     return;
   }
-  if (auto* menu = dynamic_cast<MenuRewardReceiver*>(asker)) menu->GiveRewardAfterAd(rewarded);
-  else if (auto* hud = dynamic_cast<GameplayRewardReceiver*>(asker)) hud->GiveRewardInGamePlayAfterAd(rewarded);
+  if (auto* menu = dynamic_cast<MenuRewardReceiver*>(asker))
+    menu->GiveRewardAfterAd(rewarded);
+  else if (auto* hud = dynamic_cast<GameplayRewardReceiver*>(asker))
+    hud->GiveRewardInGamePlayAfterAd(rewarded);
 }
 
 void AdController::DeliverWithoutScreen(bool rewarded, const RewardGrant& grant) {
@@ -630,10 +651,10 @@ void AdController::DeliverWithoutScreen(bool rewarded, const RewardGrant& grant)
     for (const RewardGrant::Write& w : grant.writes) {
       // Held at the stored integer's limit, as the screens hold their own sums.
       const std::int64_t sum = std::int64_t{store.GetInt(w.key)} + w.value;
-      store.SetInt(w.key, w.add ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                                      sum, std::numeric_limits<std::int32_t>::min(),
-                                      std::numeric_limits<std::int32_t>::max()))
-                                : w.value);
+      store.SetInt(w.key,
+                   w.add ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                               sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+                         : w.value);
     }
     log().Info("------ REWARD GRANTED FOR A SCREEN THAT IS GONE: " + grant.kind + " -------");
   }

@@ -9,9 +9,7 @@ namespace zorv {
 
 namespace {
 
-bool IsRewardedFormat(const std::string& format) {
-  return format == "REWARDED" || format == "REWARDED_INTERSTITIAL";
-}
+bool IsRewardedFormat(const std::string& format) { return format == "REWARDED" || format == "REWARDED_INTERSTITIAL"; }
 
 // A request's id as the controller numbers them from 1; 0 when the event names none.
 std::int64_t RequestField(const EngineEvent& event, const char* name) {
@@ -110,13 +108,15 @@ void RewardInvariants::Granted(const EngineEvent& event, double now) {
     return;
   }
   Violate(kRewardUnearned, now,
-          "reward granted (" + event.Text("screen") + ", " + event.Text("kind") + ") at " + At(now) + " with nothing earned");
+          "reward granted (" + event.Text("screen") + ", " + event.Text("kind") + ") at " + At(now) +
+              " with nothing earned");
 }
 
 void RewardInvariants::Opened(const EngineEvent& event, double now) {
   const std::int64_t id = RequestField(event, "id");
   if (id <= highest_) {
-    Violate(kRewardOneOutcome, now, "reward request " + std::to_string(id) + " opened again at " + At(now) + "; " + Describe(id));
+    Violate(kRewardOneOutcome, now,
+            "reward request " + std::to_string(id) + " opened again at " + At(now) + "; " + Describe(id));
     return;
   }
   requests_[id] = Request{Request::State::Open, event.Text("screen"), event.Text("asks"), now, 0};
@@ -148,7 +148,8 @@ void RewardInvariants::Outcome(const EngineEvent& event, double now) {
   const std::string what = "a " + screen + " reward outcome at " + At(now) + " for request " + std::to_string(id);
   if (it == requests_.end()) {
     Violate(kRewardOneOutcome, now,
-            what + " answered no request opened" + (last_ == 0 ? std::string() : " (the last was " + Describe(last_) + ")"));
+            what + " answered no request opened" +
+                (last_ == 0 ? std::string() : " (the last was " + Describe(last_) + ")"));
     return;
   }
   Request& r = it->second;

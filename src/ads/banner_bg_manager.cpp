@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_types.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/process_statics.h"
@@ -37,16 +37,11 @@ std::string Number(float value) {
 
 const Rect* Simulated(SimDevice device) noexcept {
   switch (device) {
-    case SimDevice::iPhoneX:
-      return BannerBgManager::NSA_iPhoneX;
-    case SimDevice::iPhoneXsMax:
-      return BannerBgManager::NSA_iPhoneXsMax;
-    case SimDevice::Pixel3XL_LSL:
-      return BannerBgManager::NSA_Pixel3XL_LSL;
-    case SimDevice::Pixel3XL_LSR:
-      return BannerBgManager::NSA_Pixel3XL_LSR;
-    case SimDevice::None:
-      break;
+    case SimDevice::iPhoneX: return BannerBgManager::NSA_iPhoneX;
+    case SimDevice::iPhoneXsMax: return BannerBgManager::NSA_iPhoneXsMax;
+    case SimDevice::Pixel3XL_LSL: return BannerBgManager::NSA_Pixel3XL_LSL;
+    case SimDevice::Pixel3XL_LSR: return BannerBgManager::NSA_Pixel3XL_LSR;
+    case SimDevice::None: break;
   }
   return nullptr;
 }

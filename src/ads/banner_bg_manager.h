@@ -7,11 +7,11 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "platform/world/overlay.h"
+#include "platform/engine/math.h"
 #include "platform/services/ads_sdk.h"
 #include "platform/services/device_info.h"
 #include "platform/world/device_safe_area.h"
-#include "platform/engine/math.h"
+#include "platform/world/overlay.h"
 
 namespace zorv {
 

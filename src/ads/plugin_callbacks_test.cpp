@@ -1,8 +1,8 @@
 #include "ads/plugin_callbacks_test.h"
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ads/ad_controller.h"
 #include "device/connection_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"

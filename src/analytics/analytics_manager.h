@@ -11,11 +11,21 @@ namespace zorv {
 class AnalyticsManager : public GenericSingletonClass<AnalyticsManager> {
  public:
   enum class rewardedstate : std::int32_t {
-    FREE_COINS = 0, EXTRA_LIFE = 1, POWER_INCREASE = 2, HEALTH_INCREASE = 3,
-    UNLOCK_LEVEL = 4, NO_VIDEO = 5, UNLOCK_PLAYER = 6, DOUBLE_COINS = 7,
+    FREE_COINS = 0,
+    EXTRA_LIFE = 1,
+    POWER_INCREASE = 2,
+    HEALTH_INCREASE = 3,
+    UNLOCK_LEVEL = 4,
+    NO_VIDEO = 5,
+    UNLOCK_PLAYER = 6,
+    DOUBLE_COINS = 7,
   };
   enum class levelState : std::int32_t {
-    LEVEL_STARTED = 0, LEVEL_ENDED = 1, HIGH_LEVEL_STARTED = 2, HIGH_LEVEL_ENDED = 3, OTHER_MODES = 4,
+    LEVEL_STARTED = 0,
+    LEVEL_ENDED = 1,
+    HIGH_LEVEL_STARTED = 2,
+    HIGH_LEVEL_ENDED = 3,
+    OTHER_MODES = 4,
   };
 
   bool TimeSpentAnalytics = true;

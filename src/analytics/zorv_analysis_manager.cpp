@@ -88,7 +88,8 @@ void ZorvAnalysisManager::PaidAdAnalytics(const std::string& adString, const AdR
   if (auto parsed = revenue::ParseBucket(stored)) {
     previous = *parsed;
   } else {
-    log().Warning("revenue bucket " + adkeys::Troas(adString) + " holds \"" + stored + "\", not a number; counted as 0");
+    log().Warning("revenue bucket " + adkeys::Troas(adString) + " holds \"" + stored +
+                  "\", not a number; counted as 0");
   }
   log().Info("previousTroasCache    " + revenue::MicrosToText(previous));
   std::int64_t sum = 0;
@@ -121,7 +122,8 @@ void ZorvAnalysisManager::CrossPromoAds(const std::string& adType, const std::st
   SendEngine("CrossPromotions", {{VersionText(), adType + "_" + status}});
 }
 
-void ZorvAnalysisManager::LevelEvent(const std::string& engineName, const char* appParameter, const std::string& level) {
+void ZorvAnalysisManager::LevelEvent(const std::string& engineName, const char* appParameter,
+                                     const std::string& level) {
   Switchable(engineName, {{"level_index", level}}, "Levels", {{appParameter, level}});
 }
 

@@ -1,9 +1,10 @@
 #include "app/ad_watch.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 #include <variant>
@@ -97,7 +98,8 @@ std::string_view BannerStateName(BannerState state) noexcept {
 std::optional<BannerKind> BannerKindOf(const BannerViewInfo& view, const AdController* controller) {
   if (controller) {
     const bool bannerUnit = !controller->ANDROID_Banner.empty() && view.unitId == controller->ANDROID_Banner;
-    const bool nativeUnit = !controller->ANDROID_NativeBanner.empty() && view.unitId == controller->ANDROID_NativeBanner;
+    const bool nativeUnit =
+        !controller->ANDROID_NativeBanner.empty() && view.unitId == controller->ANDROID_NativeBanner;
     if (!bannerUnit && !nativeUnit) return std::nullopt;
     // One unit may serve both in a test world: the size still says which view it is.
     if (nativeUnit && (!bannerUnit || view.size.kind == AdSizeKind::MediumRectangle)) return BannerKind::Native;
@@ -258,15 +260,15 @@ void AdWatch::ReadAnalytics() {
   if (const auto* app = services.Find<AppAnalyticsService>()) {
     appSeen_ = app->SentLog().ReadFrom(appSeen_, [this](const AppAnalyticsEvent& e) {
       ++sentNames_[e.name];
-      engine_.events().Emit("analytics", {{"backend", std::string("app")}, {"name", e.name},
-                                          {"params", ParamsText(e.parameters)}});
+      engine_.events().Emit("analytics",
+                            {{"backend", std::string("app")}, {"name", e.name}, {"params", ParamsText(e.parameters)}});
     });
   }
   if (const auto* custom = services.Find<EngineAnalyticsService>()) {
     engineSeen_ = custom->SentLog().ReadFrom(engineSeen_, [this](const EngineAnalyticsEvent& e) {
       ++sentNames_[e.name];
-      engine_.events().Emit("analytics", {{"backend", std::string("engine")}, {"name", e.name},
-                                          {"params", ParamsText(e.values)}});
+      engine_.events().Emit("analytics",
+                            {{"backend", std::string("engine")}, {"name", e.name}, {"params", ParamsText(e.values)}});
     });
   }
 }

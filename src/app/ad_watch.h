@@ -64,12 +64,12 @@ class AdDialogBot {
   Engine& engine_;
   std::unique_ptr<NamedObjects> own_;  // without a shared index
   const NamedObjects* names_;
-  double nextLook_ = 0;    // dialogs are looked for a few times a second, not every frame
-  double seenAt_ = -1;     // when the open dialog was first seen; -1: none open
+  double nextLook_ = 0;  // dialogs are looked for a few times a second, not every frame
+  double seenAt_ = -1;   // when the open dialog was first seen; -1: none open
   double nextPress_ = 0;
   bool starPressed_ = false;
   int promotionsClosed_ = 0;
-  int ratingsGiven_ = 0;   // five-star ratings; later dialogs are put off
+  int ratingsGiven_ = 0;  // five-star ratings; later dialogs are put off
 };
 
 struct AdFormatTally {
@@ -134,7 +134,7 @@ class AdWatch {
   std::uint64_t appAttributed_ = 0;           // app events already matched to a bucket's reset
   std::map<std::string, std::string> kinds_;  // unit id -> the SDK's kind of object
   std::map<std::string, std::string> formatOfUnit_;
-  std::map<std::string, AdState> units_;      // unit id -> what its ad does now
+  std::map<std::string, AdState> units_;  // unit id -> what its ad does now
   std::map<std::string, AdFormatTally> formats_;
   std::map<std::string, RewardTally> rewards_;
   std::map<std::string, RevenueTally> revenue_;  // by bucket key

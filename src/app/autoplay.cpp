@@ -63,9 +63,9 @@ int IntField(const EngineEvent& e, std::string_view name) {
 }
 // The names the bot looks objects up by, with those of the dialogs it answers.
 std::vector<std::string_view> LookedUpNames() {
-  std::vector<std::string_view> names = {"ExitPanel",       "settingPnl",       "VahicleSelectPnl", "LevelSelectPnl",
-                                         "EpisodeSelectionPanel", "mainPnl", "LevelComplete",   "LevelFail",
-                                         "PauseDialog",     "LevelEnd",         "AdsCounterPanel",  "RewardAdsCounter"};
+  std::vector<std::string_view> names = {
+      "ExitPanel",     "settingPnl", "VahicleSelectPnl", "LevelSelectPnl", "EpisodeSelectionPanel", "mainPnl",
+      "LevelComplete", "LevelFail",  "PauseDialog",      "LevelEnd",       "AdsCounterPanel",       "RewardAdsCounter"};
   for (std::string_view n : AdDialogBot::DialogNames()) names.push_back(n);
   return names;
 }
@@ -275,8 +275,7 @@ void Autoplay::PlayMenu() {
     int price = menu->vahiclePricesValue[i];
     const bool owned = store.GetInt(keys::Character(static_cast<int>(i))) == 1;
     unowned = unowned || !owned;
-    if (!owned && price <= coins &&
-        (buy < 0 || price < menu->vahiclePricesValue[static_cast<std::size_t>(buy)]))
+    if (!owned && price <= coins && (buy < 0 || price < menu->vahiclePricesValue[static_cast<std::size_t>(buy)]))
       buy = static_cast<int>(i);
   }
 
@@ -423,8 +422,7 @@ bool Autoplay::PlayCar(GameObject* player) {
       Release();
       if (Press("Exit")) drive_ = Drive::Done;
       return true;
-    case Drive::Done:
-      break;
+    case Drive::Done: break;
   }
   return false;
 }

@@ -9,25 +9,21 @@
 // steadily it aims and how well it uses rockets; it learns a level a little with each failure.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/ad_watch.h"
 #include "app/named_objects.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/handle.h"
-#include "platform/engine/random.h"
 #include "platform/engine/math.h"
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "platform/engine/handle.h"
+#include "platform/engine/random.h"
 
 namespace zorv {
 
@@ -121,8 +117,8 @@ class Autoplay {
   Random random_{0x5eed};
   double rewardAskedAt_ = -1;  // a rewarded request waiting for its outcome; -1: none
   double adSeenAt_ = -1;       // when a full-screen ad was last on screen
-  bool coinsAsked_ = false;     // on this visit of the menu
-  bool doubleAsked_ = false;    // for this level
+  bool coinsAsked_ = false;    // on this visit of the menu
+  bool doubleAsked_ = false;   // for this level
   int coinsAtStart_ = 0;
   bool everEnabled_ = false;
   AutoplayStats stats_;

@@ -1,5 +1,6 @@
 #include "app/explore.h"
 
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fmt/format.h>
 #include <fstream>
 #include <map>
 #include <set>
@@ -39,7 +39,8 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-std::string ReplayCommand(std::uint64_t seed, const std::filesystem::path& folder, const char* world, const char* script) {
+std::string ReplayCommand(std::uint64_t seed, const std::filesystem::path& folder, const char* world,
+                          const char* script) {
   return fmt::format("zorv play --fresh --seed {} --world {} --script {}", seed, (folder / world).string(),
                      (folder / script).string());
 }
@@ -67,7 +68,8 @@ bool BaseWorld(const std::filesystem::path& file, json& base, std::string& error
 json ResultToJson(const ExploreResult& r) {
   json j{{"seed", r.seed}, {"simulated", r.simulated}, {"drawn", r.drawn}, {"actions", r.actions}};
   if (!r.invariant.empty())
-    j["violation"] = json{{"invariant", r.invariant}, {"time", r.time}, {"detail", r.detail}, {"lines", r.lines},
+    j["violation"] = json{{"invariant", r.invariant},     {"time", r.time},
+                          {"detail", r.detail},           {"lines", r.lines},
                           {"shrunkLines", r.shrunkLines}, {"shrunkMembers", r.shrunkMembers}};
   return j;
 }
@@ -117,10 +119,15 @@ ExploreResult RunExploreSession(const json& base, std::uint64_t seed, const Expl
                                          r.invariant, r.time, r.detail);
   (void)WriteText(folder / "world.json", world.Document().dump(2) + "\n");
   (void)WriteText(folder / "switches.json", world.Switches().dump(2) + "\n");
-  (void)WriteText(folder / "actions.scn",
-                  ScenarioText(run.lines, header + "# " + ReplayCommand(seed, folder, "world.json", "actions.scn") + "\n"));
-  json failure{{"seed", seed},         {"invariant", r.invariant}, {"time", r.time}, {"detail", r.detail},
-               {"seconds", options.seconds}, {"replay", ReplayCommand(seed, folder, "world.json", "actions.scn")}};
+  (void)WriteText(
+      folder / "actions.scn",
+      ScenarioText(run.lines, header + "# " + ReplayCommand(seed, folder, "world.json", "actions.scn") + "\n"));
+  json failure{{"seed", seed},
+               {"invariant", r.invariant},
+               {"time", r.time},
+               {"detail", r.detail},
+               {"seconds", options.seconds},
+               {"replay", ReplayCommand(seed, folder, "world.json", "actions.scn")}};
   (void)WriteText(folder / "failure.json", failure.dump(2) + "\n");
 
   const ShrunkRun shrunk = ShrinkSession(world, run, options.shrinkReplays);
@@ -132,20 +139,24 @@ ExploreResult RunExploreSession(const json& base, std::uint64_t seed, const Expl
   (void)WriteText(folder / "shrunk-world.json", world.Document(shrunk.keep).dump(2) + "\n");
   (void)WriteText(folder / "shrunk-switches.json", world.Switches(shrunk.keep).dump(2) + "\n");
   const InvariantViolation& small = shrunk.violation ? *shrunk.violation : *run.violation;
-  (void)WriteText(folder / "shrunk-actions.scn",
-                  ScenarioText(shrunk.lines, fmt::format("# zorv explore: seed {}, invariant {} broken at {:.3f} s: {}\n", seed,
-                                                         small.name, small.time, small.detail) +
-                                                 "# shrunk in " + std::to_string(shrunk.replays) + " replays; " +
-                                                 ReplayCommand(seed, folder, "shrunk-world.json", "shrunk-actions.scn") +
-                                                 "\n"));
-  failure["shrunk"] = json{{"lines", r.shrunkLines}, {"members", members}, {"time", small.time}, {"detail", small.detail},
+  (void)WriteText(
+      folder / "shrunk-actions.scn",
+      ScenarioText(shrunk.lines, fmt::format("# zorv explore: seed {}, invariant {} broken at {:.3f} s: {}\n", seed,
+                                             small.name, small.time, small.detail) +
+                                     "# shrunk in " + std::to_string(shrunk.replays) + " replays; " +
+                                     ReplayCommand(seed, folder, "shrunk-world.json", "shrunk-actions.scn") + "\n"));
+  failure["shrunk"] = json{{"lines", r.shrunkLines},
+                           {"members", members},
+                           {"time", small.time},
+                           {"detail", small.detail},
                            {"replay", ReplayCommand(seed, folder, "shrunk-world.json", "shrunk-actions.scn")}};
   (void)WriteText(folder / "failure.json", failure.dump(2) + "\n");
   return r;
 }
 
 json SummaryJson(std::vector<ExploreResult> results, const ExploreOptions& options, const json& timing) {
-  std::sort(results.begin(), results.end(), [](const ExploreResult& a, const ExploreResult& b) { return a.seed < b.seed; });
+  std::sort(results.begin(), results.end(),
+            [](const ExploreResult& a, const ExploreResult& b) { return a.seed < b.seed; });
   double simulated = 0;
   std::map<std::string, std::vector<const ExploreResult*>> broken;
   std::map<std::string, int> actions;
@@ -169,8 +180,12 @@ json SummaryJson(std::vector<ExploreResult> results, const ExploreOptions& optio
     json repro = json::array();
     for (std::size_t i = 0; i < smallest.size() && i < kReproductionsShown; ++i) {
       const ExploreResult& r = *smallest[i];
-      repro.push_back(json{{"seed", r.seed}, {"lines", r.shrunkLines}, {"members", r.shrunkMembers},
-                           {"originalLines", r.lines}, {"detail", r.detail}, {"folder", FolderOf(r.seed)}});
+      repro.push_back(json{{"seed", r.seed},
+                           {"lines", r.shrunkLines},
+                           {"members", r.shrunkMembers},
+                           {"originalLines", r.lines},
+                           {"detail", r.detail},
+                           {"folder", FolderOf(r.seed)}});
     }
     violations[name] = json{{"sessions", list.size()}, {"seeds", seeds}, {"reproductions", repro}};
   }
@@ -178,22 +193,19 @@ json SummaryJson(std::vector<ExploreResult> results, const ExploreOptions& optio
   for (std::size_t i = 0; i < members.size(); ++i) drawnJson[members[i].path] = drawn[i];
   std::size_t failing = 0;
   for (const auto& [name, list] : broken) failing += list.size();
-  json summary{{"sessions", results.size()},
-               {"seed", options.seed},
-               {"seconds", options.seconds},
-               {"simulatedHours", simulated / 3600.0},
-               {"failingSessions", failing},
-               {"violations", violations},
-               {"drawn", drawnJson},
-               {"actions", actions}};
+  json summary{{"sessions", results.size()}, {"seed", options.seed},
+               {"seconds", options.seconds}, {"simulatedHours", simulated / 3600.0},
+               {"failingSessions", failing}, {"violations", violations},
+               {"drawn", drawnJson},         {"actions", actions}};
   if (!timing.is_null()) summary["timing"] = timing;
   return summary;
 }
 
 std::string SummaryText(const json& s, const std::filesystem::path& out,
                         const std::map<std::uint64_t, std::filesystem::path>& folders) {
-  std::string text = fmt::format("Explored {} sessions of {} s from seed {}: {:.2f} simulated hours", s["sessions"].get<std::size_t>(),
-                                 s["seconds"].get<double>(), s["seed"].get<std::uint64_t>(), s["simulatedHours"].get<double>());
+  std::string text =
+      fmt::format("Explored {} sessions of {} s from seed {}: {:.2f} simulated hours", s["sessions"].get<std::size_t>(),
+                  s["seconds"].get<double>(), s["seed"].get<std::uint64_t>(), s["simulatedHours"].get<double>());
   if (s.contains("timing") && s["timing"].contains("wallSeconds"))
     text += fmt::format(" in {:.1f} s, {:.1f} sessions/s on {} jobs", s["timing"]["wallSeconds"].get<double>(),
                         s["timing"]["sessionsPerSecond"].get<double>(), s["timing"]["jobs"].get<int>());
@@ -208,7 +220,8 @@ std::string SummaryText(const json& s, const std::filesystem::path& out,
       for (const json& r : entry["reproductions"]) {
         const std::uint64_t seed = r["seed"].get<std::uint64_t>();
         const auto shard = folders.find(seed);
-        const std::filesystem::path folder = (shard != folders.end() ? shard->second : out) / r["folder"].get<std::string>();
+        const std::filesystem::path folder =
+            (shard != folders.end() ? shard->second : out) / r["folder"].get<std::string>();
         text += fmt::format("    seed {}: {} lines and {} world members (from {} lines): {}\n", seed,
                             r["lines"].get<std::size_t>(), r["members"].get<std::size_t>(),
                             r["originalLines"].get<std::size_t>(), r["detail"].get<std::string>());
@@ -320,7 +333,8 @@ ExploreResult Crashed(const json& base, std::uint64_t seed, int status, const Ex
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   (void)WriteText(folder / "world.json", DrawWorld(base, seed).Document().dump(2) + "\n");
-  (void)WriteText(folder / "failure.json", json{{"seed", seed}, {"invariant", r.invariant}, {"detail", r.detail}}.dump(2) + "\n");
+  (void)WriteText(folder / "failure.json",
+                  json{{"seed", seed}, {"invariant", r.invariant}, {"detail", r.detail}}.dump(2) + "\n");
   return r;
 }
 
@@ -443,8 +457,12 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
   ExploreOptions o;
   std::string shard, outFolder, world;
   std::vector<std::string> merge;
-  app.add_option("--sessions", o.sessions, "Sessions to run (seeds BASE .. BASE+N-1)")->check(CLI::Range(1, 100000000))->capture_default_str();
-  app.add_option("--seconds", o.seconds, "Simulated seconds per session")->check(CLI::Range(1.0, 86400.0))->capture_default_str();
+  app.add_option("--sessions", o.sessions, "Sessions to run (seeds BASE .. BASE+N-1)")
+      ->check(CLI::Range(1, 100000000))
+      ->capture_default_str();
+  app.add_option("--seconds", o.seconds, "Simulated seconds per session")
+      ->check(CLI::Range(1.0, 86400.0))
+      ->capture_default_str();
   app.add_option("--seed", o.seed, "The first session's seed")
       ->check([](const std::string& text) {
         // The unsigned conversion would wrap "-3" around.
@@ -456,9 +474,13 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
   app.add_option("--jobs", o.jobs, "Parallel processes (default: the cores)")->check(CLI::Range(1, 1024));
   app.add_option("--out", outFolder, "Folder for failures and results.json (default zorv-explore)")->type_name("DIR");
   app.add_option("--world", world, "World file drawn over (default: the built-in world)")->type_name("FILE");
-  app.add_option("--shard", shard, "Run the K-th (from 0) of M slices of the seeds and write DIR/results.json")->type_name("K/M");
-  app.add_option("--merge", merge, "Combine the results.json of these shard folders")->type_name("DIR...")->expected(1, -1);
-  app.add_option("--shrink-replays", o.shrinkReplays, "The most replays shrinking one failure takes")->capture_default_str();
+  app.add_option("--shard", shard, "Run the K-th (from 0) of M slices of the seeds and write DIR/results.json")
+      ->type_name("K/M");
+  app.add_option("--merge", merge, "Combine the results.json of these shard folders")
+      ->type_name("DIR...")
+      ->expected(1, -1);
+  app.add_option("--shrink-replays", o.shrinkReplays, "The most replays shrinking one failure takes")
+      ->capture_default_str();
   app.add_flag("--json", o.json, "Print the summary as JSON");
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -479,7 +501,8 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (!shard.empty()) {
     int k = -1, m = 0;
     char slash = 0, rest = 0;
-    if (std::sscanf(shard.c_str(), "%d%c%d%c", &k, &slash, &m, &rest) != 3 || slash != '/' || m < 1 || k < 0 || k >= m) {
+    if (std::sscanf(shard.c_str(), "%d%c%d%c", &k, &slash, &m, &rest) != 3 || slash != '/' || m < 1 || k < 0 ||
+        k >= m) {
       err << "zorv explore: --shard: K/M with 0 <= K < M expected, not " << shard << "\n";
       return kUsageExit;
     }
@@ -514,7 +537,8 @@ int RunExplore(const std::vector<std::string>& args, std::ostream& out, std::ost
                     {"jobs", jobs},
                     {"sessionsPerSecond", wall > 0 ? static_cast<double>(seeds.size()) / wall : 0.0},
                     {"sessionsPerSecondPerJob", wall > 0 ? static_cast<double>(seeds.size()) / wall / jobs : 0.0}};
-  std::sort(results.begin(), results.end(), [](const ExploreResult& a, const ExploreResult& b) { return a.seed < b.seed; });
+  std::sort(results.begin(), results.end(),
+            [](const ExploreResult& a, const ExploreResult& b) { return a.seed < b.seed; });
   json saved{{"options", OptionsJson(o)}, {"timing", timing}, {"results", json::array()}};
   if (o.shard) saved["shard"] = json::array({o.shard->first, o.shard->second});
   for (const ExploreResult& r : results) saved["results"].push_back(ResultToJson(r));

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/explore_world.h"
 
@@ -25,8 +24,8 @@ struct ExploreOptions {
   std::uint64_t seed = 1;
   int jobs = 0;  // 0: one per core
   std::filesystem::path out = "zorv-explore";
-  std::filesystem::path world;                 // drawn over; the built-in world when empty
-  std::optional<std::pair<int, int>> shard;    // K (from 0) of M
+  std::filesystem::path world;               // drawn over; the built-in world when empty
+  std::optional<std::pair<int, int>> shard;  // K (from 0) of M
   bool json = false;
   std::vector<std::filesystem::path> merge;
   int shrinkReplays = 150;  // the most replays one failure's shrinking may take
@@ -56,7 +55,8 @@ struct ExploreResult {
                                       const std::map<std::uint64_t, std::filesystem::path>& folders = {});
 
 // Runs one session (and shrinks and writes it down when it fails).
-[[nodiscard]] ExploreResult RunExploreSession(const nlohmann::json& base, std::uint64_t seed, const ExploreOptions& options);
+[[nodiscard]] ExploreResult RunExploreSession(const nlohmann::json& base, std::uint64_t seed,
+                                              const ExploreOptions& options);
 
 // The words after "explore"; returns the exit code: 0 every promise held, 1 a violation was
 // found, 2 a bad option or an unreadable world, shard or folder.

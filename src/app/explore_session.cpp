@@ -1,9 +1,10 @@
 #include "app/explore_session.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fmt/format.h>
 #include <functional>
 #include <memory>
 
@@ -178,8 +179,8 @@ class Player {
     static constexpr double kOffline[] = {3.0, 15.0, 60.0};
     static constexpr double kHandsOff[] = {5.0, 20.0, 60.0};
     // Weights: press, double tap, ask again, focus, pause, close the ad, watch it, network, hands off.
-    const int weights[] = {30, 10, react ? 15 : 8, react ? 30 : 10, 6, adShown ? 20 : 0, adShown ? 20 : 0, react ? 2 : 6,
-                           react ? 2 : 6};
+    const int weights[] = {
+        30, 10, react ? 15 : 8, react ? 30 : 10, 6, adShown ? 20 : 0, adShown ? 20 : 0, react ? 2 : 6, react ? 2 : 6};
     int total = 0;
     for (int w : weights) total += w;
     int pick = static_cast<int>(random_.Below(static_cast<std::size_t>(total)));
@@ -263,7 +264,8 @@ ExploreRun ExploreSession(const DrawnWorld& world, double seconds) {
   return player.Take();
 }
 
-ExploreRun ReplaySession(const DrawnWorld& world, const std::vector<bool>& keep, const std::vector<ExploreLine>& lines) {
+ExploreRun ReplaySession(const DrawnWorld& world, const std::vector<bool>& keep,
+                         const std::vector<ExploreLine>& lines) {
   Player player(world, keep, 1e12);
   player.Replay(lines);
   return player.Take();
@@ -300,7 +302,8 @@ ShrunkRun ShrinkSession(const DrawnWorld& world, const ExploreRun& failed, int b
   const std::string name = failed.violation->name;
   const int start = budget;
   out.violation = failed.violation;
-  auto breaks = [&](const std::vector<bool>& keep, const std::vector<ExploreLine>& lines, std::vector<ExploreLine>* ran) {
+  auto breaks = [&](const std::vector<bool>& keep, const std::vector<ExploreLine>& lines,
+                    std::vector<ExploreLine>* ran) {
     ExploreRun run = ReplaySession(world, keep, lines);
     const bool same = run.violation && run.violation->name == name;
     if (same && ran) {
@@ -327,11 +330,13 @@ ShrunkRun ShrinkSession(const DrawnWorld& world, const ExploreRun& failed, int b
   // Two thirds of the replays for the actions, the rest (and what they left) for the world.
   int forActions = budget * 2 / 3;
   budget -= forActions;
-  Reduce(alive, [&](const std::vector<bool>& live) { return breaks(out.keep, linesOf(live), nullptr); }, forActions);
+  Reduce(
+      alive, [&](const std::vector<bool>& live) { return breaks(out.keep, linesOf(live), nullptr); }, forActions);
   budget += forActions;
   // World members next: back to the base world's value.
   const std::vector<ExploreLine> actions = linesOf(alive);
-  Reduce(out.keep, [&](const std::vector<bool>& keep) { return breaks(keep, actions, nullptr); }, budget);
+  Reduce(
+      out.keep, [&](const std::vector<bool>& keep) { return breaks(keep, actions, nullptr); }, budget);
   // The lines that ran in the smallest session, up to its violation.
   std::vector<ExploreLine> ran;
   --budget;

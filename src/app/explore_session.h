@@ -23,8 +23,8 @@ struct ExploreLine {
 
 struct ExploreRun {
   std::optional<InvariantViolation> violation;
-  std::vector<ExploreLine> lines;  // up to the line during which the violation came
-  double simulated = 0;            // seconds
+  std::vector<ExploreLine> lines;      // up to the line during which the violation came
+  double simulated = 0;                // seconds
   std::map<std::string, int> actions;  // the player's interruptions by kind
   std::string error;                   // the session could not start
 };
@@ -37,7 +37,7 @@ struct ExploreRun {
 
 struct ShrunkRun {
   std::vector<ExploreLine> lines;
-  std::vector<bool> keep;  // the world members still drawn
+  std::vector<bool> keep;                       // the world members still drawn
   std::optional<InvariantViolation> violation;  // as the smallest session breaks it
   int replays = 0;
 };

@@ -6,7 +6,9 @@ namespace {
 
 using json = nlohmann::json;
 
-json Error(int code, const char* message, double rate) { return json{{"code", code}, {"message", message}, {"rate", rate}}; }
+json Error(int code, const char* message, double rate) {
+  return json{{"code", code}, {"message", message}, {"rate", rate}};
+}
 json Paid(std::int64_t micros, const char* currency, const char* precision) {
   return json::array({json{{"valueMicros", micros}, {"currency", currency}, {"precision", precision}}});
 }
@@ -16,9 +18,11 @@ json Screen(int width, int height, const char* orientation, int safeTop) {
               {"height", height},
               {"dpi", 320},
               {"orientation", orientation},
-              {"safeArea", {{"x", portrait ? 0 : safeTop}, {"y", portrait ? safeTop : 0},
-                            {"width", portrait ? width : width - 2 * safeTop},
-                            {"height", portrait ? height - 2 * safeTop : height}}}};
+              {"safeArea",
+               {{"x", portrait ? 0 : safeTop},
+                {"y", portrait ? safeTop : 0},
+                {"width", portrait ? width : width - 2 * safeTop},
+                {"height", portrait ? height - 2 * safeTop : height}}}};
 }
 
 struct UnitMember {
@@ -33,7 +37,8 @@ std::vector<UnitMember> UnitMembers() {
   return {
       {"fill", {1.0, 1.0, 0.7, 0.3, 0.0}},
       {"loadLatency", {1.5, 0.3, 4.0, 9.0}},
-      {"loadError", {nullptr, Error(3, "No fill", 0.3), Error(2, "Network error", 0.5), Error(0, "Internal error", 1.0)}},
+      {"loadError",
+       {nullptr, Error(3, "No fill", 0.3), Error(2, "Network error", 0.5), Error(0, "Internal error", 1.0)}},
       {"callbackThread", {"sandbox", "main"}},
       {"paid", {Paid(9000, "USD", "Precise"), Paid(0, "USD", "Estimated"), Paid(125000, "EUR", "PublisherProvided")}},
       {"showError", {nullptr, nullptr, Error(4, "Ad not ready", 0.3), Error(0, "Internal error", 1.0)}, U::FullScreen},
@@ -57,37 +62,50 @@ constexpr Unit kUnits[] = {
 };
 
 // The remote switches a session sets at random: every boolean of the built-in remote values.
-constexpr const char* kSwitches[] = {
-    "AppOpen_Ad_Active", "FirstTime_AppOpen_Ad_Active", "Banner_Ad_Active", "BigBanner_Ad_Active",
-    "FreeplayAd_AfterTimer_Interstitial_Ad_Active", "PauseButtonAd", "LevelCompleteAd", "RestartButtonAd",
-    "HomeButtonAd", "NextLevelButtonAd", "LevelsButtonAd", "SettingsButtonsAd", "ExitButtonAd", "PlayButtonAd",
-    "ModesButtonAd"};
+constexpr const char* kSwitches[] = {"AppOpen_Ad_Active",
+                                     "FirstTime_AppOpen_Ad_Active",
+                                     "Banner_Ad_Active",
+                                     "BigBanner_Ad_Active",
+                                     "FreeplayAd_AfterTimer_Interstitial_Ad_Active",
+                                     "PauseButtonAd",
+                                     "LevelCompleteAd",
+                                     "RestartButtonAd",
+                                     "HomeButtonAd",
+                                     "NextLevelButtonAd",
+                                     "LevelsButtonAd",
+                                     "SettingsButtonsAd",
+                                     "ExitButtonAd",
+                                     "PlayButtonAd",
+                                     "ModesButtonAd"};
 
 std::vector<WorldMember> BuildMembers() {
   std::vector<WorldMember> m = {
       {"/network", {"wifi", "wifi", "carrier", "none"}},
       {"/websites/https:~1~1www.google.com/status", {200, 200, 503}},
       {"/websites/https:~1~1www.google.com/latency", {0.35, 4.0}},
-      {"/remote/outcome", {"success", "success", "success", "failure-throttled", "failure-error", "failure-other", "pending",
-                           "cancelled", "faulted", "throws", "never"}},
+      {"/remote/outcome",
+       {"success", "success", "success", "failure-throttled", "failure-error", "failure-other", "pending", "cancelled",
+        "faulted", "throws", "never"}},
       {"/remote/latency", {0.6, 0.05, 8.0}},
       {"/remote/activationLatency", {0.1, 2.0}},
       {"/remote/throttleSeconds", {3600, 0}},
-      {"/installedPackages", {json::array(), json::array({"com.zorvgames.skyrush"}),
-                              json::array({"com.zorvgames.skyrush", "com.zorvgames.truckhill", "com.zorvgames.cityhero"})}},
+      {"/installedPackages",
+       {json::array(), json::array({"com.zorvgames.skyrush"}),
+        json::array({"com.zorvgames.skyrush", "com.zorvgames.truckhill", "com.zorvgames.cityhero"})}},
       {"/packageQueryFails", {false, false, true}},
       {"/device/systemMemory", {4096, 2048, 1024, 512}},
       {"/device/graphicsMemory", {1024, 512, 256}},
       {"/device/battery", {0.8, 0.15, 0.03, "unknown"}},
       {"/device/os", {"Android OS 11 / API-30 (RP1A.200720.011)", "Android OS 8.1.0 / API-27 (OPM1.171011.011)"}},
-      {"/screen", {Screen(1920, 1080, "LandscapeLeft", 0), Screen(1280, 720, "LandscapeRight", 0),
-                   Screen(2400, 1080, "LandscapeLeft", 80), Screen(1080, 1920, "Portrait", 0),
-                   Screen(720, 1280, "Portrait", 60)}},
+      {"/screen",
+       {Screen(1920, 1080, "LandscapeLeft", 0), Screen(1280, 720, "LandscapeRight", 0),
+        Screen(2400, 1080, "LandscapeLeft", 80), Screen(1080, 1920, "Portrait", 0), Screen(720, 1280, "Portrait", 60)}},
       {"/ads/initLatency", {0.5, 0.1, 3.0, 12.0}},
       {"/ads/callbackThread", {"sandbox", "main"}},
       {"/ads/focusRegain", {"beforeClosed", "afterClosed"}},
-      {"/ads/player", {json{{"action", "watch"}, {"seconds", 5}}, json{{"action", "close"}, {"seconds", 2}},
-                       json{{"action", "stay"}, {"seconds", 5}}, json{{"action", "watch"}, {"seconds", 30}}}},
+      {"/ads/player",
+       {json{{"action", "watch"}, {"seconds", 5}}, json{{"action", "close"}, {"seconds", 2}},
+        json{{"action", "stay"}, {"seconds", 5}}, json{{"action", "watch"}, {"seconds", 30}}}},
       {"/ads/default/fill", {1.0, 0.5, 0.0}},
   };
   for (const char* name : kSwitches) m.push_back({std::string("/remote/values/") + name, {true, false}});
@@ -143,10 +161,12 @@ json DrawnWorld::Switches(const std::vector<bool>& keep) const {
 
 std::string MemberValueText(const json& value) {
   if (value.is_string()) return value.get<std::string>();
-  if (value.is_object() && value.contains("action")) return value["action"].get<std::string>() + " " + value["seconds"].dump();
+  if (value.is_object() && value.contains("action"))
+    return value["action"].get<std::string>() + " " + value["seconds"].dump();
   if (value.is_object() && value.contains("orientation"))
     return value["width"].dump() + "x" + value["height"].dump() + " " + value["orientation"].get<std::string>();
-  if (value.is_object() && value.contains("code")) return "error " + value["code"].dump() + " at " + value["rate"].dump();
+  if (value.is_object() && value.contains("code"))
+    return "error " + value["code"].dump() + " at " + value["rate"].dump();
   if (value.is_array() && !value.empty() && value[0].contains("valueMicros"))
     return value[0]["valueMicros"].dump() + " " + value[0]["currency"].get<std::string>();
   return value.dump();

@@ -6,10 +6,9 @@
 // one line of the unit table, e.g. {"duplicateCallbacks", {false, true}, U::FullScreen}.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace zorv {
 

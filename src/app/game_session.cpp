@@ -1,10 +1,11 @@
 #include "app/game_session.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <system_error>
 
 #include "app/world_setup.h"
@@ -86,8 +87,7 @@ std::optional<std::string> GameSession::Start() {
         return "cannot make sure no other zorv uses the save folder " + saveFolder_.string() + ": " + error +
                "; use --fresh or another --save DIR";
       case SaveFolderLock::Result::Locked:
-      case SaveFolderLock::Result::ReadOnly:
-        break;
+      case SaveFolderLock::Result::ReadOnly: break;
     }
     std::error_code ec;
     continued_ = std::filesystem::exists(saveFolder_ / "progress.sqlite", ec);

@@ -27,14 +27,14 @@ namespace zorv {
 struct SessionSettings {
   int fps = 60;
   std::uint64_t seed = 1;
-  bool fresh = false;                 // an empty temporary save folder, removed afterwards
-  std::filesystem::path saveFolder;   // empty (and not fresh): progress stays in memory
-  std::filesystem::path timeline;     // empty: no timeline
+  bool fresh = false;                                          // an empty temporary save folder, removed afterwards
+  std::filesystem::path saveFolder;                            // empty (and not fresh): progress stays in memory
+  std::filesystem::path timeline;                              // empty: no timeline
   double timeLimit = std::numeric_limits<double>::infinity();  // real seconds
-  std::function<void(Engine&)> content;  // registers the build list; the game's when empty
-  std::function<void()> beforeFrame;     // the wall-clock pacing of --realtime
-  std::function<void(std::string_view)> onError;  // error lines of the game's log, as they come
-  std::function<bool()> interrupted;  // polled each frame: true ends the run (a stop signal)
+  std::function<void(Engine&)> content;                        // registers the build list; the game's when empty
+  std::function<void()> beforeFrame;                           // the wall-clock pacing of --realtime
+  std::function<void(std::string_view)> onError;               // error lines of the game's log, as they come
+  std::function<bool()> interrupted;                           // polled each frame: true ends the run (a stop signal)
   // Puts the surroundings' services in once the save folder is known; the built-in world when empty.
   std::function<void(Engine&, const std::filesystem::path& saveFolder)> services;
 };
@@ -116,8 +116,8 @@ class GameSession {
   static constexpr std::size_t kFirstScenes = 24, kLastScenes = 8;
 
   SessionSettings settings_;
-  TempFolder fresh_;             // outlives the engine, so the store is closed before removal
-  SaveFolderLock lock_;          // held until the store is closed
+  TempFolder fresh_;     // outlives the engine, so the store is closed before removal
+  SaveFolderLock lock_;  // held until the store is closed
   std::filesystem::path saveFolder_;
   std::ofstream timelineFile_;
   Engine engine_;

@@ -36,7 +36,8 @@ class NamedObjects {
     if (name.size() >= sizeof head) {
       std::memcpy(&head, name.data(), sizeof head);
     } else {
-      for (std::size_t i = 0; i < name.size(); ++i) head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+      for (std::size_t i = 0; i < name.size(); ++i)
+        head |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
     }
     return head;
   }

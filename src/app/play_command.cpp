@@ -1,11 +1,11 @@
 #include "app/play_command.h"
 
+#include <fmt/format.h>
 #include <unistd.h>  // isatty
 
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <fmt/format.h>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -107,7 +107,8 @@ void SettleAfterPress(GameSession& session, const SessionState& before, bool deb
 int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ostream& err, bool debug) {
   ScenarioRunner runner(session);
   int exitCode = 0;
-  out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to let the game run.\n"
+  out << "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to "
+         "let the game run.\n"
       << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
   std::string line;
   for (int lineNumber = 1; !runner.Finished() && !session.Stopped(); ++lineNumber) {
@@ -148,7 +149,8 @@ int Interact(GameSession& session, std::istream& in, std::ostream& out, std::ost
       // Closed or watched: the ad leaves at the network's next step, and the game shows again.
       const AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session.engine());
       const auto most = static_cast<std::uint64_t>(std::llround(1.0 / session.engine().settings().frameStep));
-      for (std::uint64_t i = 0; sandbox && sandbox->ShowsAd() && i < most && !session.Stopped(); ++i) (void)session.RunFrames(1);
+      for (std::uint64_t i = 0; sandbox && sandbox->ShowsAd() && i < most && !session.Stopped(); ++i)
+        (void)session.RunFrames(1);
     }
     if (session.Stopped()) break;
     out << FormatSessionState(CaptureSessionState(session.engine(), debug)) << std::flush;
@@ -195,12 +197,16 @@ std::string SaveLine(GameSession& session, const PlayOptions& options) {
   if (options.fresh) return "Saved game: none, --fresh uses an empty save thrown away at the end.\n";
   Engine& engine = session.engine();
   const std::string file = (session.SaveFolder() / "progress.sqlite").string();
-  if (engine.store().IsReadOnly()) return "Saved game: loaded read-only from " + file + "; this session was not saved.\n";
-  if (!engine.store().IsPersistent()) return "Saved game: none, progress was kept in memory only; this session was not saved.\n";
+  if (engine.store().IsReadOnly())
+    return "Saved game: loaded read-only from " + file + "; this session was not saved.\n";
+  if (!engine.store().IsPersistent())
+    return "Saved game: none, progress was kept in memory only; this session was not saved.\n";
   if (session.SaveFailed()) return "Saved game: NOT saved to " + file + " (see the error above).\n";
   if (engine.store().ReplacedDamagedFile())
-    return "Saved game: progress saved to " + file + ", a new saved game: the damaged one was moved aside (see the error above).\n";
-  return "Saved game: progress saved to " + file + (session.ContinuedSavedGame() ? ", continuing the saved game there.\n" : ", a new saved game.\n");
+    return "Saved game: progress saved to " + file +
+           ", a new saved game: the damaged one was moved aside (see the error above).\n";
+  return "Saved game: progress saved to " + file +
+         (session.ContinuedSavedGame() ? ", continuing the saved game there.\n" : ", a new saved game.\n");
 }
 
 }  // namespace
@@ -212,8 +218,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (scripted) {
     std::string text;
     switch (ReadFile(options.script, in, text)) {
-      case ScriptRead::Ok:
-        break;
+      case ScriptRead::Ok: break;
       case ScriptRead::Unreadable:
         err << "zorv: cannot read the script " << options.script.string() << "\n";
         return kUsageExitCode;
@@ -225,8 +230,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
     ScenarioParse parsed = ParseScenario(text, options.script == "-" ? "stdin" : options.script.string());
     if (!parsed.Ok()) {
       for (std::size_t i = 0; i < parsed.errors.size() && i < kMaxErrorsShown; ++i) err << parsed.errors[i] << "\n";
-      if (parsed.errors.size() > kMaxErrorsShown)
-        err << "and " << parsed.errors.size() - kMaxErrorsShown << " more\n";
+      if (parsed.errors.size() > kMaxErrorsShown) err << "and " << parsed.errors.size() - kMaxErrorsShown << " more\n";
       return kUsageExitCode;
     }
     scenario = std::move(parsed.scenario);
@@ -338,11 +342,12 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
   if (signal != 0) err << fmt::format("zorv: {} at {:.2f} s: quitting\n", SignalName(signal), endTime) << std::flush;
   const std::optional<std::string> timelineError = session.End();
   // "invariants on": the promises that only the end of a run can show (the store, its reload).
-  if (SessionInvariants* checks = SessionInvariants::Of(session.engine()); checks && checks->Reporting() && exitCode == 0 && !checks->Violation()) {
+  if (SessionInvariants* checks = SessionInvariants::Of(session.engine());
+      checks && checks->Reporting() && exitCode == 0 && !checks->Violation()) {
     checks->Finish(session.SaveFolder().empty() ? std::filesystem::path() : session.SaveFolder() / "progress.sqlite");
     if (const auto& v = checks->Violation()) {
-      err << fmt::format("{}: expected invariant {} to hold, got it broken at {:.3f} s: {}\n", scenario.file, v->name, v->time,
-                         v->detail);
+      err << fmt::format("{}: expected invariant {} to hold, got it broken at {:.3f} s: {}\n", scenario.file, v->name,
+                         v->time, v->detail);
       exitCode = kFailedExitCode;
     }
   }
@@ -354,8 +359,7 @@ int RunPlay(const PlayOptions& options, std::istream& in, std::ostream& out, std
                                 endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds)
                   : fmt::format("Played {:.2f} s ({} frames at {} fps) in the window, {:.2f} s of wall time.\n",
                                 endTime, session.engine().clock().FrameCount(), options.fps, wallSeconds))
-        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary()
-        << session.ads().Summary();
+        << SaveLine(session, options) << session.Summary() << session.autoplay().Summary() << session.ads().Summary();
   }
   if (timelineError) {
     err << "zorv: " << *timelineError << "\n";

@@ -1,7 +1,5 @@
 #include "app/play_options.h"
 
-#include "app/scenario.h"
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
+
+#include "app/scenario.h"
 
 namespace zorv {
 
@@ -42,14 +42,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   CLI::App* play = app.add_subcommand("play", "Run the game from its first scene");
   // Listed for the help only: main hands `zorv report ...` to the report before parsing.
   app.add_subcommand("report", "Draw a run's timeline as an SVG picture: zorv report TIMELINE -o FILE.svg");
-  app.add_subcommand("explore", "Explore seeded sessions in drawn worlds, the game's promises checked: zorv explore --help");
+  app.add_subcommand("explore",
+                     "Explore seeded sessions in drawn worlds, the game's promises checked: zorv explore --help");
   auto* fresh = play->add_flag("--fresh", options.fresh, "Start from an empty save, thrown away afterwards");
   play->add_option("--save", saveFolder, "Save folder (default $XDG_DATA_HOME/zorv or ~/.local/share/zorv)")
       ->type_name("DIR")
       ->excludes(fresh);
-  auto* secondsOption =
-      play->add_option("--seconds", seconds, "Stop after this many simulated seconds (default 600, or the script's end)")
-          ->type_name("S");
+  auto* secondsOption = play->add_option("--seconds", seconds,
+                                         "Stop after this many simulated seconds (default 600, or the script's end)")
+                            ->type_name("S");
   play->add_option("--fps", options.fps, "Simulated frames per second")->type_name("N")->capture_default_str();
   play->add_option("--seed", options.seed, "Random seed")
       ->type_name("N")
@@ -68,7 +69,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       });
   std::string world;
   std::vector<std::string> remote;
-  play->add_option("--world", world, "The game's surroundings (network, websites, remote values, device) from the JSON FILE")
+  play->add_option("--world", world,
+                   "The game's surroundings (network, websites, remote values, device) from the JSON FILE")
       ->type_name("FILE");
   play->add_option("--remote", remote, "Publish a remote configuration value (repeatable)")
       ->type_name("KEY=VALUE")
@@ -78,7 +80,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
   // The window's options.
   std::string size, orientation, renderer;
   std::vector<std::string> screenshots;
-  auto* windowFlag = play->add_flag("--window", options.window, "Draw the game in a window, played with mouse and keyboard");
+  auto* windowFlag =
+      play->add_flag("--window", options.window, "Draw the game in a window, played with mouse and keyboard");
   play->add_option("--size", size, "The window's size in pixels (default 1280x720, 720x1280 in portrait)")
       ->type_name("WxH")
       ->needs(windowFlag);
@@ -92,7 +95,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
       ->type_name("RENDERER")
       ->check(CLI::IsMember({"software", "accelerated"}))
       ->needs(windowFlag);
-  play->add_option("--screenshot-at", screenshots, "Write what the window shows at S simulated seconds to FILE.png (repeatable)")
+  play->add_option("--screenshot-at", screenshots,
+                   "Write what the window shows at S simulated seconds to FILE.png (repeatable)")
       ->type_name("S FILE")
       ->expected(2)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)

@@ -17,23 +17,23 @@ enum class WindowRenderer { Automatic, Software, Accelerated };
 
 struct PlayOptions {
   bool fresh = false;
-  std::filesystem::path saveFolder;   // empty: the default save folder
-  std::optional<double> seconds;      // simulated real seconds; unset: 120, or the script's end
+  std::filesystem::path saveFolder;  // empty: the default save folder
+  std::optional<double> seconds;     // simulated real seconds; unset: 120, or the script's end
   int fps = 60;
   std::uint64_t seed = 1;
   std::filesystem::path timeline;
   std::filesystem::path script;
   bool interactive = false;
   bool realtime = false;
-  bool debug = false;  // the test panel's buttons are listed and pressable
-  float skill = 0.5f;  // the player bot's: 0 careless .. 1 perfect
+  bool debug = false;                                       // the test panel's buttons are listed and pressable
+  float skill = 0.5f;                                       // the player bot's: 0 careless .. 1 perfect
   std::filesystem::path world;                              // empty: the built-in world
   std::vector<std::pair<std::string, std::string>> remote;  // --remote KEY=VALUE, in order
   // --window: the game drawn in a window and played with mouse and keyboard.
   bool window = false;
   int windowWidth = 0, windowHeight = 0;  // 0: from the orientation
   bool portrait = false;
-  WindowRenderer renderer = WindowRenderer::Automatic;  // --renderer software|accelerated
+  WindowRenderer renderer = WindowRenderer::Automatic;                // --renderer software|accelerated
   std::vector<std::pair<double, std::filesystem::path>> screenshots;  // --screenshot-at S FILE, by time
 };
 

@@ -16,34 +16,68 @@ using Entry = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array kLabels{
     // Main menu.
-    Entry{"PlayBtn", "Play"}, Entry{"SettingBtn", "Settings"}, Entry{"ExitBtn", "Quit"},
-    Entry{"RateUsBtn", "Rate us"}, Entry{"MoreAppsBtn", "More games"},
-    Entry{"WatchVideoForCoinsBtn", "Watch ad: +500 coins"}, Entry{"GarageBtn", "Characters"},
-    Entry{"CharactersBtn", "Characters"}, Entry{"BackBtn", "Back"}, Entry{"YesBtn", "Quit"}, Entry{"NoBtn", "Stay"},
+    Entry{"PlayBtn", "Play"},
+    Entry{"SettingBtn", "Settings"},
+    Entry{"ExitBtn", "Quit"},
+    Entry{"RateUsBtn", "Rate us"},
+    Entry{"MoreAppsBtn", "More games"},
+    Entry{"WatchVideoForCoinsBtn", "Watch ad: +500 coins"},
+    Entry{"GarageBtn", "Characters"},
+    Entry{"CharactersBtn", "Characters"},
+    Entry{"BackBtn", "Back"},
+    Entry{"YesBtn", "Quit"},
+    Entry{"NoBtn", "Stay"},
     // Modes and the garage.
-    Entry{"Mode01Button", "Mode 1: Story"}, Entry{"Mode02Button", "Mode 2"}, Entry{"Mode03Button", "Mode 3: Missions"},
-    Entry{"Mode02WarningOkBtn", "OK"}, Entry{"NextBtn", "Next"}, Entry{"PreviousBtn", "Previous"},
-    Entry{"SelectBtn", "Select"}, Entry{"buyBtn", "Buy"},
+    Entry{"Mode01Button", "Mode 1: Story"},
+    Entry{"Mode02Button", "Mode 2"},
+    Entry{"Mode03Button", "Mode 3: Missions"},
+    Entry{"Mode02WarningOkBtn", "OK"},
+    Entry{"NextBtn", "Next"},
+    Entry{"PreviousBtn", "Previous"},
+    Entry{"SelectBtn", "Select"},
+    Entry{"buyBtn", "Buy"},
     Entry{"watchVideoToUnlockCharacter", "Watch ad: unlock"},
-    Entry{"volumeSlider", "Sound effects"}, Entry{"musicSlider", "Music"},
+    Entry{"volumeSlider", "Sound effects"},
+    Entry{"musicSlider", "Music"},
     // A level.
-    Entry{"PauseBtn", "Pause"}, Entry{"ResumeBtn", "Resume"}, Entry{"PauseRestartBtn", "Restart"},
-    Entry{"PauseHomeBtn", "Home"}, Entry{"FailRestartBtn", "Try again"}, Entry{"FailHomeBtn", "Home"},
-    Entry{"CompleteHomeBtn", "Home"}, Entry{"TwoXRewardButton", "Watch ad: double reward"},
-    Entry{"FireBtn", "Fire"}, Entry{"RocketBtn", "Rocket"}, Entry{"AccelerateBtn", "Gas"}, Entry{"BrakeBtn", "Brake"},
-    Entry{"CarExitButton", "Get out"}, Entry{"transformButton", "Get in"},
-    Entry{"kick", "Hold Fire: the gun aims itself"}, Entry{"puch", "Rocket: it homes in"},
-    Entry{"WinLevelBtn", "Win (test)"}, Entry{"FailLevelBtn", "Fail (test)"},
+    Entry{"PauseBtn", "Pause"},
+    Entry{"ResumeBtn", "Resume"},
+    Entry{"PauseRestartBtn", "Restart"},
+    Entry{"PauseHomeBtn", "Home"},
+    Entry{"FailRestartBtn", "Try again"},
+    Entry{"FailHomeBtn", "Home"},
+    Entry{"CompleteHomeBtn", "Home"},
+    Entry{"TwoXRewardButton", "Watch ad: double reward"},
+    Entry{"FireBtn", "Fire"},
+    Entry{"RocketBtn", "Rocket"},
+    Entry{"AccelerateBtn", "Gas"},
+    Entry{"BrakeBtn", "Brake"},
+    Entry{"CarExitButton", "Get out"},
+    Entry{"transformButton", "Get in"},
+    Entry{"kick", "Hold Fire: the gun aims itself"},
+    Entry{"puch", "Rocket: it homes in"},
+    Entry{"WinLevelBtn", "Win (test)"},
+    Entry{"FailLevelBtn", "Fail (test)"},
     // Ads and promotion.
-    Entry{"Accept", "Watch ad"}, Entry{"Decline", "No thanks"}, Entry{"btn_Get", "Get it"},
-    Entry{"btn_Cross", "Close"}, Entry{"clickableButton", "More games"}, Entry{"downloadButton", "Download"},
+    Entry{"Accept", "Watch ad"},
+    Entry{"Decline", "No thanks"},
+    Entry{"btn_Get", "Get it"},
+    Entry{"btn_Cross", "Close"},
+    Entry{"clickableButton", "More games"},
+    Entry{"downloadButton", "Download"},
 };
 
 constexpr std::array kTitles{
-    Entry{"PauseDialog", "Paused"}, Entry{"LevelComplete", "Level complete!"}, Entry{"LevelFail", "Level failed"},
-    Entry{"EpisodeSelectionPanel", "Choose a mode"}, Entry{"LevelSelectPnl", "Choose a level"},
-    Entry{"VahicleSelectPnl", "Choose your hero"}, Entry{"settingPnl", "Settings"}, Entry{"ExitPanel", "Quit the game?"},
-    Entry{"RewardConfirmationPanel", "Free reward"}, Entry{"WatchVideoToUnlockLevelPanel", "Unlock this level"},
+    Entry{"PauseDialog", "Paused"},
+    Entry{"LevelComplete", "Level complete!"},
+    Entry{"LevelFail", "Level failed"},
+    Entry{"EpisodeSelectionPanel", "Choose a mode"},
+    Entry{"LevelSelectPnl", "Choose a level"},
+    Entry{"VahicleSelectPnl", "Choose your hero"},
+    Entry{"settingPnl", "Settings"},
+    Entry{"ExitPanel", "Quit the game?"},
+    Entry{"RewardConfirmationPanel", "Free reward"},
+    Entry{"WatchVideoToUnlockLevelPanel", "Unlock this level"},
 };
 
 std::string_view Find(const auto& table, std::string_view name) noexcept {
@@ -76,7 +110,8 @@ std::string NameInWords(std::string_view name) {
 }
 
 std::string ShownText(std::string_view objectName, const std::string& text) {
-  const bool figure = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool figure =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (figure && objectName == "LevelWinReward") return "+" + text + " coins";
   return text;
 }

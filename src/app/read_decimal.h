@@ -23,7 +23,8 @@ template <class T>
 #else
   std::string text(first, last);
   if (const auto x = text.find_first_of("xX"); x != std::string::npos) text.resize(x);  // "0x1" reads as 0
-  if (text.empty() || text[0] == '+' || !(text[0] == '-' || text[0] == '.' || std::isalnum(static_cast<unsigned char>(text[0]))))
+  if (text.empty() || text[0] == '+' ||
+      !(text[0] == '-' || text[0] == '.' || std::isalnum(static_cast<unsigned char>(text[0]))))
     return nullptr;
   if (text[0] == '-' && text.size() > 1 && !(text[1] == '.' || std::isalnum(static_cast<unsigned char>(text[1]))))
     return nullptr;

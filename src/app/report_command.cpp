@@ -45,7 +45,7 @@ constexpr double kRight = 30;
 constexpr double kRowHeight = 30;
 constexpr double kAxisHeight = 46;
 constexpr double kChartHeight = 90;  // the cumulative revenue line
-constexpr double kMark = 5;  // a mark's half size
+constexpr double kMark = 5;          // a mark's half size
 
 constexpr const char* kScenePalette[] = {"#dbe9f6", "#fde2c8", "#d9f0d3", "#eadcf2",
                                          "#fbf3c1", "#f6d5dc", "#d4eeee", "#e6e0d4"};
@@ -94,21 +94,11 @@ std::string Escape(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
       default:
         // Control characters are not allowed in XML 1.0 at all.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
@@ -169,7 +159,7 @@ bool ReadEvents(std::string_view text, const std::string& name, std::vector<Even
 // What the session (or the part of it drawn) adds up to, for the header.
 struct FormatTotals {
   int requested = 0, shown = 0, failed = 0, watched = 0, closedEarly = 0, paid = 0;
-  double onScreen = 0;  // seconds from opening to close
+  double onScreen = 0;                          // seconds from opening to close
   std::map<std::string, std::int64_t> revenue;  // micros by currency
 };
 
@@ -184,7 +174,7 @@ struct Totals {
   int pauses = 0;
   double pausedSeconds = 0;
   std::vector<std::pair<std::string, FormatTotals>> formats;  // the game's order, then others seen
-  std::map<std::string, std::int64_t> revenue;                 // micros by currency, every format
+  std::map<std::string, std::int64_t> revenue;                // micros by currency, every format
   int paid = 0;
   std::map<std::string, BucketTotals> buckets;  // by the bucket's store key
   [[nodiscard]] FormatTotals& Format(const std::string& name) {
@@ -362,10 +352,10 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       BucketTotals& b = totals.buckets[bucket];
       ++b.sends;
       if (read) b.revenue[currency] += micros;
-      revenue.marks.push_back(Mark{e.t, "revenue",
-                                   fmt::format("{} sent at {}: {}", bucket, Clock(e.t),
-                                               read ? MoneyText(micros, currency) : e.Text("params")),
-                                   read ? revenue::MicrosToText(micros) : std::string()});
+      revenue.marks.push_back(Mark{
+          e.t, "revenue",
+          fmt::format("{} sent at {}: {}", bucket, Clock(e.t), read ? MoneyText(micros, currency) : e.Text("params")),
+          read ? revenue::MicrosToText(micros) : std::string()});
     } else if (type == "analytics") {
       if (!counted) continue;
       // Both back-ends hear of the same dialog: one mark for it.
@@ -377,10 +367,10 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       const bool won = e.Text("result") == "win";
       ++(won ? totals.levelsWon : totals.levelsFailed);
       const int level = e.line.value("index", 0) + 1;
-      levels.marks.push_back(Mark{e.t, won ? "won" : "lost",
-                                  fmt::format("mode {} level {} {} at {}", e.line.value("mode", 0), level,
-                                              won ? "won" : "failed", Clock(e.t)),
-                                  std::to_string(level)});
+      levels.marks.push_back(Mark{
+          e.t, won ? "won" : "lost",
+          fmt::format("mode {} level {} {} at {}", e.line.value("mode", 0), level, won ? "won" : "failed", Clock(e.t)),
+          std::to_string(level)});
     } else if (type == "timescale") {
       // The pause menu sets a tiny time scale; 0 and 1 are the game's own stops and starts.
       const double scale = e.line.value("value", 1.0);
@@ -425,7 +415,8 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
       }
       if (drawing && counted) {
         overlay.marks.push_back(Mark{
-            e.t, "sample",
+            e.t,
+            "sample",
             fmt::format("overlay at {}: {} draws, labels {}", Clock(e.t), e.line.value("draws", 0), e.Text("labels")),
             {}});
       }
@@ -443,7 +434,8 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
         .spans.push_back(Span{o.t, last, fmt::format("{} on screen from {}", o.format, Clock(o.t)), "early"});
   }
   if (overlaySince >= 0)
-    overlay.spans.push_back(Span{overlaySince, last, fmt::format("overlay drawn from {}", Clock(overlaySince)), "overlay"});
+    overlay.spans.push_back(
+        Span{overlaySince, last, fmt::format("overlay drawn from {}", Clock(overlaySince)), "overlay"});
   if (pausedSince >= 0) {
     ++totals.pauses;
     totals.pausedSeconds += overlap(pausedSince, last);
@@ -453,8 +445,7 @@ Picture Build(const std::vector<Event>& events, const ReportWindow& window) {
     focus.spans.push_back(Span{focusSince, last, fmt::format("app without focus from {}", Clock(focusSince)), "focus"});
   // Only what is in the part drawn.
   for (std::vector<Row>* group : {&formats, &banners})
-    for (Row& row : *group)
-      std::erase_if(row.spans, [&](const Span& s) { return s.to < p.start || s.from > p.end; });
+    for (Row& row : *group) std::erase_if(row.spans, [&](const Span& s) { return s.to < p.start || s.from > p.end; });
   for (Row* row : {&paused, &focus, &overlay})
     std::erase_if(row->spans, [&](const Span& s) { return s.to < p.start || s.from > p.end; });
 
@@ -534,8 +525,8 @@ double Header(Svg& svg, const Picture& p, const std::string& name, double y) {
                    t.pausedSeconds));
   y += 22;
   const double columns[] = {10, 200, 280, 345, 410, 480, 590, 690, 770};
-  const char* heads[] = {"format", "requested", "shown", "failed", "watched", "closed early", "on screen",
-                         "paid", "revenue"};
+  const char* heads[] = {"format",       "requested", "shown", "failed", "watched",
+                         "closed early", "on screen", "paid",  "revenue"};
   for (std::size_t i = 0; i < std::size(heads); ++i) text(columns[i], y, heads[i], R"( font-weight="bold")");
   for (const auto& [format, f] : t.formats) {
     y += 16;
@@ -575,7 +566,7 @@ std::string Render(const Picture& p, const std::string& name) {
 
   Svg body;
   const double legendTop = Header(body, p, name, 22);
-  const double top = legendTop + 70;  // the legend's three lines
+  const double top = legendTop + 70;        // the legend's three lines
   const double rowsTop = top + kRowHeight;  // the scenes row comes first
   const double chartTop = rowsTop + kRowHeight * static_cast<double>(p.rows.size());
   const double axisY = chartTop + kChartHeight;
@@ -588,9 +579,10 @@ std::string Render(const Picture& p, const std::string& name) {
 
   Svg svg;
   svg.Line(R"(<?xml version="1.0" encoding="UTF-8"?>)");
-  svg.Line(fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1:.0f}" viewBox="0 0 {0} {1:.0f}" )"
-                       R"(font-family="sans-serif" font-size="12">)",
-                       kWidth, height));
+  svg.Line(
+      fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1:.0f}" viewBox="0 0 {0} {1:.0f}" )"
+                  R"(font-family="sans-serif" font-size="12">)",
+                  kWidth, height));
   svg.Line(fmt::format(R"(<rect width="{}" height="{:.0f}" fill="white"/>)", kWidth, height));
   svg.Line(body.Take());
 
@@ -610,8 +602,10 @@ std::string Render(const Picture& p, const std::string& name) {
                          MarkShape(k.kind, x + kMark, keyY - 4), x + 2 * kMark + 5, keyY, k.text));
     x += 150;
   }
-  const Key spans[] = {{"watched", "ad on screen, watched"}, {"early", "ad on screen, closed early"},
-                       {"banner", "banner on screen"},       {"paused", "paused / without focus"},
+  const Key spans[] = {{"watched", "ad on screen, watched"},
+                       {"early", "ad on screen, closed early"},
+                       {"banner", "banner on screen"},
+                       {"paused", "paused / without focus"},
                        {"overlay", "overlay drawing (ticks: samples)"}};
   x = 10;
   const double spanY = keyY + 20;
@@ -626,9 +620,10 @@ std::string Render(const Picture& p, const std::string& name) {
   x = 64;
   for (const auto& [scene, colour] : sceneColour) {
     if (x > kWidth - 120) break;  // the bands name them too
-    svg.Line(fmt::format(R"(<g class="key" data-key="scene"><rect x="{:.0f}" y="{:.0f}" width="14" height="12" fill="{}" )"
-                         R"(stroke="#999"/><text x="{:.0f}" y="{:.0f}">{}</text></g>)",
-                         x, sceneY - 10, colour, x + 18, sceneY, Escape(scene)));
+    svg.Line(
+        fmt::format(R"(<g class="key" data-key="scene"><rect x="{:.0f}" y="{:.0f}" width="14" height="12" fill="{}" )"
+                    R"(stroke="#999"/><text x="{:.0f}" y="{:.0f}">{}</text></g>)",
+                    x, sceneY - 10, colour, x + 18, sceneY, Escape(scene)));
     x += 26 + 7.0 * static_cast<double>(scene.size());
   }
   svg.Line("</g>");
@@ -646,7 +641,8 @@ std::string Render(const Picture& p, const std::string& name) {
                          Escape(scene), x0, top + 2, w, axisY - top - 2, sceneColour[scene],
                          Escape(fmt::format("{} from {} to {}", scene, Clock(t), Clock(to)))));
     if (w > 7.0 * static_cast<double>(scene.size()) + 6)
-      svg.Line(fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x0 + 3, top + kRowHeight / 2 + 4, Escape(scene)));
+      svg.Line(
+          fmt::format(R"(<text x="{:.1f}" y="{:.1f}">{}</text>)", x0 + 3, top + kRowHeight / 2 + 4, Escape(scene)));
   }
   svg.Line("</g>");
 
@@ -659,10 +655,11 @@ std::string Render(const Picture& p, const std::string& name) {
                          kWidth - kRight, rowTop));
     svg.Line(fmt::format(R"(<text x="10" y="{:.1f}">{}</text>)", mid + 4, Escape(row.label)));
     for (const Span& s : row.spans)
-      svg.Line(fmt::format(R"(<rect class="span" data-kind="{}" x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="{}" )"
-                           R"(opacity="{}"><title>{}</title></rect>)",
-                           s.kind, X(s.from), rowTop + 6, std::max(1.0, X(s.to) - X(s.from)), kRowHeight - 12,
-                           SpanColour(s.kind), s.kind == "overlay" ? "0.4" : "0.7", Escape(s.title)));
+      svg.Line(fmt::format(
+          R"(<rect class="span" data-kind="{}" x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" fill="{}" )"
+          R"(opacity="{}"><title>{}</title></rect>)",
+          s.kind, X(s.from), rowTop + 6, std::max(1.0, X(s.to) - X(s.from)), kRowHeight - 12, SpanColour(s.kind),
+          s.kind == "overlay" ? "0.4" : "0.7", Escape(s.title)));
     double labelEnd = -1;  // where the last label written ends
     for (const Mark& m : row.marks) {
       svg.Line(fmt::format(R"(<g class="mark {}">{}<title>{}</title></g>)", m.kind, MarkShape(m.kind, X(m.t), mid),
@@ -689,8 +686,9 @@ std::string Render(const Picture& p, const std::string& name) {
   }
   const double chartBottom = axisY - 8, chartHigh = chartTop + 14;
   auto Y = [&](std::int64_t micros) {
-    return most <= 0 ? chartBottom
-                     : chartBottom - (chartBottom - chartHigh) * static_cast<double>(micros) / static_cast<double>(most);
+    return most <= 0
+               ? chartBottom
+               : chartBottom - (chartBottom - chartHigh) * static_cast<double>(micros) / static_cast<double>(most);
   };
   std::string points = fmt::format("{:.1f},{:.1f}", X(start), Y(before));
   std::int64_t level = before;
@@ -705,8 +703,8 @@ std::string Render(const Picture& p, const std::string& name) {
   // The scale, inside the plot where the line starts low.
   svg.Line(fmt::format(R"(<text x="{:.1f}" y="{:.1f}" fill="#444">{}</text>)", kLeft + 4, chartHigh + 4,
                        Escape(MoneyText(most, p.currency))));
-  svg.Line(fmt::format(R"(<text x="{:.1f}" y="{:.1f}" text-anchor="end" fill="#444">0</text>)", kLeft - 6,
-                       chartBottom + 4));
+  svg.Line(
+      fmt::format(R"(<text x="{:.1f}" y="{:.1f}" text-anchor="end" fill="#444">0</text>)", kLeft - 6, chartBottom + 4));
   svg.Line(fmt::format(R"(<text class="earned-end" x="{:.1f}" y="{:.1f}" text-anchor="end">{}</text>)",
                        kWidth - kRight - 4, std::max(chartHigh + 4, Y(level) - 6),
                        Escape("earned by " + Clock(end) + ": " + MoneyText(level, p.currency))));
@@ -759,7 +757,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       seconds = std::strtod(text, &end);
       if (*text == '\0' || *end != '\0' || !std::isfinite(seconds) || seconds < 0) {
         err << "zorv report: " << a << " needs SECONDS, 0 or more" << (*text ? std::string(", not ") + text : "")
-            << "\n" << kReportUsage;
+            << "\n"
+            << kReportUsage;
         return 2;
       }
       ++i;

@@ -1,13 +1,13 @@
 #include "app/scenario.h"
 
-#include "app/play_options.h"
-#include "app/read_decimal.h"
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <type_traits>
 #include <system_error>
+#include <type_traits>
+
+#include "app/play_options.h"
+#include "app/read_decimal.h"
 
 namespace zorv {
 
@@ -34,8 +34,11 @@ std::optional<T> ReadNumber(const std::string& word) {
 std::size_t Utf8Length(std::string_view text) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = b(0);
-  std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  std::size_t size = lead < 0x80                    ? 1
+                     : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
   if (size == 0 || size > text.size()) return 0;
   for (std::size_t i = 1; i < size; ++i)
     if ((b(i) & 0xC0) != 0x80) return 0;
@@ -151,8 +154,9 @@ bool IsValueKind(const std::string& word) { return word == "int" || word == "flo
 bool ParseExpect(Words& w, ScenarioCommand& out) {
   std::string kind;
   w.SetUsage("expect");
-  if (!w.Next(kind, "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, "
-                    "event, banner, overlay)"))
+  if (!w.Next(kind,
+              "what to check (scene, shown, hidden, text, int, float, string, log, no log, timescale, ad, "
+              "event, banner, overlay)"))
     return false;
   w.SetUsage("expect " + kind);
   if (kind == "scene" || kind == "shown" || kind == "hidden") {

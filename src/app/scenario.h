@@ -2,8 +2,8 @@
 // Scenario files: one command per line, read in full before anything runs, so a bad line
 // near the end fails before the game has started.
 #include <cstdint>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -141,12 +141,11 @@ struct Invariants {
 }  // namespace cmd
 
 using ScenarioCommand =
-    std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Hold, cmd::Release, cmd::Slide, cmd::Set, cmd::ExpectScene, cmd::ExpectShown,
-                 cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog, cmd::ExpectTimescale,
-                 cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim, cmd::Fire,
-                 cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
-                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate, cmd::Screenshot,
-                 cmd::Invariants>;
+    std::variant<cmd::Wait, cmd::Frames, cmd::Press, cmd::Hold, cmd::Release, cmd::Slide, cmd::Set, cmd::ExpectScene,
+                 cmd::ExpectShown, cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectValue, cmd::ExpectLog,
+                 cmd::ExpectTimescale, cmd::Focus, cmd::Pause, cmd::Quit, cmd::Autoplay, cmd::Move, cmd::Turn, cmd::Aim,
+                 cmd::Fire, cmd::Rocket, cmd::Vehicle, cmd::Skill, cmd::Network, cmd::Remote, cmd::Ad, cmd::ExpectAd,
+                 cmd::ExpectEvent, cmd::ExpectBanner, cmd::ExpectOverlay, cmd::Rate, cmd::Screenshot, cmd::Invariants>;
 
 struct ScenarioStep {
   int line = 0;  // 1-based

@@ -1,9 +1,10 @@
 #include "app/scenario_runner.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <optional>
 #include <vector>
-#include <fmt/format.h>
 
 #include "app/ad_watch.h"
 #include "app/game_session.h"
@@ -13,11 +14,11 @@
 #include "app/session_state.h"
 #include "platform/kits/follow_camera.h"
 #include "platform/kits/third_person_controller.h"
+#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/progress_store.h"
+#include "platform/services/world.h"
 #include "platform/world/overlay.h"
 #include "platform/world/pointer.h"
-#include "platform/services/ads_sdk_sandbox.h"
-#include "platform/services/world.h"
 #include "platform/world/ui.h"
 
 namespace zorv {
@@ -72,8 +73,9 @@ struct ScenarioRunner::Visitor {
 
   StepOutcome TimeStepEnded(bool completed, const std::string& what) {
     if (completed) return Pass();
-    if (session.Quit()) return Fail("expected the game running to the end of " + what + ", got it quit at " +
-                                    Seconds(session.QuitTime()));
+    if (session.Quit())
+      return Fail("expected the game running to the end of " + what + ", got it quit at " +
+                  Seconds(session.QuitTime()));
     runner.finished_ = true;  // the time limit: a clean end, not a failure
     return Pass();
   }
@@ -106,8 +108,8 @@ struct ScenarioRunner::Visitor {
     std::string seen;
     for (Button* button : buttons)
       for (const EventCall& call : button->onClick.Calls()) seen += (seen.empty() ? "" : ", ") + call.Label();
-    return Fail("expected a pressable button " + std::string(c.arg.empty() ? "named " + c.op + " or " : "") + "calling " +
-                c.op + "(" + c.arg + "), got " +
+    return Fail("expected a pressable button " + std::string(c.arg.empty() ? "named " + c.op + " or " : "") +
+                "calling " + c.op + "(" + c.arg + "), got " +
                 (seen.empty() ? std::string("no pressable buttons") : "only " + seen));
   }
   StepOutcome operator()(const cmd::Hold& c) {
@@ -178,7 +180,8 @@ struct ScenarioRunner::Visitor {
     if (!object) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got no object of that name");
     auto* text = object->GetComponent<Text>();
     if (!text) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got an object without a Text");
-    if (text->text != c.text) return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got " + Quote(text->text));
+    if (text->text != c.text)
+      return Fail("expected text " + Quote(c.text) + " on " + c.name + ", got " + Quote(text->text));
     return Pass();
   }
   StepOutcome operator()(const cmd::ExpectValue& c) {
@@ -275,8 +278,8 @@ struct ScenarioRunner::Visitor {
                              : c.state == cmd::ExpectBanner::State::Hidden ? BannerState::Hidden
                                                                            : BannerState::None;
     if (got == want) return Pass();
-    return Fail(fmt::format("expected banner {} {}, got {}", c.kind, kStates[static_cast<int>(c.state)],
-                            BannerStateName(got)));
+    return Fail(
+        fmt::format("expected banner {} {}, got {}", c.kind, kStates[static_cast<int>(c.state)], BannerStateName(got)));
   }
   StepOutcome operator()(const cmd::ExpectOverlay& c) {
     std::string labels;
@@ -286,8 +289,9 @@ struct ScenarioRunner::Visitor {
       labels += (labels.empty() ? "" : ", ") + Quote(draw.text);
     }
     return Fail("expected an overlay label " + Quote(c.label) + ", got " +
-                (labels.empty() ? fmt::format("no labels in {} draws of the last frame", engine.overlay().Draws().size())
-                                : "only " + labels));
+                (labels.empty()
+                     ? fmt::format("no labels in {} draws of the last frame", engine.overlay().Draws().size())
+                     : "only " + labels));
   }
   StepOutcome operator()(const cmd::Rate& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
@@ -305,7 +309,8 @@ struct ScenarioRunner::Visitor {
     if (!star) return Fail("expected a pressable star " + starName + " in " + dialog->Name() + ", got none");
     (void)star->Press();
     Button* rate = pressable("rateButton");
-    if (!rate) return Fail("expected a pressable rateButton in " + dialog->Name() + " after star " + starName + ", got none");
+    if (!rate)
+      return Fail("expected a pressable rateButton in " + dialog->Name() + " after star " + starName + ", got none");
     (void)rate->Press();
     return Pass();
   }
@@ -324,7 +329,9 @@ struct ScenarioRunner::Visitor {
     player = session.autoplay().Player();
     return player ? player->GetComponent<ThirdPersonController>() : nullptr;
   }
-  StepOutcome NoPlayer(const char* what) { return Fail(std::string("expected a player to ") + what + ", got none in scene " + engine.ActiveSceneName()); }
+  StepOutcome NoPlayer(const char* what) {
+    return Fail(std::string("expected a player to ") + what + ", got none in scene " + engine.ActiveSceneName());
+  }
   StepOutcome operator()(const cmd::Move& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     GameObject* player = nullptr;
@@ -361,18 +368,21 @@ struct ScenarioRunner::Visitor {
   }
   StepOutcome operator()(const cmd::Fire& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
-    if (!session.autoplay().SetFiring(c.on)) return Fail("expected a gun to fire, got none in scene " + engine.ActiveSceneName());
+    if (!session.autoplay().SetFiring(c.on))
+      return Fail("expected a gun to fire, got none in scene " + engine.ActiveSceneName());
     return Pass();
   }
   StepOutcome operator()(const cmd::Rocket&) {
     if (auto fail = NeedsRunningGame()) return *fail;
-    if (!session.autoplay().FireRocket()) return Fail("expected a rocket launcher, got none in scene " + engine.ActiveSceneName());
+    if (!session.autoplay().FireRocket())
+      return Fail("expected a rocket launcher, got none in scene " + engine.ActiveSceneName());
     return Pass();
   }
   StepOutcome operator()(const cmd::Vehicle& c) {
     if (auto fail = NeedsRunningGame()) return *fail;
     if (!session.autoplay().SetVehicle(c.enter))
-      return Fail(std::string("expected a pressable ") + (c.enter ? "Enter" : "Exit") + " button (a car close by), got none");
+      return Fail(std::string("expected a pressable ") + (c.enter ? "Enter" : "Exit") +
+                  " button (a car close by), got none");
     return Pass();
   }
   StepOutcome operator()(const cmd::Skill& c) {

@@ -50,8 +50,8 @@ class ScenarioRunner {
   GameSession& session_;
   bool finished_ = false;
   bool quitByScript_ = false;
-  bool checking_ = false;  // "invariants on"
-  std::set<std::string> held_;  // buttons a hold has put a finger on
+  bool checking_ = false;            // "invariants on"
+  std::set<std::string> held_;       // buttons a hold has put a finger on
   std::uint64_t previousStart_ = 0;  // the log's line count when the last command began
 };
 

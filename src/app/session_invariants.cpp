@@ -90,7 +90,8 @@ void SessionInvariants::Finish(const std::filesystem::path& storeFile) {
 
 void SessionInvariants::Collect() {
   using Seen = const std::optional<InvariantViolation>*;
-  for (Seen v : {Seen(&own_), &reward_.Violation(), &fullScreen_.Violation(), &progress_->Violation(), &wayOn_.Violation()}) {
+  for (Seen v :
+       {Seen(&own_), &reward_.Violation(), &fullScreen_.Violation(), &progress_->Violation(), &wayOn_.Violation()}) {
     if (*v && (!first_ || (*v)->time < first_->time)) first_ = **v;
   }
 }

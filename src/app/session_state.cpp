@@ -1,9 +1,10 @@
 #include "app/session_state.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <fmt/format.h>
 
 #include "app/player_labels.h"
 #include "app/scenario.h"
@@ -73,7 +74,8 @@ const GameObject* ShownObject(const Engine& engine, const char* name) {
 // (pause, fire, rocket) under them, and so does the list.
 constexpr const char* kLevelPanels[] = {"PauseDialog", "LevelComplete", "LevelFail"};
 bool LevelPanelUp(const Engine& engine) {
-  return std::any_of(std::begin(kLevelPanels), std::end(kLevelPanels), [&engine](const char* name) { return ShownObject(engine, name); });
+  return std::any_of(std::begin(kLevelPanels), std::end(kLevelPanels),
+                     [&engine](const char* name) { return ShownObject(engine, name); });
 }
 bool OnHud(const GameObject& button) {
   const GameObject* parent = button.Parent();
@@ -102,7 +104,8 @@ const char* FormatWords(AdsSdkFormat format) {
 std::string Direction(const GameObject& player, const Vec3& to) {
   Vec3 ahead = player.transform().Forward();
   if (const auto* controller = player.GetComponent<ThirdPersonController>())
-    if (const FollowCamera* look = controller->followCamera.Get()) ahead = Quat::Euler(0, look->horizontalAngle, 0) * Vec3::Forward();
+    if (const FollowCamera* look = controller->followCamera.Get())
+      ahead = Quat::Euler(0, look->horizontalAngle, 0) * Vec3::Forward();
   ahead.y = 0;
   Vec3 toward{to.x, 0, to.z};
   if (ahead.SqrMagnitude() < 1e-6f || toward.SqrMagnitude() < 1e-6f) return "here";
@@ -232,7 +235,8 @@ SessionState CaptureSessionState(Engine& engine, bool debug) {
   state.level = LevelLine(engine);
   state.notes = Notes(engine);
   // The start-up, the logo and a loading screen take no press: the game runs on through a wait.
-  if (state.buttons.empty() && state.notes.empty()) state.notes.push_back("nothing to press yet: wait 5 lets the game run on");
+  if (state.buttons.empty() && state.notes.empty())
+    state.notes.push_back("nothing to press yet: wait 5 lets the game run on");
   return state;
 }
 

@@ -1,8 +1,9 @@
 #include "app/stop_signals.h"
 
 #include <signal.h>
-#include <initializer_list>
 #include <unistd.h>
+
+#include <initializer_list>
 
 namespace zorv {
 

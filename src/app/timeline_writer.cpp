@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "ads/ad_controller.h"
 #include "analytics/revenue_bucket.h"
 #include "app/ad_watch.h"
 #include "app/read_decimal.h"
-#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/world/overlay.h"
@@ -131,9 +131,9 @@ void TimelineWriter::SampleBanners() {
   // Most frames change no view: then there is nothing to compare.
   const AdController* controller = AdController::instance.Get();
   const std::uint64_t revision = sandbox->BannerRevision();
-  const bool sameUnits = (controller != nullptr) == sawController_ &&
-                         (!controller || (controller->ANDROID_Banner == bannerUnit_ &&
-                                          controller->ANDROID_NativeBanner == nativeUnit_));
+  const bool sameUnits =
+      (controller != nullptr) == sawController_ &&
+      (!controller || (controller->ANDROID_Banner == bannerUnit_ && controller->ANDROID_NativeBanner == nativeUnit_));
   if (revision == bannerRevision_ && sameUnits) return;
   bannerRevision_ = revision;
   sawController_ = controller != nullptr;

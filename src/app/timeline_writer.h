@@ -67,7 +67,7 @@ class TimelineWriter {
   std::string pending_;  // whole lines not written yet
   double lastFlush_ = 0;
   std::map<std::uint64_t, BannerSeen> banners_;  // live views by id, as last seen
-  std::uint64_t adRecordsSeen_ = 0;  // the number of the next ads record to read
+  std::uint64_t adRecordsSeen_ = 0;              // the number of the next ads record to read
   // What the views were last compared at: the sandbox's banner revision and the controller's units.
   std::uint64_t bannerRevision_ = std::numeric_limits<std::uint64_t>::max();
   bool sawController_ = false;

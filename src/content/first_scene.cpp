@@ -94,7 +94,8 @@ void BuildAdsStartUp(Engine& e) {
   bannerBg.ScreenSafeArea = safeArea.HandleAs<DeviceSafeArea>();
   bannerBg.BannerColor = bannerBg.nativeColor = Color{0.11f, 0.12f, 0.15f, 1};
   bannerBg.adaptiveColor = Color{0.09f, 0.10f, 0.13f, 1};
-  bannerBg.bannerBorderColor = bannerBg.adaptiveBorderColor = bannerBg.nativeBorderColor = Color{0.36f, 0.38f, 0.45f, 1};
+  bannerBg.bannerBorderColor = bannerBg.adaptiveBorderColor = bannerBg.nativeBorderColor =
+      Color{0.36f, 0.38f, 0.45f, 1};
   bannerBg.adLabelColor = Color{0.98f, 0.80f, 0.18f, 1};
   bannerBg.Logging = false;
   // The review hook a high rating starts.

@@ -5,7 +5,6 @@
 #include "content/promo_templates.h"
 #include "content/scenes.h"
 #include "device/connection_manager.h"
-
 #include "flow/game_splash.h"
 #include "flow/loading_handler.h"
 #include "flow/loading_manager.h"

@@ -2,13 +2,13 @@
 #include <string>
 
 #include "ads/ad_controller.h"
+#include "content/layout.h"
 #include "content/scenes.h"
 #include "flow/game_play_hud.h"
 #include "flow/level_fail.h"
 #include "flow/level_loader.h"
 #include "flow/pause_panel_sound_handler.h"
 #include "gameplay/obj_set_active_false.h"
-#include "content/layout.h"
 #include "platform/engine/engine.h"
 #include "platform/world/collider.h"
 #include "platform/world/ui.h"
@@ -64,7 +64,8 @@ void BuildGamePlay(Engine& e) {
   GameObject& pause = AddPanel(e, canvas, "PauseDialog");
   pause.AddComponent<PausePanelSoundHandler>();
   Button& resume = AddHudButton(e, pause, "ResumeBtn", "OnResumePressed", &GamePlayHud::OnResumePressed, h);
-  Button& pauseRestart = AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
+  Button& pauseRestart =
+      AddHudButton(e, pause, "PauseRestartBtn", "OnRestartPressed", &GamePlayHud::OnRestartPressed, h);
   Button& pauseHome = AddHudButton(e, pause, "PauseHomeBtn", "OnHomePressed", &GamePlayHud::OnHomePressed, h);
   hud.PauseDialog = pause.GetHandle();
   constexpr Vec2 kRightOfMiddle{1, 0.5f};

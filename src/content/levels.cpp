@@ -1,7 +1,5 @@
 #include "content/levels.h"
 
-#include "content/layout.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/layout.h"
 #include "flow/clip_sound_manager.h"
 #include "flow/level_fail.h"
 #include "flow/level_loader.h"

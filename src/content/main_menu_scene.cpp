@@ -5,8 +5,8 @@
 
 #include "content/character_catalogue.h"
 #include "content/layout.h"
-#include "content/scenes.h"
 #include "content/promo_templates.h"
+#include "content/scenes.h"
 #include "flow/menu_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/world/ui.h"
@@ -45,7 +45,8 @@ class MenuSceneBuilder {
 
   // A button that only shows and hides objects, wired in the editor without the controller;
   // each call is labelled after its target ("VahicleSelectPnl.SetActive(true)").
-  Button& AddSwitchButton(std::string name, GameObject& parent, std::initializer_list<std::pair<GameObject*, bool>> targets) {
+  Button& AddSwitchButton(std::string name, GameObject& parent,
+                          std::initializer_list<std::pair<GameObject*, bool>> targets) {
     auto& button = Object(std::move(name), parent).AddComponent<Button>();
     for (const auto& [target, active] : targets) {
       button.onClick.Add(target->Name() + ".SetActive", active ? "true" : "false",
@@ -82,13 +83,14 @@ void BuildMainMenu(Engine& e) {
   GameObject& main = b.Object("mainPnl", canvas);
   menu.mainPnl = main.GetHandle();
   menu.mainCoinTxt = b.AddText("mainCoinTxt", main, "0").HandleAs<Text>();
-  Button& play = b.AddButton("PlayBtn", main, "gotoVahicleSelection", "", [](MenuController& m) { m.gotoVahicleSelection(); });
+  Button& play =
+      b.AddButton("PlayBtn", main, "gotoVahicleSelection", "", [](MenuController& m) { m.gotoVahicleSelection(); });
   Button& setting = b.AddButton("SettingBtn", main, "settingBtn", "", [](MenuController& m) { m.settingBtn(); });
   Button& exitBtn = b.AddButton("ExitBtn", main, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
   Button& rate = b.AddButton("RateUsBtn", main, "rateUsBtn", "", [](MenuController& m) { m.rateUsBtn(); });
   Button& more = b.AddButton("MoreAppsBtn", main, "moreAppsBtn", "", [](MenuController& m) { m.moreAppsBtn(); });
-  Button& mainCoins =
-      b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& mainCoins = b.AddButton("WatchVideoForCoinsBtn", main, "WatchVideoForCoins", "",
+                                  [](MenuController& m) { m.WatchVideoForCoins(); });
   // Cross-promotion: an image widget rotating through the promoted apps.
   AddCrossPromoWidget(e, &main);
   {
@@ -107,9 +109,12 @@ void BuildMainMenu(Engine& e) {
   // Mode selection.
   GameObject& modes = b.Object("EpisodeSelectionPanel", canvas, false);
   menu.EpisodeSelectionPanel = modes.GetHandle();
-  Button& mode1 = b.AddButton("Mode01Button", modes, "gotoLevelSelection", "1", [](MenuController& m) { m.gotoLevelSelection(1); });
-  Button& mode2 = b.AddButton("Mode02Button", modes, "GoToGamePlayForFreeMode", "", [](MenuController& m) { m.GoToGamePlayForFreeMode(); });
-  Button& mode3 = b.AddButton("Mode03Button", modes, "gotoLevelSelection", "3", [](MenuController& m) { m.gotoLevelSelection(3); });
+  Button& mode1 =
+      b.AddButton("Mode01Button", modes, "gotoLevelSelection", "1", [](MenuController& m) { m.gotoLevelSelection(1); });
+  Button& mode2 = b.AddButton("Mode02Button", modes, "GoToGamePlayForFreeMode", "",
+                              [](MenuController& m) { m.GoToGamePlayForFreeMode(); });
+  Button& mode3 =
+      b.AddButton("Mode03Button", modes, "gotoLevelSelection", "3", [](MenuController& m) { m.gotoLevelSelection(3); });
   menu.Mode01Button = mode1.gameObject().GetHandle();
   menu.Mode02Button = mode2.gameObject().GetHandle();
   menu.Mode03Button = mode3.gameObject().GetHandle();
@@ -155,9 +160,10 @@ void BuildMainMenu(Engine& e) {
     // Two rows of five.
     layout::CentredAt(o, layout::kCentre, {static_cast<float>(i % 5 - 2) * 230.0f, i < 5 ? -90.0f : 90.0f}, {200, 140});
   }
-  Button& levelsBack = b.AddButton("BackBtn", levels, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
-  Button& levelsCoins =
-      b.AddButton("WatchVideoForCoinsBtn", levels, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& levelsBack =
+      b.AddButton("BackBtn", levels, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& levelsCoins = b.AddButton("WatchVideoForCoinsBtn", levels, "WatchVideoForCoins", "",
+                                    [](MenuController& m) { m.WatchVideoForCoins(); });
   GameObject& levelAdPanel = b.Object("WatchVideoToUnlockLevelPanel", levels, false);
   menu.WatchVideoToUnlockLevelPanel = levelAdPanel.GetHandle();
   {
@@ -194,15 +200,16 @@ void BuildMainMenu(Engine& e) {
                               [](MenuController& m) { m.WatchVideoAdToUnlockCharacter(); });
   watch.gameObject().SetActive(false);
   menu.watchVideoToUnlockCharacter = watch.gameObject().GetHandle();
-  Button& select = b.AddButton("SelectBtn", garagePnl, "selectVahicleBtn", "", [](MenuController& m) { m.selectVahicleBtn(); });
+  Button& select =
+      b.AddButton("SelectBtn", garagePnl, "selectVahicleBtn", "", [](MenuController& m) { m.selectVahicleBtn(); });
   menu.SelectBtn = select.gameObject().GetHandle();
   GameObject& price = b.Object("VahiclePrice", garagePnl, false);
   menu.VahiclePrice = price.GetHandle();
   menu.VahiclePriceText = b.AddText("VahiclePriceText", price, "0").HandleAs<Text>();
-  Button& garageBack =
-      b.AddButton("BackBtn", garagePnl, "CharSectionBackButton", "", [](MenuController& m) { m.CharSectionBackButton(); });
-  Button& garageCoins =
-      b.AddButton("WatchVideoForCoinsBtn", garagePnl, "WatchVideoForCoins", "", [](MenuController& m) { m.WatchVideoForCoins(); });
+  Button& garageBack = b.AddButton("BackBtn", garagePnl, "CharSectionBackButton", "",
+                                   [](MenuController& m) { m.CharSectionBackButton(); });
+  Button& garageCoins = b.AddButton("WatchVideoForCoinsBtn", garagePnl, "WatchVideoForCoins", "",
+                                    [](MenuController& m) { m.WatchVideoForCoins(); });
   {
     using namespace layout;
     Fill(garagePnl);
@@ -240,7 +247,8 @@ void BuildMainMenu(Engine& e) {
   music.AddListener([h = b.Menu()](float) {
     if (h) h->OnMusicVolumeChange();
   });
-  Button& settingsBack = b.AddButton("BackBtn", settings, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
+  Button& settingsBack =
+      b.AddButton("BackBtn", settings, "exitBtnAction", "", [](MenuController& m) { m.exitBtnAction(); });
   {
     using namespace layout;
     Fill(settings);

@@ -2,13 +2,12 @@
 // image widget.
 #include "content/promo_templates.h"
 
-#include "content/layout.h"
-
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "content/layout.h"
 #include "platform/engine/engine.h"
 #include "platform/world/ui.h"
 #include "promo/ad_widget.h"

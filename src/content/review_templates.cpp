@@ -3,7 +3,6 @@
 #include <string>
 
 #include "content/layout.h"
-
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
@@ -96,12 +95,15 @@ void BuildRateDialog(GameObject& root, const RateLayout& layout) {
 
 void RegisterRateDialogTemplates(Resources& resources) {
   resources.Register("NativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root, RateLayout{{760, 440}, {0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, 96, {160, -160, 0},
-                                     {-160, -160, 0}, {0, -60, 0}});
+    BuildRateDialog(
+        root,
+        RateLayout{
+            {760, 440}, {0, 160, 0}, {-240, 20, 0}, {120, 0, 0}, 96, {160, -160, 0}, {-160, -160, 0}, {0, -60, 0}});
   });
   resources.Register("PotraitNativeAndroidRateDialogMenu", [](GameObject& root) {
-    BuildRateDialog(root, RateLayout{{640, 800}, {0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, 84, {0, -220, 0},
-                                     {0, -340, 0}, {0, -60, 0}});
+    BuildRateDialog(
+        root,
+        RateLayout{{640, 800}, {0, 320, 0}, {-200, 80, 0}, {100, 0, 0}, 84, {0, -220, 0}, {0, -340, 0}, {0, -60, 0}});
   });
 }
 

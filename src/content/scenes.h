@@ -21,9 +21,9 @@ void BuildGamePlay(Engine& e);
 void AddMenuShowcase(Engine& e);
 
 // The alternative menu and its legacy screens.
-void BuildStartMenu(Engine& e);       // "StartMenu": Menus_Script_Handler and the jet selection
-void BuildLevels(Engine& e);          // "levels": LevelLockManager
-void BuildLegacyLoading(Engine& e);   // "loading"
-void BuildLegacyStartMenu(Engine& e); // "startMenu"
+void BuildStartMenu(Engine& e);        // "StartMenu": Menus_Script_Handler and the jet selection
+void BuildLevels(Engine& e);           // "levels": LevelLockManager
+void BuildLegacyLoading(Engine& e);    // "loading"
+void BuildLegacyStartMenu(Engine& e);  // "startMenu"
 
 }  // namespace zorv

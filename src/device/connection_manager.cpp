@@ -21,9 +21,9 @@ namespace ZorvInternetAvailability {
 Handle<ConnectionManager> ConnectionManager::instance;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { ConnectionManager::instance.Reset(); }, [] {
-  return std::string("ConnectionManager::instance ") + (ConnectionManager::instance.Raw() ? "set" : "empty");
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { ConnectionManager::instance.Reset(); },
+    [] { return std::string("ConnectionManager::instance ") + (ConnectionManager::instance.Raw() ? "set" : "empty"); });
 
 std::string Framed(std::string_view what, std::string_view url) {
   return "=============== " + std::string(what) + std::string(url) + " ===============";

@@ -71,9 +71,9 @@ class ConnectionManager : public Component {
   void EndCheck();
   [[nodiscard]] std::vector<std::string> LoadWebsites();
 
-  std::uint64_t check_ = 0;     // the running check's number; probes of older ones are ignored
+  std::uint64_t check_ = 0;  // the running check's number; probes of older ones are ignored
   bool checkRunning_ = false;
-  CompleteMethod completeMethod_;  // the running check's caller
+  CompleteMethod completeMethod_;               // the running check's caller
   std::vector<std::shared_ptr<Probe>> probes_;  // of the running check, for cancelling on teardown
 };
 

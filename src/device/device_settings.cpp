@@ -1,9 +1,8 @@
 #include "device/device_settings.h"
 
 #include <limits>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/services/json_reader.h"
 
@@ -95,7 +94,8 @@ std::optional<AdsControl> ReadAdsControl(const json& parent, const std::string& 
   return c;
 }
 
-std::optional<DeviceLowMemorySettings> ReadReaction(const json& parent, const std::string& parentPath, const char* name) {
+std::optional<DeviceLowMemorySettings> ReadReaction(const json& parent, const std::string& parentPath,
+                                                    const char* name) {
   const json* v = Member(parent, name);
   if (!v) return std::nullopt;
   const std::string path = MemberPath(parentPath, name);
@@ -145,9 +145,9 @@ std::vector<Device> ReadDevices(const json& root, const char* name, const WordTa
 
 DeviceSettings ReadRoot(const json& root) {
   JsonObject(root, "document");
-  OnlyMembers(root, "",
-              {"platform", "androidSettings", "iosSettings", "lowEndDeviceSettings", "limitadsettings",
-               "lowMemorySettings"});
+  OnlyMembers(
+      root, "",
+      {"platform", "androidSettings", "iosSettings", "lowEndDeviceSettings", "limitadsettings", "lowMemorySettings"});
   DeviceSettings s;
   if (const json* p = Member(root, "platform")) s.platform = JsonWord(*p, "platform", kPlatformMembers);
   s.androidSettings = ReadDevices<AndroidDevice>(root, "androidSettings", kAndroidMembers);

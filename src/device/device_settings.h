@@ -91,7 +91,8 @@ struct DeviceSettings {
 [[nodiscard]] std::string_view IOSOSMemberName(IOSOS os) noexcept;
 [[nodiscard]] std::string_view DeviceTypeName(DeviceType type) noexcept;
 
-// The settings, or why the document was refused ("androidSettings[1].os: unknown value \"Android_99\" (one of Any, Android_5_0, ...)").
+// The settings, or why the document was refused ("androidSettings[1].os: unknown value \"Android_99\" (one of Any,
+// Android_5_0, ...)").
 using DeviceSettingsReadResult = std::variant<DeviceSettings, std::string>;
 
 // Reads and checks the whole document. A missing array counts as empty, a missing object as

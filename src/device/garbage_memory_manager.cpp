@@ -1,7 +1,7 @@
 #include "device/garbage_memory_manager.h"
 
-#include "platform/engine/managed_heap.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/managed_heap.h"
 
 namespace zorv {
 

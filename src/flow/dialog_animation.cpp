@@ -22,18 +22,10 @@ void DialogAnimation::playAnimation() {
   const auto h = static_cast<float>(Screen::Height());
   Vec3 from = rest;
   switch (k) {
-    case 0:
-      from.x = w;
-      break;
-    case 1:
-      from.x = 0;
-      break;
-    case 2:
-      from.y = 0;
-      break;
-    default:
-      from.y = h;
-      break;
+    case 0: from.x = w; break;
+    case 1: from.x = 0; break;
+    case 2: from.y = 0; break;
+    default: from.y = h; break;
   }
   // An exit still running would hide the dialog that has just been opened again.
   move_.Cancel();
@@ -47,18 +39,10 @@ void DialogAnimation::exitAnimation() {
   const auto h = static_cast<float>(Screen::Height());
   Vec3 to = transform().Position();
   switch (k) {
-    case 0:
-      to.x = -2 * w;
-      break;
-    case 1:
-      to.x = 2 * w;
-      break;
-    case 2:
-      to.y = -2 * h;
-      break;
-    default:
-      to.y = 2 * h;
-      break;
+    case 0: to.x = -2 * w; break;
+    case 1: to.x = 2 * w; break;
+    case 2: to.y = -2 * h; break;
+    default: to.y = 2 * h; break;
   }
   move_.Cancel();
   TweenOptions options;

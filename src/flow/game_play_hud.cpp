@@ -133,8 +133,10 @@ void GamePlayHud::GiveRewardInGamePlayAfterAd(bool value) {
   // The request this outcome answers, as the controller numbered it when it opened.
   const auto ad = AdController::instance;
   const auto request = static_cast<std::int64_t>(ad ? ad->LatestRewardRequestId() : 0);
-  engine().events().Emit("reward", {{"screen", std::string("hud")}, {"granted", granted},
-                                    {"kind", std::string(granted ? "doubled" : "")}, {"request", request}});
+  engine().events().Emit("reward", {{"screen", std::string("hud")},
+                                    {"granted", granted},
+                                    {"kind", std::string(granted ? "doubled" : "")},
+                                    {"request", request}});
   if (!value) {
     Reward2x = false;
     return;

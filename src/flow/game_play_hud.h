@@ -19,7 +19,7 @@ class PausePanelSoundHandler;
 class GamePlayHud : public Component, public GameplayRewardReceiver {
  public:
   static constexpr int kWinReward = 1000;
-  static constexpr int kLastLevelIndex = 9;  // the tenth level goes home instead of offering "next"
+  static constexpr int kLastLevelIndex = 9;           // the tenth level goes home instead of offering "next"
   static constexpr double kPausedTimeScale = 0.0001;  // not 0: game-time waits should stand almost still
   static constexpr double kFailPanelDelay = 2.0;
   static constexpr float kFreeplayAdInterval = 60.0f;

@@ -16,9 +16,12 @@ namespace zorv {
 bool loadingHandler::ShowAppOpenOnlyOnce = true;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { loadingHandler::ShowAppOpenOnlyOnce = true; }, [] {
-  return std::string("loadingHandler::ShowAppOpenOnlyOnce=") + (loadingHandler::ShowAppOpenOnlyOnce ? "true" : "false");
-});
+const bool kStaticsRegistered =
+    ProcessStatics::Register([] { loadingHandler::ShowAppOpenOnlyOnce = true; },
+                             [] {
+                               return std::string("loadingHandler::ShowAppOpenOnlyOnce=") +
+                                      (loadingHandler::ShowAppOpenOnlyOnce ? "true" : "false");
+                             });
 }  // namespace
 
 void loadingHandler::OnEnable() { StartSequence(WaitAndLoad()); }

@@ -10,9 +10,9 @@ namespace zorv {
 bool LoadingSce::menuOrGamePlay = true;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { LoadingSce::menuOrGamePlay = true; }, [] {
-  return std::string("LoadingSce::menuOrGamePlay=") + (LoadingSce::menuOrGamePlay ? "true" : "false");
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { LoadingSce::menuOrGamePlay = true; },
+    [] { return std::string("LoadingSce::menuOrGamePlay=") + (LoadingSce::menuOrGamePlay ? "true" : "false"); });
 }  // namespace
 
 void LoadingSce::OnStart() { StartSequence(WaitAndLoad()); }

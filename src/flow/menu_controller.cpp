@@ -44,15 +44,15 @@ T* Need(const Handle<T>& h, std::string_view name, Place where = {}) {
 template <class T>
 const T* At(const std::vector<T>& list, int index, std::string_view name, Place where = {}) {
   const bool ok = index >= 0 && static_cast<std::size_t>(index) < list.size();
-  if (!Check(ok, "index " + std::to_string(index) + " is in range of " + std::string(name) + " (" +
-                     std::to_string(list.size()) + " entries)",
+  if (!Check(ok,
+             "index " + std::to_string(index) + " is in range of " + std::string(name) + " (" +
+                 std::to_string(list.size()) + " entries)",
              where))
     return nullptr;
   return &list[static_cast<std::size_t>(index)];
 }
 
-GameObject* Element(const std::vector<Handle<GameObject>>& list, int index, std::string_view name,
-                    Place where = {}) {
+GameObject* Element(const std::vector<Handle<GameObject>>& list, int index, std::string_view name, Place where = {}) {
   const Handle<GameObject>* h = At(list, index, name, where);
   return h ? Need(*h, std::string(name) + "[" + std::to_string(index) + "]", where) : nullptr;
 }
@@ -377,7 +377,8 @@ void MenuController::CharacterChangeCheck(int index) {
     ShowOwnedCharacterButtons();
     return;
   }
-  if (!SetShown(buyBtn, "buyBtn", true) || !SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", true) ||
+  if (!SetShown(buyBtn, "buyBtn", true) ||
+      !SetShown(watchVideoToUnlockCharacter, "watchVideoToUnlockCharacter", true) ||
       !SetShown(SelectBtn, "SelectBtn", false) || !SetShown(VahiclePrice, "VahiclePrice", true))
     return;
   Text* price = Need(VahiclePriceText, "VahiclePriceText");
@@ -494,8 +495,9 @@ void MenuController::GiveRewardAfterAd(bool value) {
   // The request this outcome answers, as the controller numbered it when it opened.
   const auto ad = AdController::instance;
   const auto request = static_cast<std::int64_t>(ad ? ad->LatestRewardRequestId() : 0);
-  engine().events().Emit("reward", {{"screen", std::string("menu")}, {"granted", *kind != '\0'}, {"kind", std::string(kind)},
-                                    {"request", request}});
+  engine().events().Emit(
+      "reward",
+      {{"screen", std::string("menu")}, {"granted", *kind != '\0'}, {"kind", std::string(kind)}, {"request", request}});
   if (!value) {
     RewardVideoCoins = RewardUnlockLevel = RewardUnlockCharacter = false;
     return;

@@ -11,9 +11,9 @@ namespace zorv {
 int PlayerPositionManager::currentLevel = 0;
 
 namespace {
-const bool kStaticsRegistered = ProcessStatics::Register([] { PlayerPositionManager::currentLevel = 0; }, [] {
-  return "PlayerPositionManager::currentLevel=" + std::to_string(PlayerPositionManager::currentLevel);
-});
+const bool kStaticsRegistered = ProcessStatics::Register(
+    [] { PlayerPositionManager::currentLevel = 0; },
+    [] { return "PlayerPositionManager::currentLevel=" + std::to_string(PlayerPositionManager::currentLevel); });
 
 [[nodiscard]] bool IsLevel(std::size_t index, int num) { return num >= 0 && index == static_cast<std::size_t>(num); }
 }  // namespace

@@ -53,8 +53,9 @@ void ProgressInvariant::Observe(const EngineEvent& event, double now) {
   auto [it, fresh] = kept_.emplace(key, value->i);
   if (fresh) return;
   if (value->i < it->second) {
-    Violate(kProgressNeverBack, now,
-            key + " went back from " + std::to_string(it->second) + " to " + std::to_string(value->i) + " at " + At(now));
+    Violate(
+        kProgressNeverBack, now,
+        key + " went back from " + std::to_string(it->second) + " to " + std::to_string(value->i) + " at " + At(now));
     return;
   }
   it->second = value->i;
@@ -95,7 +96,8 @@ std::optional<InvariantViolation> CheckStoreAgrees(const std::map<std::string, S
   return InvariantViolation{kTimelineStoreAgree, now, *diff};
 }
 
-std::optional<InvariantViolation> CheckReloadKeeps(const StoreEntries& atQuit, const StoreEntries& reloaded, double now) {
+std::optional<InvariantViolation> CheckReloadKeeps(const StoreEntries& atQuit, const StoreEntries& reloaded,
+                                                   double now) {
   auto diff = FirstDifference(atQuit, reloaded, " at quit is gone after a reload", " at quit reads after a reload: ");
   if (!diff) return std::nullopt;
   return InvariantViolation{kProgressSurvivesReload, now, *diff};
@@ -116,7 +118,8 @@ void WayOnInvariant::Sample(const ScreenSample& s, double now) {
                             s.scene == "Loading" || s.scene == "LoadingScreen" || s.scene == "loading";
   loading_ = loadingScene ? loading_ + step : 0;
   noControl_ = !loadingScene && s.pressable == 0 ? noControl_ + step : 0;
-  if (frozen_ > kFrozenFor) Violate(kScreenWayOn, now, "time scale 0 with no ad and no pressable control for 5 s, in " + s.scene);
+  if (frozen_ > kFrozenFor)
+    Violate(kScreenWayOn, now, "time scale 0 with no ad and no pressable control for 5 s, in " + s.scene);
   if (noControl_ > kNoControlFor) Violate(kScreenWayOn, now, "no pressable control for 30 s in " + s.scene);
   if (loading_ > kLoadingFor) Violate(kScreenWayOn, now, "the scene " + s.scene + " held the screen for 40 s");
 }

@@ -40,9 +40,9 @@ class ProgressInvariant final : public InvariantCheck {
   [[nodiscard]] const std::map<std::string, StoreValue>& LastWritten() const noexcept { return written_; }
 
  private:
-  int coins_ = 0;          // at the end of the last frame
+  int coins_ = 0;  // at the end of the last frame
   int coinsNow_ = 0;
-  bool purchase_ = false;  // a character was bought this frame
+  bool purchase_ = false;            // a character was bought this frame
   std::map<std::string, int> kept_;  // unlock keys: the highest value seen
   std::map<std::string, StoreValue> written_;
 };

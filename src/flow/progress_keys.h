@@ -40,7 +40,7 @@ inline constexpr const char* kTroasPrefix = adkeys::kTroasPrefix;
 inline constexpr const char* kUnlockLevel = "unlockLevel";
 inline constexpr const char* kSelectedLevelAlt = "Selected_level";
 inline constexpr const char* kSelectedJet = "selectedJET";
-inline constexpr const char* kLevelLockKeys[] = {"levelTwo", "levelThere", "levelFour",  "levelFive", "levelSix",
+inline constexpr const char* kLevelLockKeys[] = {"levelTwo",   "levelThere", "levelFour", "levelFive", "levelSix",
                                                  "levelSeven", "levelEight", "levelNine", "levelTen"};
 
 // Stored integers are 32-bit: a balance or counter that would pass a limit stays at it instead

@@ -24,7 +24,8 @@ Quat FlashTurn(int degrees) {
       turns[static_cast<std::size_t>(d - kFlashTurnMin)] = Quat::AngleAxis(static_cast<float>(d), Vec3::Up());
     return turns;
   }();
-  if (degrees < kFlashTurnMin || degrees >= kFlashTurnEnd) return Quat::AngleAxis(static_cast<float>(degrees), Vec3::Up());
+  if (degrees < kFlashTurnMin || degrees >= kFlashTurnEnd)
+    return Quat::AngleAxis(static_cast<float>(degrees), Vec3::Up());
   return kTurns[static_cast<std::size_t>(degrees - kFlashTurnMin)];
 }
 }  // namespace
@@ -133,10 +134,9 @@ void EnemyShooting_AI::OnLateUpdate() {
     if (agent) agent->stoppingDistance = currentDistance_FromPlayer;
     if (rayCast_Origin && rayCast_Destination) {
       // Pads and blast areas are not cover.
-      const bool seen =
-          Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
-                                         rayCast_Destination->transform().Position(), hit, kAllLayers,
-                                         TriggerQuery::Ignore);
+      const bool seen = Physics::Of(engine()).Linecast(rayCast_Origin->transform().Position(),
+                                                       rayCast_Destination->transform().Position(), hit, kAllLayers,
+                                                       TriggerQuery::Ignore);
       if (seen && hit.CompareTag(kPlayerTag) && !died) Fire(*playerHealth);
     }
   }

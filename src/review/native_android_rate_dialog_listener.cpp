@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ads/ad_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/log.h"

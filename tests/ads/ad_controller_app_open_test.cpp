@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
-#include "ads/remote_switches.h"
 #include "ad_sandbox_rig.h"
+#include "ads/ad_controller.h"
+#include "ads/remote_switches.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/game_object.h"
 #include "switch_table.h"

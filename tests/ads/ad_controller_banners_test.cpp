@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
-#include "ads/banner_bg_manager.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
-#include "ads/remote_switches.h"
 #include "ad_sandbox_rig.h"
+#include "ads/ad_controller.h"
+#include "ads/banner_bg_manager.h"
+#include "ads/remote_switches.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/progress_store.h"
@@ -112,7 +112,8 @@ struct BannerWorld : testing_support::AdSandboxRig {
   }
   [[nodiscard]] int OnScreen(AdSizeKind size) const {
     const auto shown = sdk->ShownBanners();
-    return static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](const ShownBannerInfo& b) { return b.size.kind == size; }));
+    return static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [&](const ShownBannerInfo& b) { return b.size.kind == size; }));
   }
 
   std::map<std::string, bool> switches{{"Banner_Ad_Active", true}, {"BigBanner_Ad_Active", true}};
@@ -132,10 +133,13 @@ TEST(AdBanners, ASwitchedOffEntryShowsNothingNotEvenThePlaceholder) {
   };
   const Case cases[] = {
       {"Banner_Ad_Active off", false, true, true, [](AdController& c) { c.ShowBannerAd(); }, Kind::BANNER, false},
-      {"BigBanner_Ad_Active off", true, false, true, [](AdController& c) { c.showNativeBannerAd(); }, Kind::NATIVE, false},
+      {"BigBanner_Ad_Active off", true, false, true, [](AdController& c) { c.showNativeBannerAd(); }, Kind::NATIVE,
+       false},
       {"ads switched off", true, true, false, [](AdController& c) { c.ShowBannerAd(); }, Kind::BANNER, false},
-      {"ads switched off, native", true, true, false, [](AdController& c) { c.showNativeBannerAd(); }, Kind::NATIVE, false},
-      {"ads switched off, adaptive", true, true, false, [](AdController& c) { c.ShowAdaptiveBannerAd(); }, Kind::ADAPTIVE, false},
+      {"ads switched off, native", true, true, false, [](AdController& c) { c.showNativeBannerAd(); }, Kind::NATIVE,
+       false},
+      {"ads switched off, adaptive", true, true, false, [](AdController& c) { c.ShowAdaptiveBannerAd(); },
+       Kind::ADAPTIVE, false},
       {"all on", true, true, true, [](AdController& c) { c.ShowBannerAd(); }, Kind::BANNER, true},
       {"all on, native", true, true, true, [](AdController& c) { c.showNativeBannerAd(); }, Kind::NATIVE, true},
   };
@@ -167,9 +171,10 @@ TEST(AdBanners, ASecondShowReusesTheViewAndReportsSuccessWithoutANewLoad) {
     AdSizeKind size;
     const char* success;
   };
-  for (const Case c : {Case{Kind::BANNER, kBannerUnit, AdSizeKind::Banner, "bannerLoadingSuccessful"},
-                       Case{Kind::ADAPTIVE, kBannerUnit, AdSizeKind::AnchoredAdaptive, "adaptiveBannerLoadingSuccessful"},
-                       Case{Kind::NATIVE, kNativeUnit, AdSizeKind::MediumRectangle, "nativeBannerShow"}}) {
+  for (const Case c :
+       {Case{Kind::BANNER, kBannerUnit, AdSizeKind::Banner, "bannerLoadingSuccessful"},
+        Case{Kind::ADAPTIVE, kBannerUnit, AdSizeKind::AnchoredAdaptive, "adaptiveBannerLoadingSuccessful"},
+        Case{Kind::NATIVE, kNativeUnit, AdSizeKind::MediumRectangle, "nativeBannerShow"}}) {
     SCOPED_TRACE(BannerAdTypeName(c.kind));
     BannerWorld w;
     w.ad->ShowBannerAd(c.kind);
@@ -342,7 +347,10 @@ TEST(AdBanners, EachKindReportsItsLoadOpeningAndRevenueUnderItsOwnNames) {
   };
   const Case cases[] = {
       {Kind::BANNER, kBannerUnit, {"BANNER", "BANNER"}, "tROASBANNER", "------ PAID EVENT BannerAd -------"},
-      {Kind::ADAPTIVE, kBannerUnit, {"ADAPTIVE_BANNER", "ADAPTIVE_BANNER"}, "tROASADAPTIVE",
+      {Kind::ADAPTIVE,
+       kBannerUnit,
+       {"ADAPTIVE_BANNER", "ADAPTIVE_BANNER"},
+       "tROASADAPTIVE",
        "------ PAID EVENT Adaptive BannerAd -------"},
       {Kind::NATIVE, kNativeUnit, {"NATIVE_BANNER"}, "tROASNATIVE", "------ PAID EVENT NATIVE BANNER -------"},
   };
@@ -397,7 +405,8 @@ TEST(AdsSandboxBanners, ADestroyedViewNeverCallsBack) {
     int before = 0;
     if (c.moment == Moment::Decided) {
       auto decided = [&sdk] {
-        return std::any_of(sdk.Records().begin(), sdk.Records().end(), [](const AdsSdkRecord& r) { return r.what == "loaded"; });
+        return std::any_of(sdk.Records().begin(), sdk.Records().end(),
+                           [](const AdsSdkRecord& r) { return r.what == "loaded"; });
       };
       for (int frame = 0; frame < 60 && !decided(); ++frame) engine.RunFrame();
       ASSERT_TRUE(decided());

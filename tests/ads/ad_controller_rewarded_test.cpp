@@ -9,8 +9,8 @@
 
 #include "ads/cross_promo_hook.h"
 #include "ads/rewarded_panels.h"
-#include "rewarded_flow_fixture.h"
 #include "log_capture.h"
+#include "rewarded_flow_fixture.h"
 
 namespace zorv {
 namespace {
@@ -38,10 +38,13 @@ TEST_F(RewardedFlowTest, BothReadyTheFormatNotShownLastIsShown) {
     ScriptedFormat expected;
   };
   const Case cases[] = {
-      {"rewarded shown last: the fresh rewarded interstitial", Shown::Rewarded, true, ScriptedFormat::RewardedInterstitial},
-      {"rewarded interstitial shown last: the earlier rewarded ad", Shown::RewardedInterstitial, true, ScriptedFormat::Rewarded},
+      {"rewarded shown last: the fresh rewarded interstitial", Shown::Rewarded, true,
+       ScriptedFormat::RewardedInterstitial},
+      {"rewarded interstitial shown last: the earlier rewarded ad", Shown::RewardedInterstitial, true,
+       ScriptedFormat::Rewarded},
       {"nothing shown yet: the format asked for", Shown::None, true, ScriptedFormat::RewardedInterstitial},
-      {"only the rewarded interstitial is ready", Shown::RewardedInterstitial, false, ScriptedFormat::RewardedInterstitial},
+      {"only the rewarded interstitial is ready", Shown::RewardedInterstitial, false,
+       ScriptedFormat::RewardedInterstitial},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,8 +103,10 @@ TEST_F(RewardedFlowTest, TheOutcomeComesAQuarterSecondOfRealTimeAfterTheClose) {
     auto shown = flow.TakeShown();
     ASSERT_NE(shown, nullptr);
     engine.clock().SetTimeScale(0.0001);  // the HUD pauses under an ad; the wait is real time
-    if (c.earned) flow.Watch(*shown);
-    else flow.CloseEarly(*shown);
+    if (c.earned)
+      flow.Watch(*shown);
+    else
+      flow.CloseEarly(*shown);
     engine.RunSeconds(0.2);
     EXPECT_TRUE(flow.menu->outcomes.empty());
     engine.RunSeconds(0.1);
@@ -166,7 +171,8 @@ TEST_F(RewardedFlowTest, TheDecisionArrivesWhenNoDispatcherWasMadeBefore) {
 TEST_F(RewardedFlowTest, EachRequestOpensWithItsOwnIdAndItsOutcomeIsDeliveredUnderIt) {
   std::vector<std::string> opened;  // "id screen"
   engine.events().AddListener([&](const EngineEvent& e) {
-    if (e.type == "rewardRequest") opened.push_back(std::to_string(std::get<std::int64_t>(*e.Field("id"))) + " " + e.Text("screen"));
+    if (e.type == "rewardRequest")
+      opened.push_back(std::to_string(std::get<std::int64_t>(*e.Field("id"))) + " " + e.Text("screen"));
   });
   flow.AskAndAccept();
   flow.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);  // a second tap while it is open opens nothing
@@ -196,40 +202,54 @@ TEST(RewardedNoAdTest, EveryRequestWithoutAnAdEndsInOneNoRewardOutcome) {
     const char* logged;  // a line the path must leave, or ""
   };
   const std::vector<Case> cases = {
-      {"the player declines", [](RewardedFlow& f) {
+      {"the player declines",
+       [](RewardedFlow& f) {
          f.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);
          f.panel->Decline();
-       }, ""},
-      {"no network after accepting", [](RewardedFlow& f) {
+       },
+       ""},
+      {"no network after accepting",
+       [](RewardedFlow& f) {
          f.device->SetReachability(NetworkReachability::NotReachable);
          f.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);
          f.ad->ShowRewardedInterstitialAdFunc();
-       }, ""},
+       },
+       ""},
       {"nothing loaded by the end of the countdown", [](RewardedFlow& f) { f.AskAndAccept(); },
        "------ NO REWARDED AD AVAILABLE -------"},
-      {"the load fails", [](RewardedFlow& f) {
+      {"the load fails",
+       [](RewardedFlow& f) {
          f.AskAndAccept();
          f.sdk->CompleteRewardedInterstitialLoad(false);
-       }, "Ad Not Available"},
-      {"the shown ad fails to show", [](RewardedFlow& f) {
+       },
+       "Ad Not Available"},
+      {"the shown ad fails to show",
+       [](RewardedFlow& f) {
          f.AskAndAccept();
          f.sdk->CompleteRewardedInterstitialLoad(true);
          f.RunCounterOut();
          if (auto shown = f.TakeShown()) shown->RaiseFailedToShow();
-       }, ""},
-      {"no format was asked for", [](RewardedFlow& f) {
+       },
+       ""},
+      {"no format was asked for",
+       [](RewardedFlow& f) {
          f.AskAndAccept();
          f.ad->RewardedAdTypeToShow = "";
          f.ad->CheckWhichAdToShow();
-       }, ""},
-      {"no countdown panel", [](RewardedFlow& f) {
+       },
+       ""},
+      {"no countdown panel",
+       [](RewardedFlow& f) {
          f.ad->RewardAdsCounter = {};
          f.AskAndAccept();
-       }, "RewardAdsCounter"},
-      {"no confirmation panel", [](RewardedFlow& f) {
+       },
+       "RewardAdsCounter"},
+      {"no confirmation panel",
+       [](RewardedFlow& f) {
          f.ad->RewardConfirmationPanel = {};
          f.ad->ShowAd(AdType::REWARDED_INTERSTITIAL);
-       }, "RewardConfirmationPanel"},
+       },
+       "RewardConfirmationPanel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

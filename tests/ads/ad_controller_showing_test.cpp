@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "ads/ad_controller.h"
-#include "ads/ads_counter.h"
-#include "ads/cross_promo_hook.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
 #include "ad_sandbox_rig.h"
-#include "scripted_ads_sdk.h"
+#include "ads/ad_controller.h"
+#include "ads/ads_counter.h"
+#include "ads/cross_promo_hook.h"
 #include "platform/engine/game_object.h"
+#include "scripted_ads_sdk.h"
 
 namespace zorv {
 namespace {
@@ -77,8 +77,10 @@ class AdShowingTest : public ::testing::Test, public testing_support::AdSandboxR
   [[nodiscard]] bool Logged(const std::string& line) const { return capture.LoggedLine(line); }
   // Loads one interstitial-family format and lets it arrive.
   void Preload(AdType type) {
-    if (type == AdType::STATIC) ad->RequestAndLoadStaticlAd();
-    else ad->RequestAndLoadInterstitialAd();
+    if (type == AdType::STATIC)
+      ad->RequestAndLoadStaticlAd();
+    else
+      ad->RequestAndLoadInterstitialAd();
     engine.RunSeconds(kLoadLatency + 0.05);
   }
   void RunCounterOut() { engine.RunSeconds(kCounterSeconds + 0.05); }
@@ -289,7 +291,8 @@ TEST_F(AdShowingTest, CountersAndTheLoadingOverlayRunOutWhilePaused) {
     bool throughOverlay;
     double seconds;
   };
-  for (const Case c : {Case{"countdown", false, kCounterSeconds + 0.05}, Case{"overlay, then countdown", true, 1.0 + kCounterSeconds + 0.1}}) {
+  for (const Case c : {Case{"countdown", false, kCounterSeconds + 0.05},
+                       Case{"overlay, then countdown", true, 1.0 + kCounterSeconds + 0.1}}) {
     SCOPED_TRACE(c.name);
     Preload(AdType::INTERSTITIAL);
     engine.clock().SetTimeScale(0.0001);  // the HUD's pause
@@ -374,7 +377,8 @@ TEST(AdPaidReports, APaidReportQueuedBehindTheCloseNamesTheObjectThatRaisedIt) {
   ad.ShowInterstitialAfterCounter();
   shown->RaiseOpening();
   shown->RaiseClosed();
-  shown->Raise(shown->paid, PaidImpression{AdValue{2500, "USD", AdValuePrecision::Precise}, {"shown-1", "ShownAdapter"}});
+  shown->Raise(shown->paid,
+               PaidImpression{AdValue{2500, "USD", AdValuePrecision::Precise}, {"shown-1", "ShownAdapter"}});
   engine.RunFrame();
 
   ASSERT_EQ(sdk.Made(ScriptedFormat::Interstitial), 2);  // the close reloaded it

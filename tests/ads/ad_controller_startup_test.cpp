@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "ads/remote_switches.h"
 #include "engine_fixture.h"
 #include "platform/engine/game_object.h"
@@ -226,7 +226,8 @@ TEST(AdStartupRuns, EveryFetchOutcomeEndsInOneSdkStartAndMovesOnOnce) {
                             [](const AdsSdkRecord& r) { return r.what == "initialize"; }),
               1);
     if (*c.line != '\0') {
-      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(c.line) != std::string::npos; }));
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.find(c.line) != std::string::npos; }));
     }
     controller.LowDeviceCheck();  // a second fetch from a later scene
     fresh.RunSeconds(8);

@@ -9,10 +9,10 @@
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
 #include "ad_policy/ad_types.h"
+#include "log_capture.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/listener_list.h"
 #include "platform/engine/managed_heap.h"
-#include "platform/engine/engine.h"
-#include "log_capture.h"
 #include "platform/services/device_info.h"
 #include "platform/services/progress_store.h"
 
@@ -121,8 +121,8 @@ TEST_F(AdPolicyTest, AdsControlRecordSetsEachFormatOnItsOwnFlag) {
   EXPECT_EQ(AdConstants::CurrentAdsControl(), onlyRewarded);
   EXPECT_TRUE(AdConstants::showRewardedAd);
   EXPECT_FALSE(AdConstants::showBannerAd || AdConstants::showAdaptiveBannerAd || AdConstants::showNativeBannerAd ||
-               AdConstants::showStaticAd || AdConstants::showInterstitialAd || AdConstants::showRewardedInterstitialAd ||
-               AdConstants::showAppOpenAd);
+               AdConstants::showStaticAd || AdConstants::showInterstitialAd ||
+               AdConstants::showRewardedInterstitialAd || AdConstants::showAppOpenAd);
   EXPECT_EQ(AdsControl{}, (AdsControl{false, false, false, false, false, false, false, false}));
 }
 

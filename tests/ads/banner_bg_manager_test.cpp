@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_types.h"
+#include "ads/ad_controller.h"
 #include "engine_fixture.h"
 #include "platform/services/device_info.h"
 #include "platform/world/overlay.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "engine_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/device_info.h"
@@ -42,9 +42,7 @@ class PluginCallbacksTestTest : public testing_support::EngineFixture {
     engine.RunFrame();
     ASSERT_EQ(AdController::instance.Get(), ad);
   }
-  [[nodiscard]] int Lines(const std::string& text) const {
-    return capture.TimesLogged(text);
-  }
+  [[nodiscard]] int Lines(const std::string& text) const { return capture.TimesLogged(text); }
   [[nodiscard]] bool DialogOpen(const char* name) const { return engine.FindObject(name) != nullptr; }
 
   DeviceInfo* device = nullptr;

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "rewarded_flow_fixture.h"
 #include "platform/engine/game_object.h"
+#include "rewarded_flow_fixture.h"
 
 namespace zorv {
 namespace {
@@ -287,9 +287,12 @@ class Driver {
       if (core->format != ScriptedFormat::Rewarded) continue;
       const int roll = Pick(10);
       trace << "rewarded load " << roll << ";";
-      if (roll < 6) Raise([core] { core->RaiseLoaded(); });
-      else if (roll < 8) Raise([core] { core->RaiseFailedToLoad(); });
-      else late_.push_back(core);  // completes after the countdown
+      if (roll < 6)
+        Raise([core] { core->RaiseLoaded(); });
+      else if (roll < 8)
+        Raise([core] { core->RaiseFailedToLoad(); });
+      else
+        late_.push_back(core);  // completes after the countdown
       if (roll == 0) Raise([core] { core->RaiseLoaded(); });
       Frames();
     }
@@ -306,8 +309,10 @@ class Driver {
     for (const std::shared_ptr<ScriptedAdCore>& core : late_) {
       const bool fill = Chance(0.5);
       trace << "late rewarded load " << fill << ";";
-      if (fill) Raise([core] { core->RaiseLoaded(); });
-      else Raise([core] { core->RaiseFailedToLoad(); });
+      if (fill)
+        Raise([core] { core->RaiseLoaded(); });
+      else
+        Raise([core] { core->RaiseFailedToLoad(); });
     }
     late_.clear();
     Frames();
@@ -330,9 +335,9 @@ class Driver {
       steps.insert(steps.begin() + Pick(static_cast<int>(steps.size()) + 1), dup);
     }
     Play play;
-    bool ended = false;     // closed or failed to show: the outcome is on its way
-    bool closed = false;    // ended by a close
-    bool timePassed = false;  // the decision has run since the close
+    bool ended = false;         // closed or failed to show: the outcome is on its way
+    bool closed = false;        // ended by a close
+    bool timePassed = false;    // the decision has run since the close
     bool closeHandled = false;  // one frame has run since the close
     for (Step step : steps) {
       trace << "step " << step << ";";
@@ -356,7 +361,8 @@ class Driver {
       }
       if (!closed && Chance(0.1) && !shownBefore_.empty()) {
         trace << "old ad earns;";
-        std::shared_ptr<ScriptedAdCore> old = shownBefore_[static_cast<std::size_t>(Pick(static_cast<int>(shownBefore_.size())))];
+        std::shared_ptr<ScriptedAdCore> old =
+            shownBefore_[static_cast<std::size_t>(Pick(static_cast<int>(shownBefore_.size())))];
         Raise([old] { old->RaiseEarned(); }, true);
       }
       Meanwhile(trace);
@@ -381,7 +387,8 @@ class Driver {
   // Objects the controller has destroyed raise nothing, whatever they are asked.
   void OldObjects(std::ostringstream& trace) {
     if (flow_.sdk->cores.size() < 2 || !Chance(0.2)) return;
-    std::shared_ptr<ScriptedAdCore> old = flow_.sdk->cores[static_cast<std::size_t>(Pick(static_cast<int>(flow_.sdk->cores.size()) - 1))];
+    std::shared_ptr<ScriptedAdCore> old =
+        flow_.sdk->cores[static_cast<std::size_t>(Pick(static_cast<int>(flow_.sdk->cores.size()) - 1))];
     if (!old->destroyed) return;
     trace << "old object;";
     Raise([old] {

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "rewarded_flow_fixture.h"
 #include "platform/engine/game_object.h"
 #include "platform/services/progress_store.h"
+#include "rewarded_flow_fixture.h"
 
 namespace zorv {
 namespace {
@@ -139,16 +139,15 @@ TEST(RewardFaultsLeavingTest, AScreenLeftWhileItsAdIsOnScreenIsPaidItsGrantAllTh
     bool hud;
     bool watched;
     RewardGrant grant;
-    int coins;       // after the decision
-    int character;   // "Character3" after the decision
+    int coins;      // after the decision
+    int character;  // "Character3" after the decision
   };
   const RewardGrant coins{"menu", "coins", {{"Coins", 500, true}}};
   const RewardGrant doubled{"hud", "doubled", {{"Coins", 1000, true}}};
   const RewardGrant character{"menu", "character", {{"Character3", 1, false}, {"SelectedPlayer", 3, false}}};
-  for (const Case& c : {Case{"menu coins", false, true, coins, 1500, 0},
-                        Case{"menu character", false, true, character, 1000, 1},
-                        Case{"hud doubled reward", true, true, doubled, 2000, 0},
-                        Case{"closed early", false, false, coins, 1000, 0}}) {
+  for (const Case& c :
+       {Case{"menu coins", false, true, coins, 1500, 0}, Case{"menu character", false, true, character, 1000, 1},
+        Case{"hud doubled reward", true, true, doubled, 2000, 0}, Case{"closed early", false, false, coins, 1000, 0}}) {
     SCOPED_TRACE(c.name);
     Engine fresh;
     RewardedFlow f(fresh);

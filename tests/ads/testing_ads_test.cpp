@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_sandbox_rig.h"
+#include "ads/ad_controller.h"
 #include "device/connection_manager.h"
 #include "engine_fixture.h"
 #include "platform/engine/game_object.h"

@@ -7,9 +7,9 @@
 
 #include "analytics/analytics_manager.h"
 #include "analytics/custom_events.h"
-#include "platform/engine/generic_singleton_class.h"
 #include "analytics/zorv_session_time_manager.h"
 #include "analytics_fixture.h"
+#include "platform/engine/generic_singleton_class.h"
 
 namespace zorv {
 namespace {
@@ -145,14 +145,15 @@ TEST_F(CustomEventsTest, TimersRunInGameTimeFromTheFirstStartOnly) {
     bool after;
     bool active;
   } cases[] = {
-      {true, 2, 5, 1, 6, false, false},   // switched off at 2 s: the 5 s event never runs
-      {false, 2, 5, 1, 5.2, true, true},  // no switching off
-      {true, 5, 2, 1, 6, true, false},    // the event first, then off
-      {false, 2, 1, 0, 3, false, true},   // a stopped clock holds both
-      {false, 2, 5, 1, 4.5, false, true}, // not yet
+      {true, 2, 5, 1, 6, false, false},    // switched off at 2 s: the 5 s event never runs
+      {false, 2, 5, 1, 5.2, true, true},   // no switching off
+      {true, 5, 2, 1, 6, true, false},     // the event first, then off
+      {false, 2, 1, 0, 3, false, true},    // a stopped clock holds both
+      {false, 2, 5, 1, 4.5, false, true},  // not yet
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.timeToDisable) + "/" + std::to_string(c.delay) + " scale " + std::to_string(c.timeScale));
+    SCOPED_TRACE(std::to_string(c.timeToDisable) + "/" + std::to_string(c.delay) + " scale " +
+                 std::to_string(c.timeScale));
     calls.clear();
     engine.clock().SetTimeScale(c.timeScale);
     CustomEvents& ev = Make(c.disable, c.timeToDisable, c.delay);

@@ -64,11 +64,8 @@ TEST_F(AnalysisManagerTest, TheThresholdIsExactAndInclusive) {
     std::vector<double> sent;
     const char* after;
   } cases[] = {
-      {"0", 10000, {0.01}, "0"},
-      {"0.009999", 1, {0.01}, "0"},
-      {"0", 9999, {}, "0.009999"},
-      {"0.007", 25000, {0.032}, "0"},
-      {"0.003", 7000, {0.01}, "0"},
+      {"0", 10000, {0.01}, "0"},      {"0.009999", 1, {0.01}, "0"}, {"0", 9999, {}, "0.009999"},
+      {"0.007", 25000, {0.032}, "0"}, {"0.003", 7000, {0.01}, "0"},
   };
   auto& m = Make(AnalyticsType::FIREBASE);
   for (const Case& c : cases) {
@@ -97,12 +94,9 @@ TEST_F(AnalysisManagerTest, BucketTextsFromAnyLocaleReadRightAndBadOnesCountAsZe
     const char* after;  // after adding 1000 micros
     bool complains;
   } cases[] = {
-      {"0.004", "0.005", false},     // invariant: never a thousand times too big
-      {"0,004", "0.005", false},     // written by an older build in a comma-decimal locale
-      {" 4e-3 ", "0.005", false},
-      {"abc", "0.001", true},
-      {"", "0.001", true},
-      {"0.0.1", "0.001", true},
+      {"0.004", "0.005", false},  // invariant: never a thousand times too big
+      {"0,004", "0.005", false},  // written by an older build in a comma-decimal locale
+      {" 4e-3 ", "0.005", false}, {"abc", "0.001", true}, {"", "0.001", true}, {"0.0.1", "0.001", true},
   };
   auto& m = Make(AnalyticsType::FIREBASE);
   for (const Case& c : cases) {
@@ -189,8 +183,14 @@ TEST_F(AnalysisManagerTest, SwitchableEventsFollowTheBackEndTheOthersNever) {
         "PlayButton_in_MainMenu"},
        {"Ads_States", "CrossPromotions"},
        0},
-      {AnalyticsType::NONE, {"Game_Version", "Graphic_Memory", "PlayButton_in_MainMenu"}, {"Ads_States", "CrossPromotions"}, 4},
-      {AnalyticsType::FACEBOOK, {"Game_Version", "Graphic_Memory", "PlayButton_in_MainMenu"}, {"Ads_States", "CrossPromotions"}, 0},
+      {AnalyticsType::NONE,
+       {"Game_Version", "Graphic_Memory", "PlayButton_in_MainMenu"},
+       {"Ads_States", "CrossPromotions"},
+       4},
+      {AnalyticsType::FACEBOOK,
+       {"Game_Version", "Graphic_Memory", "PlayButton_in_MainMenu"},
+       {"Ads_States", "CrossPromotions"},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
@@ -262,10 +262,24 @@ TEST(RevenueBucketTest, TextsReadToWholeMicros) {
     const char* text;
     std::optional<std::int64_t> micros;
   } cases[] = {
-      {"0", 0},          {"0.004", 4000},      {"-0.5", -500000},   {"+1", 1000000},  {"1e-2", 10000},
-      {"4E-3", 4000},    {"0.0000005", 1},     {"0.0000004", 0},    {".5", 500000},   {"5.", 5000000},
-      {"0,004", std::nullopt}, {"1,000.5", std::nullopt}, {"e5", std::nullopt}, {"1e", std::nullopt},
-      {"nan", std::nullopt}, {"1e999", std::nullopt}, {"99999999999999999999", std::nullopt}, {"-", std::nullopt},
+      {"0", 0},
+      {"0.004", 4000},
+      {"-0.5", -500000},
+      {"+1", 1000000},
+      {"1e-2", 10000},
+      {"4E-3", 4000},
+      {"0.0000005", 1},
+      {"0.0000004", 0},
+      {".5", 500000},
+      {"5.", 5000000},
+      {"0,004", std::nullopt},
+      {"1,000.5", std::nullopt},
+      {"e5", std::nullopt},
+      {"1e", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -60,8 +60,8 @@ TEST_F(AdWatchTest, PutsEveryAdHappeningOnTheBusAndTalliesItByFormat) {
   std::vector<std::string> lifecycle;
   for (const std::string& a : ads)
     if (a != "REWARDED paid") lifecycle.push_back(a);
-  EXPECT_EQ(lifecycle, (std::vector<std::string>{"REWARDED load", "REWARDED loaded", "REWARDED show", "REWARDED opening",
-                                                 "REWARDED earned", "REWARDED closed"}));
+  EXPECT_EQ(lifecycle, (std::vector<std::string>{"REWARDED load", "REWARDED loaded", "REWARDED show",
+                                                 "REWARDED opening", "REWARDED earned", "REWARDED closed"}));
   const AdFormatTally& t = watch.Formats().at("REWARDED");
   EXPECT_EQ(t.requested, 1);
   EXPECT_EQ(t.loaded, 1);

@@ -42,7 +42,9 @@ std::vector<nlohmann::json> PlayHalfAnHour(const std::string& worldText) {
   settings.fresh = true;
   settings.timeLimit = kRunSeconds;
   settings.timeline = folder / "timeline.jsonl";
-  settings.services = [world](Engine& engine, const std::filesystem::path& save) { InstallServices(engine, world, save); };
+  settings.services = [world](Engine& engine, const std::filesystem::path& save) {
+    InstallServices(engine, world, save);
+  };
   {
     GameSession session(std::move(settings));
     EXPECT_FALSE(session.Start());

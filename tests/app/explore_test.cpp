@@ -44,7 +44,8 @@ TEST(ExploreWorld, EveryDrawnWorldReadsAndASeedDrawsTheSameOne) {
 
 // The duplicated callbacks are drawn per full-screen unit, both ways, and reach the ads reader.
 TEST(ExploreWorld, DuplicatedCallbacksAreDrawnForEveryFullScreenUnit) {
-  const char* units[] = {"zorv-static", "zorv-interstitial", "zorv-rewarded", "zorv-rewarded-interstitial", "zorv-app-open"};
+  const char* units[] = {"zorv-static", "zorv-interstitial", "zorv-rewarded", "zorv-rewarded-interstitial",
+                         "zorv-app-open"};
   for (const char* unit : units) {
     SCOPED_TRACE(unit);
     bool seen[2] = {false, false};
@@ -102,7 +103,8 @@ class ExploreCommand : public ::testing::Test {
 };
 
 TEST_F(ExploreCommand, TheSameSeedsGiveTheSameSummaryHoweverTheyAreSplit) {
-  const std::vector<std::string> run = {"--sessions", "6", "--seconds", "90", "--seed", "40", "--json", "--shrink-replays", "4"};
+  const std::vector<std::string> run = {"--sessions", "6",      "--seconds",        "90", "--seed",
+                                        "40",         "--json", "--shrink-replays", "4"};
   auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> args = run;
     args.insert(args.end(), more.begin(), more.end());
@@ -113,7 +115,8 @@ TEST_F(ExploreCommand, TheSameSeedsGiveTheSameSummaryHoweverTheyAreSplit) {
   EXPECT_EQ(Summary(with({"--jobs", "3", "--out", Dir("three")})), one);
   for (const char* k : {"0", "1"}) {
     std::ostringstream out, err;
-    ASSERT_EQ(RunExplore(with({"--jobs", "2", "--shard", std::string(k) + "/2", "--out", Dir(k)}), out, err), 0) << err.str();
+    ASSERT_EQ(RunExplore(with({"--jobs", "2", "--shard", std::string(k) + "/2", "--out", Dir(k)}), out, err), 0)
+        << err.str();
     EXPECT_TRUE(std::filesystem::exists(root_ / k / "results.json"));
   }
   EXPECT_EQ(Summary({"--merge", Dir("0"), Dir("1"), "--json"}), one);
@@ -143,8 +146,8 @@ TEST(ScenarioInvariants, AScriptFailsAtTheFirstBrokenPromise) {
   SessionSettings settings;
   GameSession session(settings);
   ASSERT_FALSE(session.Start());
-  ScenarioParse parsed =
-      ParseScenario("invariants on\nwait 1\nset int Coins 5000\nwait 0.1\nset int Coins 10\nwait 0.1\nwait 1\n", "p.scn");
+  ScenarioParse parsed = ParseScenario(
+      "invariants on\nwait 1\nset int Coins 5000\nwait 0.1\nset int Coins 10\nwait 0.1\nwait 1\n", "p.scn");
   ASSERT_TRUE(parsed.Ok());
   ScenarioRunner runner(session);
   const RunOutcome outcome = runner.Run(parsed.scenario);
@@ -163,10 +166,10 @@ TEST(ExploreShrink, KeepsOnlyWhatStillBreaksTheSamePromise) {
   const DrawnWorld world = DrawWorld(BuiltInWorld(), 5);
   // Coins that fall with nothing bought, among actions that have nothing to do with it.
   const std::vector<ExploreLine> lines = {
-      {"invariants on", 0}, {"wait 1.00", 0},    {"focus off", 1},         {"wait 2.00", 1},        {"focus on", 1},
-      {"wait 1.00", 0},     {"pause on", 2},     {"wait 1.00", 2},         {"pause off", 2},        {"wait 0.50", 0},
-      {"set int Coins 5000", 3},                 {"wait 0.10", 3},         {"set int Coins 10", 3}, {"wait 0.50", 0},
-      {"network off", 4},   {"wait 3.00", 4},    {"network on", 4},        {"wait 1.00", 0}};
+      {"invariants on", 0},      {"wait 1.00", 0},  {"focus off", 1},        {"wait 2.00", 1}, {"focus on", 1},
+      {"wait 1.00", 0},          {"pause on", 2},   {"wait 1.00", 2},        {"pause off", 2}, {"wait 0.50", 0},
+      {"set int Coins 5000", 3}, {"wait 0.10", 3},  {"set int Coins 10", 3}, {"wait 0.50", 0}, {"network off", 4},
+      {"wait 3.00", 4},          {"network on", 4}, {"wait 1.00", 0}};
   const ExploreRun failed = ReplaySession(world, {}, lines);
   ASSERT_TRUE(failed.violation);
   ASSERT_EQ(failed.violation->name, kProgressNeverBack);
@@ -175,8 +178,8 @@ TEST(ExploreShrink, KeepsOnlyWhatStillBreaksTheSamePromise) {
   EXPECT_EQ(shrunk.violation->name, kProgressNeverBack);
   std::vector<std::string> texts;
   for (const ExploreLine& l : shrunk.lines) texts.push_back(l.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"invariants on", "wait 2.50", "set int Coins 5000", "wait 0.10", "set int Coins 10",
-                                             "wait 0.50"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"invariants on", "wait 2.50", "set int Coins 5000", "wait 0.10",
+                                             "set int Coins 10", "wait 0.50"}));
   // No world member is needed for that.
   EXPECT_EQ(std::count(shrunk.keep.begin(), shrunk.keep.end(), true), 0);
   EXPECT_LE(shrunk.replays, 60);

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -123,7 +122,8 @@ TEST(GameSession, AnUnwritableTimelineStopsTheStart) {
   GameSession session(std::move(settings));
   auto error = session.Start();
   ASSERT_TRUE(error);
-  EXPECT_EQ(*error, "cannot open the timeline file /no/such/folder/timeline.jsonl for writing: No such file or directory");
+  EXPECT_EQ(*error,
+            "cannot open the timeline file /no/such/folder/timeline.jsonl for writing: No such file or directory");
 }
 
 std::string ReadText(const std::filesystem::path& file) {
@@ -181,8 +181,14 @@ TEST(GameSession, ATimelineIsNeverWrittenOverTheSaveFolderOwnFiles) {
   std::filesystem::create_symlink(store, symlink);
   std::filesystem::create_hard_link(store, hardlink);
   const std::filesystem::path cases[] = {
-      store, folder / "progress.sqlite-wal", folder / "progress.sqlite-shm", folder / "progress.lock",
-      folder / "remote_config.json", folder / ".." / folder.filename() / "progress.sqlite", symlink, hardlink,
+      store,
+      folder / "progress.sqlite-wal",
+      folder / "progress.sqlite-shm",
+      folder / "progress.lock",
+      folder / "remote_config.json",
+      folder / ".." / folder.filename() / "progress.sqlite",
+      symlink,
+      hardlink,
   };
   const std::string before = ReadText(store);
   for (const auto& timeline : cases) {

@@ -54,7 +54,8 @@ TEST(NamedObjects, AnswersAsTheEnginesSearchAfterEveryChangeOfTheTree) {
       {"a new one made early in the tree", [&] { early = &canvas->AddChild("Pause"); }},
       {"and moved under the later one", [&] { early->SetParent(late); }},
       {"the parent of several asked to be destroyed", [&] { engine.Destroy(*canvas); }},
-      {"a scene loaded over it", [&] {
+      {"a scene loaded over it",
+       [&] {
          engine.DontDestroyOnLoad(*other);
          engine.LoadScene("Menu");
          engine.RunFrame();
@@ -63,8 +64,9 @@ TEST(NamedObjects, AnswersAsTheEnginesSearchAfterEveryChangeOfTheTree) {
   for (const auto& [what, change] : steps) {
     SCOPED_TRACE(what);
     change();
-    for (const std::string& name : std::vector<std::string>{"Pause", "Fail", "Dialog", "Canvas", "Nothing", "LevelCompleteA",
-                                                            "LevelCompleteB", "LevelCompleteC", longName, longOther}) {
+    for (const std::string& name :
+         std::vector<std::string>{"Pause", "Fail", "Dialog", "Canvas", "Nothing", "LevelCompleteA", "LevelCompleteB",
+                                  "LevelCompleteC", longName, longOther}) {
       SCOPED_TRACE(name);
       EXPECT_EQ(names.Find(name), engine.FindObject(name));
       EXPECT_EQ(names.Find(name, true), engine.FindObject(name, true));

@@ -1,9 +1,8 @@
 #include "app/play_command.h"
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <sstream>
 
 #include "platform/services/progress_store.h"
-
 #include "test_scenes.h"
 
 namespace zorv {
@@ -146,22 +144,28 @@ TEST_F(PlayCommand, InteractiveShowsWhatCanBeDoneAfterEachCommand) {
   const std::size_t helpEnd = r.out.find("scene: Title", help);
   ASSERT_NE(helpEnd, std::string::npos);
   EXPECT_EQ(r.out.substr(0, help),
-            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait to let the game run.\n" +
+            "Zorv, interactive: type a command and Enter; help (or ?) lists them. Press a button listed below, or wait "
+            "to let the game run.\n" +
                 title + "Coins: -\n" +  // at the start
                 title + "Coins: 7\n" +  // set
                 title + "Coins: 7\n");  // the failed expect
   // Help, then the press by the button's own name: shown once its scene has loaded.
-  EXPECT_EQ(r.out.substr(helpEnd), title + "Coins: 7\n" + "scene: Level\nshown:\nnothing to press yet: wait 5 lets the game run on\nCoins: 7\n");
-  EXPECT_EQ(r.err,
-            "stdin:2: expected scene Level, got Title\n"
-            "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n");
+  EXPECT_EQ(
+      r.out.substr(helpEnd),
+      title + "Coins: 7\n" + "scene: Level\nshown:\nnothing to press yet: wait 5 lets the game run on\nCoins: 7\n");
+  EXPECT_EQ(
+      r.err,
+      "stdin:2: expected scene Level, got Title\n"
+      "stdin:3: unknown command 'bogus' (wait, frames, press, hold, release, slide, set, expect, focus, pause, "
+      "autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n");
 }
 
 // The game itself, played by hand: into the first level by button names (the menu's
 // interstitial closed first: it covers the buttons), then a fight.
 TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
   options.interactive = true;
-  const std::string toLevel = "wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n";
+  const std::string toLevel =
+      "wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n";
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug ? "--debug" : "no --debug");
     options.debug = debug;
@@ -171,8 +175,10 @@ TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
     EXPECT_EQ(err.str(), "stdin:13: expected a pressable Enter button (a car close by), got none\n");
     const std::string shown = out.str();
     EXPECT_NE(shown.find("scene: \"GamePlay 3-New\"\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("an enemy 12 m away: aim faces it, fire on shoots (fire off stops)\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 3 (nearest 12 m)\n"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("an enemy 12 m away: aim faces it, fire on shoots (fire off stops)\n"), std::string::npos)
+        << shown;
     EXPECT_NE(shown.find("level 1 (mode 1), health 100/100, enemies left 2 "), std::string::npos) << shown;
     EXPECT_NE(shown.find("  press FireBtn "), std::string::npos);
     // The test panel wins a level at once: not something to offer a player.
@@ -185,9 +191,10 @@ TEST_F(PlayCommand, APersonCanFightALevelFromTheTerminal) {
 // opens (a press waits for it), a press under it refused, the way to the next marker.
 TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
   options.interactive = true;
-  std::istringstream in("wait 16.1\npress WatchVideoForCoins\npress ShowRewardedAdWithOrWithoutConfirmatation false\n"
-                        "press PlayBtn\nad earn\nwait 1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\n"
-                        "press levels[0]\nwait 9.2\n");
+  std::istringstream in(
+      "wait 16.1\npress WatchVideoForCoins\npress ShowRewardedAdWithOrWithoutConfirmatation false\n"
+      "press PlayBtn\nad earn\nwait 1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\n"
+      "press levels[0]\nwait 9.2\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunPlay(options, in, out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "stdin:4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n");
@@ -206,8 +213,9 @@ TEST_F(PlayCommand, TheTerminalTellsTheAdOnScreenTheQuestionAndTheWayOn) {
 // HUD's fire and pause under it, and no way on to a marker.
 TEST_F(PlayCommand, TheWinPanelListsItsOwnButtonsNotTheHudsUnderIt) {
   options.interactive = true;
-  std::istringstream in("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n"
-                        "press ShowLevelCompleteDialog\n");
+  std::istringstream in(
+      "wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\n"
+      "press ShowLevelCompleteDialog\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunPlay(options, in, out, err), 0) << err.str();
   const std::string shown = out.str();
@@ -216,7 +224,8 @@ TEST_F(PlayCommand, TheWinPanelListsItsOwnButtonsNotTheHudsUnderIt) {
   const std::string last = shown.substr(won);
   EXPECT_NE(last.find(", won\n"), std::string::npos) << last;
   EXPECT_NE(last.find("  press NextBtn "), std::string::npos) << last;
-  for (const char* hud : {"  press FireBtn ", "  press PauseBtn ", "next marker"}) EXPECT_EQ(last.find(hud), std::string::npos) << hud << last;
+  for (const char* hud : {"  press FireBtn ", "  press PauseBtn ", "next marker"})
+    EXPECT_EQ(last.find(hud), std::string::npos) << hud << last;
 }
 
 // A script's press under a full-screen ad fails as the terminal's is refused: the ad has the screen.
@@ -225,7 +234,8 @@ TEST_F(PlayCommand, AScriptedPressUnderAFullScreenAdFails) {
   std::istringstream in;
   std::ostringstream out, err;
   EXPECT_EQ(RunPlay(options, in, out, err), 1);  // the game itself
-  EXPECT_NE(err.str().find(":4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n"), std::string::npos)
+  EXPECT_NE(err.str().find(":4: a full-screen ad covers the buttons: ad close, or ad earn once it has run\n"),
+            std::string::npos)
       << err.str();
 }
 
@@ -245,7 +255,8 @@ TEST_F(PlayCommand, AScriptCutShortBySecondsDoesNotPass) {
       // The limit falls inside a wait: that wait did not happen either.
       {"wait 1\nwait 5\nexpect scene Level\nwait 1\n",
        ":2: not run: the --seconds limit of 3.00 s came first; 3 of 4 commands not run (lines 2, 3 and 4)\n"},
-      {"wait 3\nframes 1\n", ":2: not run: the --seconds limit of 3.00 s came first; 1 of 2 commands not run (line 2)\n"},
+      {"wait 3\nframes 1\n",
+       ":2: not run: the --seconds limit of 3.00 s came first; 1 of 2 commands not run (line 2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -264,9 +275,12 @@ TEST_F(PlayCommand, BadInputIsNamedPlainly) {
   Result r = Run();
   const std::string file = (folder / "s.scn").string();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, file + ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)\n" +
-                       file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" +
-                       file + ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
+  EXPECT_EQ(r.err, file +
+                       ":2: unknown command 'fly\\x1b[2J' (wait, frames, press, hold, release, slide, set, expect, "
+                       "focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, "
+                       "leave, ad, rate, invariants)\n" +
+                       file + ":3: '\\xc3(' is not a number of seconds (0 or more)\n" + file +
+                       ":4: 'caf\xC3\xA9' is not a number of seconds (0 or more)\n");
 
   // Many bad lines: twenty of them, then how many more.
   std::string text;

@@ -1,13 +1,14 @@
 // A new Engine is a new process: after a real run of the game, the next Engine in the same
 // process must find every registered static at its initial value. CTest runs each case in a
 // process of its own, so only a case that runs two Engines itself can see a missed reset.
+#include "platform/engine/process_statics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/game_session.h"
-#include "platform/engine/process_statics.h"
 
 namespace zorv {
 namespace {

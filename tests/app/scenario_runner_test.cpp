@@ -72,8 +72,9 @@ TEST(ScenarioRunner, PressesAndSlidesOnlyWhatAPlayerCouldReach) {
       {"press gotoLevelSelection 2",
        "t.scn:1: expected a pressable button calling gotoLevelSelection(2), got only gotoLevelSelection(1), "
        "slowMotion(), quitGame()"},
-      {"press closeSettings", "t.scn:1: expected a pressable button named closeSettings or calling closeSettings(), got only "
-                              "gotoLevelSelection(1), slowMotion(), quitGame()"},
+      {"press closeSettings",
+       "t.scn:1: expected a pressable button named closeSettings or calling closeSettings(), got only "
+       "gotoLevelSelection(1), slowMotion(), quitGame()"},
       {"press gotoLevelSelection 1\nframes 1\npress quitGame",
        "t.scn:3: expected a pressable button named quitGame or calling quitGame(), got no pressable buttons"},
       {"slide MusicSlider 0.3", "t.scn:1: expected slider MusicSlider usable, got it hidden"},
@@ -95,12 +96,12 @@ TEST(ScenarioRunner, HoldAndReleaseGiveAButtonItsPointerDownAndUp) {
   auto content = [](Engine& engine) {
     engine.AddScene("Pedals", [](Engine& e) {
       GameObject& gas = e.CreateObject("GasBtn");
-      gas.AddComponent<Button>().onClick.Add("accelerate", "", [&e] {
-        e.store().SetInt("Throttle", e.store().GetInt("Throttle") + 1);
-      });
+      gas.AddComponent<Button>().onClick.Add("accelerate", "",
+                                             [&e] { e.store().SetInt("Throttle", e.store().GetInt("Throttle") + 1); });
       gas.AddComponent<OnClickHoldButton>();
       GameObject& horn = e.CreateObject("HornBtn");
-      horn.AddComponent<Button>().onClick.Add("horn", "", [&e] { e.store().SetInt("Horn", e.store().GetInt("Horn") + 1); });
+      horn.AddComponent<Button>().onClick.Add("horn", "",
+                                              [&e] { e.store().SetInt("Horn", e.store().GetInt("Horn") + 1); });
       GameObject& hidden = e.CreateObject("HiddenBtn");
       hidden.AddComponent<Button>();
       hidden.SetActive(false);
@@ -134,8 +135,9 @@ TEST(ScenarioRunner, SlidingRunsTheSlidersHandlers) {
   GameSession session(TestSettings());
   ASSERT_FALSE(session.Start());
   session.engine().FindObject("SettingsPanel", true)->SetActive(true);
-  RunOutcome outcome = RunScript(session, "slide MusicSlider 0.3\nexpect float MusicVolume 0.3\nslide MusicSlider 7\n"
-                                          "expect float MusicVolume 1");
+  RunOutcome outcome = RunScript(session,
+                                 "slide MusicSlider 0.3\nexpect float MusicVolume 0.3\nslide MusicSlider 7\n"
+                                 "expect float MusicVolume 1");
   EXPECT_EQ(outcome.message, "");
 }
 
@@ -149,7 +151,8 @@ TEST(ScenarioRunner, AQuitEndsTheRun) {
       // The script's own quit: later lines never run.
       {"quit\nexpect scene Nowhere", "", 1},
       // The game quitting: what it left behind can be checked, but time cannot move on.
-      {"wait 0.5\npress quitGame\nexpect scene Title\nwait 1", "t.scn:4: expected the game running, got it quit at 0.50 s", 4},
+      {"wait 0.5\npress quitGame\nexpect scene Title\nwait 1",
+       "t.scn:4: expected the game running, got it quit at 0.50 s", 4},
   };
   for (const QuitCase& c : cases) {
     SCOPED_TRACE(c.script);

@@ -29,7 +29,9 @@ std::string Show(const ScenarioCommand& c) {
     std::string operator()(const cmd::ExpectHidden& x) { return "hidden [" + x.name + "]"; }
     std::string operator()(const cmd::ExpectText& x) { return "text [" + x.name + "][" + x.text + "]"; }
     std::string operator()(const cmd::ExpectValue& x) { return "value [" + x.key + "] " + Show(x.value); }
-    std::string operator()(const cmd::ExpectLog& x) { return std::string(x.present ? "log" : "nolog") + " [" + x.text + "]"; }
+    std::string operator()(const cmd::ExpectLog& x) {
+      return std::string(x.present ? "log" : "nolog") + " [" + x.text + "]";
+    }
     std::string operator()(const cmd::ExpectTimescale& x) { return "timescale " + std::to_string(x.value); }
     std::string operator()(const cmd::Focus& x) { return std::string("focus ") + (x.on ? "on" : "off"); }
     std::string operator()(const cmd::Pause& x) { return std::string("pause ") + (x.on ? "on" : "off"); }
@@ -117,8 +119,7 @@ TEST(ScenarioLine, ReadsEveryCommand) {
       {"ad fail load", cmd::Ad{cmd::Ad::Action::FailLoad}},
       {"ad fail show", cmd::Ad{cmd::Ad::Action::FailShow}},
       {"expect ad INTERSTITIAL shown", cmd::ExpectAd{"INTERSTITIAL", cmd::ExpectAd::State::Shown}},
-      {"expect ad rewarded_interstitial loaded",
-       cmd::ExpectAd{"REWARDED_INTERSTITIAL", cmd::ExpectAd::State::Loaded}},
+      {"expect ad rewarded_interstitial loaded", cmd::ExpectAd{"REWARDED_INTERSTITIAL", cmd::ExpectAd::State::Loaded}},
       {"expect ad STATIC none", cmd::ExpectAd{"STATIC", cmd::ExpectAd::State::None}},
       {"expect event \"Ads_Analysis\"", cmd::ExpectEvent{"Ads_Analysis"}},
       {"expect ad open_ad shown", cmd::ExpectAd{"OPEN_AD", cmd::ExpectAd::State::Shown}},
@@ -237,9 +238,11 @@ TEST(Scenario, KeepsLineNumbersAndReportsEveryBadLine) {
       "expect scene MainMenu\n"
       "expect int Coins lots";  // no final newline
   ScenarioParse parsed = ParseScenario(text, "cold.scn");
-  EXPECT_EQ(parsed.errors, (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
-                                                     "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, turn, aim, fire, rocket, enter, leave, ad, rate, invariants)",
-                                                     "cold.scn:7: 'lots' is not a whole number in the int range"}));
+  EXPECT_EQ(parsed.errors,
+            (std::vector<std::string>{"cold.scn:5: unknown command 'wiat' (wait, frames, press, hold, release, "
+                                      "slide, set, expect, focus, pause, autoplay, skill, network, remote, quit, move, "
+                                      "turn, aim, fire, rocket, enter, leave, ad, rate, invariants)",
+                                      "cold.scn:7: 'lots' is not a whole number in the int range"}));
   std::vector<int> lines;
   for (const ScenarioStep& step : parsed.scenario.steps) lines.push_back(step.line);
   EXPECT_EQ(lines, (std::vector<int>{2, 4, 6}));
@@ -263,7 +266,8 @@ TEST(Scenario, ReadingALineHoldsNoMoreThanTheLimit) {
   const Case cases[] = {
       {"", {}},
       {"wait 1\n\nquit", {{LineRead::Line, "wait 1"}, {LineRead::Line, ""}, {LineRead::Line, "quit"}}},
-      {limit + "\n" + limit + "b\nwait 1\n", {{LineRead::Line, limit}, {LineRead::TooLong, ""}, {LineRead::Line, "wait 1"}}},
+      {limit + "\n" + limit + "b\nwait 1\n",
+       {{LineRead::Line, limit}, {LineRead::TooLong, ""}, {LineRead::Line, "wait 1"}}},
       {std::string(1 << 20, 'z'), {{LineRead::TooLong, ""}}},  // endless input without a newline
   };
   for (const Case& c : cases) {

@@ -149,8 +149,9 @@ TEST(TimelineWriter, WritesAPaidValueAsMoneyWithItsMicros) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.event) + " " + c.detail);
-    EngineEvent event{"ad", {{"format", std::string("INTERSTITIAL")}, {"event", std::string(c.event)},
-                             {"detail", std::string(c.detail)}}};
+    EngineEvent event{
+        "ad",
+        {{"format", std::string("INTERSTITIAL")}, {"event", std::string(c.event)}, {"detail", std::string(c.detail)}}};
     auto json = nlohmann::json::parse(TimelineWriter::FormatLine(event, 1, 1));
     EXPECT_EQ(json["detail"], c.written);
     EXPECT_EQ(json.contains("valueMicros"), c.micros >= 0);
@@ -212,7 +213,8 @@ TEST(TimelineWriter, WritesBannerChangesAndSampledOverlayFrames) {
   std::vector<std::string> banners;
   std::vector<nlohmann::json> overlays;
   for (const auto& line : Lines(out.str())) {
-    if (line["type"] == "banner") banners.push_back(line["kind"].get<std::string>() + " " + line["what"].get<std::string>());
+    if (line["type"] == "banner")
+      banners.push_back(line["kind"].get<std::string>() + " " + line["what"].get<std::string>());
     if (line["type"] == "banner" && line["what"] == "loaded") {
       EXPECT_EQ(line["width"], 640);  // 320 x 50 points at the default 320 dpi
       EXPECT_EQ(line["height"], 100);

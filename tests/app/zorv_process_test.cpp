@@ -1,27 +1,25 @@
 // The zorv command as a real process: signals, a second copy on one save folder, leftovers of
 // killed --fresh runs. Real time here, bounded: every wait gives up after kLimit.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <random>
-
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,7 +136,8 @@ TEST_F(ZorvProcess, ASignalEndsTheGameThroughItsQuitAndKeepsTheWin) {
     SCOPED_TRACE(strsignal(c.signal));
     const fs::path save = folder / ("save" + std::to_string(c.signal));
     const fs::path timeline = folder / ("timeline" + std::to_string(c.signal) + ".jsonl");
-    Zorv game(folder, "game", {"play", "--save", save.string(), "--seconds", "1000000", "--timeline", timeline.string()});
+    Zorv game(folder, "game",
+              {"play", "--save", save.string(), "--seconds", "1000000", "--timeline", timeline.string()});
     // The timeline is written as the run goes: the win shows up while the game still runs.
     ASSERT_TRUE(WaitFor([&] { return ReadText(timeline).find("\"result\":\"win\"") != std::string::npos; }));
     ASSERT_EQ(kill(game.pid, c.signal), 0);
@@ -239,7 +238,8 @@ TEST_F(ZorvProcess, KilledAtRandomMomentsTheStoreLosesAtMostTheFrameOfTheKill) {
     const fs::path killedTimeline = folder / "killed.jsonl";
     fs::remove(killedTimeline);  // a run killed before it opens its timeline leaves none
     Zorv killed(folder, "killed",
-                {"play", "--save", save.string(), "--seconds", "1000000", "--seed", seed, "--timeline", killedTimeline.string()});
+                {"play", "--save", save.string(), "--seconds", "1000000", "--seed", seed, "--timeline",
+                 killedTimeline.string()});
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
     ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
     int status = 0;
@@ -286,8 +286,8 @@ TEST_F(ZorvProcess, KilledAtRandomMomentsTheStoreLosesAtMostTheFrameOfTheKill) {
     const std::vector<std::string> replayLines = progressLines(full);
     ASSERT_LE(killedLines.size(), replayLines.size());
     const auto differ = std::mismatch(killedLines.begin(), killedLines.end(), replayLines.begin());
-    ASSERT_EQ(differ.first, killedLines.end()) << "the replay did not play as the killed run did: " << *differ.first
-                                               << " against " << *differ.second;
+    ASSERT_EQ(differ.first, killedLines.end())
+        << "the replay did not play as the killed run did: " << *differ.first << " against " << *differ.second;
     std::vector<StoreState> allowed;
     StoreState state = saved;
     std::uint64_t frame = 0;
@@ -300,15 +300,15 @@ TEST_F(ZorvProcess, KilledAtRandomMomentsTheStoreLosesAtMostTheFrameOfTheKill) {
     allowed.push_back(state);
     const auto found = std::find(allowed.begin(), allowed.end(), now);
     ASSERT_NE(found, allowed.end()) << "the store holds no state of a frame from " << lastFrame - 1 << " on; Coins "
-                                    << (now.count("Coins") ? now.at("Coins") : "none") << ", at frame "
-                                    << lastFrame - 1 << " "
-                                    << (allowed.front().count("Coins") ? allowed.front().at("Coins") : "none");
+                                    << (now.count("Coins") ? now.at("Coins") : "none") << ", at frame " << lastFrame - 1
+                                    << " " << (allowed.front().count("Coins") ? allowed.front().at("Coins") : "none");
     framesAhead = std::max(framesAhead, static_cast<int>(found - allowed.begin()));
     saved = now;
   }
-  std::printf("%d kills, %d of them during play; %d stores checked, integrity ok; the store was at most %d "
-              "changes past the killed run's timeline\n",
-              kills, playing, checked, framesAhead);
+  std::printf(
+      "%d kills, %d of them during play; %d stores checked, integrity ok; the store was at most %d "
+      "changes past the killed run's timeline\n",
+      kills, playing, checked, framesAhead);
 }
 
 // A run's timeline drawn by the command itself; a missing timeline is one line and exit code 2.
@@ -344,7 +344,9 @@ TEST(StopSignals, TheFirstIsNotedTheSecondEndsTheProcessAtOnce) {
 TEST_F(ZorvProcess, CtrlCWhileTheInteractivePromptWaitsKeepsTheWin) {
   const fs::path save = folder / "save";
   Zorv game(folder, "game", {"play", "--save", save.string(), "--interactive", "--debug"}, true);
-  ASSERT_TRUE(game.Type("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\npress WinLevelBtn\n"));
+  ASSERT_TRUE(
+      game.Type("wait 16.1\npress PlayBtn\nwait 4\nad close\npress Mode01Button\npress levels[0]\nwait 9.2\npress "
+                "WinLevelBtn\n"));
   ASSERT_TRUE(WaitFor([&] { return ReadText(game.out).find(", won\n") != std::string::npos; })) << ReadText(game.out);
   // The prompt now waits for the next line; the signal must not leave it waiting.
   ASSERT_EQ(kill(game.pid, SIGINT), 0);
@@ -364,7 +366,8 @@ TEST_F(ZorvProcess, ASecondCopyOnTheSameSaveFolderNamesTheFirstAndExitsTwo) {
   Zorv second(folder, "second", {"play", "--save", save.string(), "--seconds", "5"});
   EXPECT_EQ(second.Wait(), 2);
   EXPECT_EQ(ReadText(second.err), "zorv: the save folder " + save.string() + " is in use by process " +
-                                      std::to_string(first.pid) + " (another zorv); use --fresh or another --save DIR\n");
+                                      std::to_string(first.pid) +
+                                      " (another zorv); use --fresh or another --save DIR\n");
   // A fresh run next to it is fine.
   Zorv fresh(folder, "fresh", {"play", "--fresh", "--seconds", "5"});
   EXPECT_EQ(fresh.Wait(), 0) << ReadText(fresh.err);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ad_policy/ad_constants.h"
-#include "local_http_server.h"
 #include "engine_fixture.h"
+#include "local_http_server.h"
 #include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
@@ -54,7 +54,8 @@ class ConnectivityTest : public testing_support::EngineFixture {
     engine.AddScene("Menu", [](Engine&) {});
     engine.LoadScene("Splash");
     engine.RunFrame();
-    http = &static_cast<ScriptedHttpClient&>(engine.services().Set<HttpClient>(std::make_unique<ScriptedHttpClient>(engine.clock())));
+    http = &static_cast<ScriptedHttpClient&>(
+        engine.services().Set<HttpClient>(std::make_unique<ScriptedHttpClient>(engine.clock())));
     RegisterWebsiteSettingsData(engine.resources(), {kGoogle, kBaidu});
   }
   void Ask() {
@@ -74,8 +75,10 @@ TEST_F(ConnectivityTest, VerdictsOfTwoProbes) {
     double at;  // seconds after the request
     const char* working;
   } cases[] = {
-      {"a timeout and a 1 s answer", Never(), Answer(1), ConnectionResult::Working, 3, "=============== BAIDU IS WORKING ==============="},
-      {"the faster of two answers", Answer(0.5), Answer(0.2), ConnectionResult::Working, 2.2, "=============== BAIDU IS WORKING ==============="},
+      {"a timeout and a 1 s answer", Never(), Answer(1), ConnectionResult::Working, 3,
+       "=============== BAIDU IS WORKING ==============="},
+      {"the faster of two answers", Answer(0.5), Answer(0.2), ConnectionResult::Working, 2.2,
+       "=============== BAIDU IS WORKING ==============="},
       {"both fail", Answer(0.5, 500), Failure("Connection reset", 3), ConnectionResult::CannotReachWebsite, 5, nullptr},
       {"404 is a failure", Answer(0.1, 404), Never(), ConnectionResult::CannotReachWebsite, 9, nullptr},
       {"404 beside a good answer", Answer(0, 404), Answer(4), ConnectionResult::Working, 6, nullptr},
@@ -224,7 +227,9 @@ TEST(ConnectivityRealServerTest, JudgesARealServer) {
     std::vector<std::string> paths;
     ConnectionResult result;
   } cases[] = {
-      {"1 s answer beside 404, reset and silence", {"/status/404", "reset", "/never", "/slow"}, ConnectionResult::Working},
+      {"1 s answer beside 404, reset and silence",
+       {"/status/404", "reset", "/never", "/slow"},
+       ConnectionResult::Working},
       {"404 and 500 and reset", {"/status/404", "/status/500", "reset"}, ConnectionResult::CannotReachWebsite},
   };
   for (const Case& c : cases) {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ad_policy/ad_constants.h"
-#include "platform/engine/managed_heap.h"
 #include "device/device_settings_manager.h"
 #include "device/garbage_memory_manager.h"
 #include "engine_fixture.h"
+#include "platform/engine/managed_heap.h"
 #include "platform/services/device_info.h"
 
 namespace zorv {
@@ -31,9 +31,9 @@ std::string Document(const std::string& platform, const std::string& platformLis
 // One entry: thresholds and which reactions it carries.
 std::string Entry(const std::string& os, int ram, int graphics, int battery, const std::string& reaction) {
   return R"({"os":")" + os + R"(","threshold_BatteryLevel":)" + std::to_string(battery) +
-         R"(,"deviceHardware":{"threshold_SystemMemory":)" + std::to_string(ram) +
-         R"(,"threshold_GraphicsMemory":)" + std::to_string(graphics) + R"(,"onLowMemorySettings":)" + reaction +
-         R"(,"onlowGraphicsMemorySettings":)" + reaction + R"(,"onLowBatterySettings":)" + reaction + "}}";
+         R"(,"deviceHardware":{"threshold_SystemMemory":)" + std::to_string(ram) + R"(,"threshold_GraphicsMemory":)" +
+         std::to_string(graphics) + R"(,"onLowMemorySettings":)" + reaction + R"(,"onlowGraphicsMemorySettings":)" +
+         reaction + R"(,"onLowBatterySettings":)" + reaction + "}}";
 }
 const std::string kLowEnd = R"({"lowEndDevice":true,"limitAds":false})";
 const std::string kLimit = R"({"lowEndDevice":false,"limitAds":true})";
@@ -102,8 +102,9 @@ TEST_F(DeviceSettingsTest, TheAnyEntriesAreTheFallbackOnly) {
     AdConstants::Reset();
     logLines.clear();
     Phone("Android OS 8.1.0 / API-27", 3000, 4096, 1.0f);
-    manager->GetJson(Document("Android", "androidSettings",
-                              Entry("Android_8_1", c.specificRam, 16, 0, kLimit) + "," + Entry("Any", 8192, 16, 0, kLowEnd)));
+    manager->GetJson(
+        Document("Android", "androidSettings",
+                 Entry("Android_8_1", c.specificRam, 16, 0, kLimit) + "," + Entry("Any", 8192, 16, 0, kLowEnd)));
     EXPECT_EQ(LogCount("========== Android OS 8.1 Detected ============="), 1);
     EXPECT_EQ(LogCount("========== Any Has low Ram than threshold ============="), c.anyTested ? 1 : 0);
     EXPECT_EQ(AdConstants::CurrentAdsControl(), c.flags);
@@ -116,16 +117,18 @@ TEST_F(DeviceSettingsTest, BatteryThresholdIsAPercentOfAFullBattery) {
     float battery;
     int entryThreshold;
     bool fires;
-  } cases[] = {{0.15f, 20, true}, {0.25f, 20, false}, {0.2f, 20, true}, {-1.0f, 20, true}, {0.3f, 35, true}, {0.3f, 0, false}};
+  } cases[] = {{0.15f, 20, true}, {0.25f, 20, false}, {0.2f, 20, true},
+               {-1.0f, 20, true}, {0.3f, 35, true},   {0.3f, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.battery) + " against " + std::to_string(c.entryThreshold));
     AdConstants::Reset();
     logLines.clear();
     Phone("Android OS 11", 8192, 4096, c.battery);
     // The hardware object's own battery threshold (10) is replaced by the entry's.
-    manager->GetJson(R"({"platform":"Android","androidSettings":[{"os":"Android_11","threshold_BatteryLevel":)" +
-                     std::to_string(c.entryThreshold) +
-                     R"(,"deviceHardware":{"threshold_SystemMemory":1,"threshold_GraphicsMemory":1,"threshold_BatteryLevel":10,
+    manager->GetJson(
+        R"({"platform":"Android","androidSettings":[{"os":"Android_11","threshold_BatteryLevel":)" +
+        std::to_string(c.entryThreshold) +
+        R"(,"deviceHardware":{"threshold_SystemMemory":1,"threshold_GraphicsMemory":1,"threshold_BatteryLevel":10,
                        "onLowBatterySettings":{"lowEndDevice":true,"limitAds":false}}}]})");
     EXPECT_EQ(AdConstants::isLowEndDevice, c.fires);
     EXPECT_EQ(LogCount("========== Android OS 11 Has low Battery than threshold ============="), c.fires ? 1 : 0);
@@ -168,7 +171,8 @@ TEST_F(DeviceSettingsTest, EntriesThatMatchNothingLeaveTheFlagsAlone) {
   } cases[] = {
       {"no entries at all", R"({"platform":"Android"})"},
       {"empty list", R"({"platform":"Android","androidSettings":[]})"},
-      {"an entry without os", R"({"platform":"Android","androidSettings":[{"deviceHardware":{"threshold_SystemMemory":99999}}]})"},
+      {"an entry without os",
+       R"({"platform":"Android","androidSettings":[{"deviceHardware":{"threshold_SystemMemory":99999}}]})"},
       {"another version", Document("Android", "androidSettings", Entry("Android_5_0", 99999, 99999, 100, kBoth))},
       {"ios list on android", Document("Android", "iosSettings", Entry("Any", 99999, 99999, 100, kBoth))},
   };
@@ -203,9 +207,11 @@ TEST_F(DeviceSettingsTest, ARefusedDocumentIsLoggedAndChangesNothing) {
       {R"({"androidSettings":[{"os":"IOS_14"}]})", "androidSettings[0].os: unknown value \"IOS_14\""},
       {R"({"androidSettings":[{"os":"Any","deviceHardware":{"threshold_SystemMemory":"2048"}}]})",
        "androidSettings[0].deviceHardware.threshold_SystemMemory: expected an integer, found string"},
-      {R"({"androidSettings":[{"os":"Any","deviceHardware":{"threshold_SystemMemory":2048.5}}]})", "expected an integer, found 2048.5"},
+      {R"({"androidSettings":[{"os":"Any","deviceHardware":{"threshold_SystemMemory":2048.5}}]})",
+       "expected an integer, found 2048.5"},
       {R"({"androidSettings":[{"os":"Any","threshold_BatteryLevel":99999999999}]})",
-       "androidSettings[0].threshold_BatteryLevel: expected an integer from -2147483648 to 2147483647, found 99999999999"},
+       "androidSettings[0].threshold_BatteryLevel: expected an integer from -2147483648 to 2147483647, found "
+       "99999999999"},
       {R"({"androidSettings":[{"os":"Any","deviceHardware":{"onLowMemorySettings":{"lowEnd":true}}}]})",
        "onLowMemorySettings.lowEnd: unknown member"},
       {R"({"limitadsettings":{"banner":"yes"}})", "limitadsettings.banner: expected true or false"},
@@ -249,7 +255,9 @@ TEST_F(DeviceSettingsTest, LowMemoryRecordAndItsGuards) {
 TEST_F(DeviceSettingsTest, SavedDocumentReadsBackToTheSameSettings) {
   DeviceSettings s;
   s.platform = DeviceType::Ios;
-  s.iosSettings.push_back({IOSOS::IOS_12, {1500, DeviceLowMemorySettings{true, false}, 300, std::nullopt, 35, DeviceLowMemorySettings{false, true}}});
+  s.iosSettings.push_back(
+      {IOSOS::IOS_12,
+       {1500, DeviceLowMemorySettings{true, false}, 300, std::nullopt, 35, DeviceLowMemorySettings{false, true}}});
   s.iosSettings.push_back({IOSOS::Any, {}});
   s.androidSettings.push_back({AndroidOS::Unknown, {}});
   s.limitadsettings = kOnlyRewarded;
@@ -276,11 +284,9 @@ TEST(GarbageMemoryManagerTest, PacesCollectionsByHeapGrowth) {
     std::int64_t used;
     int quick, incremental;
   } frames[] = {
-      {10 * kMiB, 0, 1},   // first frame: nothing collected yet, 10 MiB reaches the initial 0
-      {5 * kMiB, 0, 1},    // fell: a collection happened, next at 13 MiB
-      {12 * kMiB, 0, 1},
-      {13 * kMiB, 0, 2},
-      {200 * kMiB, 1, 2},  // above 128 MiB: a quick generation-0 collection
+      {10 * kMiB, 0, 1},  // first frame: nothing collected yet, 10 MiB reaches the initial 0
+      {5 * kMiB, 0, 1},   // fell: a collection happened, next at 13 MiB
+      {12 * kMiB, 0, 1}, {13 * kMiB, 0, 2}, {200 * kMiB, 1, 2},  // above 128 MiB: a quick generation-0 collection
   };
   engine.RunFrame();
   EXPECT_FALSE(heap.AutomaticCollection());

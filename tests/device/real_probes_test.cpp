@@ -5,11 +5,11 @@
 // Real processes and real time, bounded: each run takes 20 s and is given 60. The runs start
 // before the server's thread does (sockets already listening), so no thread is forked over.
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "silent_listener.h"
 
@@ -82,8 +80,7 @@ class ZorvRun {
     std::string line;
     while (std::getline(in, line)) {
       const auto json = nlohmann::json::parse(line, nullptr, false);
-      if (json.is_object() && json.value("type", "") == "log" &&
-          json.value("text", "").find(text) != std::string::npos)
+      if (json.is_object() && json.value("type", "") == "log" && json.value("text", "").find(text) != std::string::npos)
         return json["t"].get<double>();
     }
     return std::nullopt;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/services/remote_config.h"
-
 #include "flow/clip_sound_manager.h"
 #include "flow/constant.h"
 #include "flow/menu_controller.h"
@@ -11,6 +9,7 @@
 #include "flow/sound_manager.h"
 #include "game_fixture.h"
 #include "platform/services/progress_store.h"
+#include "platform/services/remote_config.h"
 
 namespace zorv::testing {
 namespace {
@@ -77,7 +76,8 @@ TEST_F(AudioTest, FiveSourcePoolWrapsAndCutsTheOldest) {
   StartAudioScene();
   ASSERT_EQ(sm->effectSources.size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(sm->effectSources[static_cast<std::size_t>(i)]->gameObject().Name(), "EffectSource_0" + std::to_string(i));
+    EXPECT_EQ(sm->effectSources[static_cast<std::size_t>(i)]->gameObject().Name(),
+              "EffectSource_0" + std::to_string(i));
     sm->playEffectSound(MakeClip("fx" + std::to_string(i), 10), 1.0f);
   }
   EXPECT_EQ(sm->effectSourceNumber, 0);

@@ -1,15 +1,15 @@
+#include "flow/game_play_hud.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "content/scenes.h"
 #include "flow/current_scene_change_details.h"
-#include "flow/game_play_hud.h"
 #include "flow/level_fail.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
@@ -82,8 +82,8 @@ TEST_F(GamePlayHudTest, WinPaysAndOpensTheNextLevelOnlyWhenTheNewestLevelIsWon) 
     int clearedAfter;
   };
   auto& ad = AddAdController();
-  for (const Case& c : {Case{1, 3, 3, false, 4}, Case{1, 1, 3, true, 3}, Case{2, 0, 0, false, 1},
-                        Case{1, 8, 8, false, 9}}) {
+  for (const Case& c :
+       {Case{1, 3, 3, false, 4}, Case{1, 1, 3, true, 3}, Case{2, 0, 0, false, 1}, Case{1, 8, 8, false, 9}}) {
     SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(c.level));
     engine.store().SetInt(keys::kCoins, 250);
     engine.store().SetInt(keys::ClearLevelsMode(c.mode), c.cleared);
@@ -317,8 +317,8 @@ TEST_F(GamePlayHudTest, RestartHomeAndNextLeaveThroughTheLoadingScene) {
       {"restart elsewhere", "GamePlay Copy", &GamePlayHud::OnRestartPressed, "RestartButtonAd", false, "_Restart",
        "GamePlay Copy", 2, 1},
       {"home", kGamePlay, &GamePlayHud::OnHomePressed, "HomeButtonAd", true, "_BackToHome", "MainMenu", 2, 1},
-      {"home, switch off", kGamePlay, &GamePlayHud::OnHomePressed, "HomeButtonAd", false, "_BackToHome", "MainMenu",
-       2, 1},
+      {"home, switch off", kGamePlay, &GamePlayHud::OnHomePressed, "HomeButtonAd", false, "_BackToHome", "MainMenu", 2,
+       1},
       {"next", kGamePlay, &GamePlayHud::OnNextPressed, "NextLevelButtonAd", true, "_Next", kGamePlay, 3, 1},
       {"next, switch off", kGamePlay, &GamePlayHud::OnNextPressed, "NextLevelButtonAd", false, "_Next", kGamePlay, 3,
        1},
@@ -463,13 +463,11 @@ TEST_F(GamePlayHudTest, OnlyThePlayerTouchingTheZoneFailsTheLevel) {
     ContactEvent event;
     bool fails;
   };
-  for (const Case& c : {Case{"Player", ContactEvent::CollisionEnter, true},
-                        Case{"PlayerT", ContactEvent::CollisionEnter, true},
-                        Case{"PlayerC", ContactEvent::CollisionEnter, true},
-                        Case{"PlayerCar", ContactEvent::CollisionEnter, false},
-                        Case{"Enemy", ContactEvent::CollisionEnter, false},
-                        Case{"Untagged", ContactEvent::CollisionEnter, false},
-                        Case{"Player", ContactEvent::TriggerEnter, false}}) {
+  for (const Case& c :
+       {Case{"Player", ContactEvent::CollisionEnter, true}, Case{"PlayerT", ContactEvent::CollisionEnter, true},
+        Case{"PlayerC", ContactEvent::CollisionEnter, true}, Case{"PlayerCar", ContactEvent::CollisionEnter, false},
+        Case{"Enemy", ContactEvent::CollisionEnter, false}, Case{"Untagged", ContactEvent::CollisionEnter, false},
+        Case{"Player", ContactEvent::TriggerEnter, false}}) {
     SCOPED_TRACE(c.tag);
     Play(1, 0);
     auto& body = engine.CreateObject("Body");

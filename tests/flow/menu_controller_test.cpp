@@ -1,17 +1,17 @@
+#include "flow/menu_controller.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
-
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "content/scenes.h"
 #include "flow/current_scene_change_details.h"
-#include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
 #include "flow/sound_manager.h"
 #include "game_fixture.h"
@@ -22,8 +22,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr const char* kPanels[] = {"mainPnl",  "EpisodeSelectionPanel", "LevelSelectPnl",
-                                   "VahicleSelectPnl", "settingPnl", "ExitPanel"};
+constexpr const char* kPanels[] = {
+    "mainPnl", "EpisodeSelectionPanel", "LevelSelectPnl", "VahicleSelectPnl", "settingPnl", "ExitPanel"};
 constexpr const char* kMessage = "warnningEnoughCoinVahicleTxt";
 
 class MenuControllerTest : public GameFixture {
@@ -88,7 +88,8 @@ TEST_F(MenuControllerTest, FirstRunGrantsCoinsAndOpensOnlyTheFirstLevel) {
   EXPECT_EQ(Int(keys::kCoins), 1000);
   EXPECT_EQ(Int(keys::kFirtTime), 1);
   EXPECT_EQ(Int(keys::kWasFirstTime), 1);
-  for (const char* counter : {"mainCoinTxt", "vahicleCoinTxt", "lvlCoinTxt"}) EXPECT_EQ(TextOf(counter), "1000") << counter;
+  for (const char* counter : {"mainCoinTxt", "vahicleCoinTxt", "lvlCoinTxt"})
+    EXPECT_EQ(TextOf(counter), "1000") << counter;
   EXPECT_EQ(Grid(), Row({"current", "marker"}));
   EXPECT_EQ(Int(keys::kSelectedLevel, -1), 0);
   EXPECT_EQ(menu->vahicleIndx, 0);
@@ -245,7 +246,8 @@ TEST_F(MenuControllerTest, DeclinedRewardGrantsNothingNowOrOnALaterUnaskedCallba
   menu->GiveRewardAfterAd(true);
   engine.RunFrames(60);
   EXPECT_EQ(Int(keys::kCoins), 1000);
-  for (const char* counter : {"mainCoinTxt", "vahicleCoinTxt", "lvlCoinTxt"}) EXPECT_EQ(TextOf(counter), "1000") << counter;
+  for (const char* counter : {"mainCoinTxt", "vahicleCoinTxt", "lvlCoinTxt"})
+    EXPECT_EQ(TextOf(counter), "1000") << counter;
   EXPECT_FALSE(menu->RewardVideoCoins || menu->RewardUnlockLevel || menu->RewardUnlockCharacter);
 }
 
@@ -381,14 +383,24 @@ TEST_F(MenuControllerTest, BackActionTakesTheFirstMatchingRule) {
   const Strings standardBanner{"hideNativeBannerAd", "ShowBannerAd"};
   const Case cases[] = {
       {"main opens the exit panel", {"mainPnl"}, 1, false, {"ExitPanel"}, nativeBanner},
-      {"with the exit interstitial", {"mainPnl"}, 1, true, {"ExitPanel"}, {"showNativeBannerAd", "HideBannerAd", "ShowAd(INTERSTITIAL)"}},
+      {"with the exit interstitial",
+       {"mainPnl"},
+       1,
+       true,
+       {"ExitPanel"},
+       {"showNativeBannerAd", "HideBannerAd", "ShowAd(INTERSTITIAL)"}},
       {"main before the first run was recorded", {"mainPnl"}, 0, true, {"mainPnl"}, {}},
       {"character panel", {"VahicleSelectPnl"}, 1, false, {"mainPnl"}, {}},
       {"level grid", {"LevelSelectPnl"}, 1, false, {"EpisodeSelectionPanel"}, {}},
       {"settings", {"settingPnl"}, 1, false, {"mainPnl"}, standardBanner},
       {"mode selection", {"EpisodeSelectionPanel"}, 1, false, {"mainPnl"}, {}},
       {"exit panel", {"ExitPanel"}, 1, false, {"mainPnl"}, standardBanner},
-      {"character panel wins over settings", {"VahicleSelectPnl", "settingPnl"}, 1, false, {"mainPnl", "settingPnl"}, {}},
+      {"character panel wins over settings",
+       {"VahicleSelectPnl", "settingPnl"},
+       1,
+       false,
+       {"mainPnl", "settingPnl"},
+       {}},
   };
   OpenMenu();
   for (const Case& c : cases) {
@@ -536,7 +548,8 @@ TEST_F(MenuControllerTest, CarouselWrapsAndSelectingMovesOnToModes) {
   EXPECT_FALSE(Shown("VahiclePrice"));
   menu->PreviousCharacter();
   EXPECT_TRUE(Shown("buyBtn"));
-  EXPECT_EQ(TextOf("VahiclePriceText"), std::to_string(menu->vahiclePricesValue.at(static_cast<std::size_t>(last - 1))));
+  EXPECT_EQ(TextOf("VahiclePriceText"),
+            std::to_string(menu->vahiclePricesValue.at(static_cast<std::size_t>(last - 1))));
   menu->NextCharacter();
   menu->NextCharacter();
   EXPECT_EQ(menu->vahicleIndx, 0);
@@ -566,10 +579,18 @@ TEST_F(MenuControllerTest, MenuButtonsSendEventsAndAskForInterstitialsBySwitch) 
     const char* to;
   };
   const Case cases[] = {
-      {"play", "PlayButtonAd", [](MenuController& m) { m.gotoVahicleSelection(); }, {"PlayButton_in_MainMenu"},
-       "mainPnl", "EpisodeSelectionPanel"},
-      {"mode 3", "ModesButtonAd", [](MenuController& m) { m.gotoLevelSelection(3); }, {"Mode_3_Selected"},
-       "EpisodeSelectionPanel", "LevelSelectPnl"},
+      {"play",
+       "PlayButtonAd",
+       [](MenuController& m) { m.gotoVahicleSelection(); },
+       {"PlayButton_in_MainMenu"},
+       "mainPnl",
+       "EpisodeSelectionPanel"},
+      {"mode 3",
+       "ModesButtonAd",
+       [](MenuController& m) { m.gotoLevelSelection(3); },
+       {"Mode_3_Selected"},
+       "EpisodeSelectionPanel",
+       "LevelSelectPnl"},
       {"settings", "SettingsButtonsAd", [](MenuController& m) { m.settingBtn(); }, {}, "mainPnl", "settingPnl"},
   };
   OpenMenu();

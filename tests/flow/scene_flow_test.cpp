@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/game_content.h"
+#include "device/connection_manager.h"
 #include "flow/current_scene_change_details.h"
 #include "flow/game_splash.h"
 #include "flow/level_loader.h"
@@ -11,8 +13,6 @@
 #include "flow/menu_controller.h"
 #include "flow/progress_keys.h"
 #include "game_fixture.h"
-#include "content/game_content.h"
-#include "device/connection_manager.h"
 #include "platform/services/progress_store.h"
 #include "platform/services/remote_config.h"
 
@@ -51,7 +51,8 @@ TEST(FirstScene, LeadsToTheSplashOnceWhateverTheFetchOrTheWebsiteListSays) {
     EXPECT_EQ(scenes[1].name, kSplashSceneName);
     EXPECT_EQ(scenes[2].name, "Loading");
     EXPECT_NEAR(scenes[2].time - scenes[1].time, 7.0, 2 * kFrame);
-    EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(), [](const SceneEntry& e) { return e.name == kSplashSceneName; }), 1);
+    EXPECT_EQ(
+        std::count_if(scenes.begin(), scenes.end(), [](const SceneEntry& e) { return e.name == kSplashSceneName; }), 1);
   }
 }
 
@@ -244,7 +245,8 @@ TEST_F(SceneFlowTest, FadingImageLosesAlphaWithoutBound) {
 }
 
 TEST_F(SceneFlowTest, VideoSplashPlaysThenLoadsMainMenuScene) {
-  engine.AddScene("Video", [](Engine& e) { e.CreateObject("splash").AddComponent<GameSplash>().videoName = "intro.mp4"; });
+  engine.AddScene("Video",
+                  [](Engine& e) { e.CreateObject("splash").AddComponent<GameSplash>().videoName = "intro.mp4"; });
   Start("Video");
   RunSeconds(0.05);
   EXPECT_EQ(engine.application().PlayedVideos(), std::vector<std::string>{"intro.mp4"});

@@ -26,9 +26,30 @@ std::string ReadAll(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const char* const kTokens[] = {"{", "}", "[", "]", ":", ",", "\"", "null", "true", "false", "-1", "1e309", "0.5",
-                               "18446744073709551616", "\"network\"", "\"remote\"", "\"values\"", "\"outcome\"",
-                               "\"device\"", "\"screen\"", "\"safeArea\"", "\"websites\"", "\"ads\"", "\\u0000"};
+const char* const kTokens[] = {"{",
+                               "}",
+                               "[",
+                               "]",
+                               ":",
+                               ",",
+                               "\"",
+                               "null",
+                               "true",
+                               "false",
+                               "-1",
+                               "1e309",
+                               "0.5",
+                               "18446744073709551616",
+                               "\"network\"",
+                               "\"remote\"",
+                               "\"values\"",
+                               "\"outcome\"",
+                               "\"device\"",
+                               "\"screen\"",
+                               "\"safeArea\"",
+                               "\"websites\"",
+                               "\"ads\"",
+                               "\\u0000"};
 
 std::string Mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937_64& rng, std::size_t maxLen) {
   auto pick = [&rng](std::size_t n) { return n == 0 ? std::size_t{0} : static_cast<std::size_t>(rng() % n); };
@@ -52,15 +73,11 @@ std::string Mutate(std::string s, const std::vector<std::string>& seeds, std::mt
       case 0:
         if (!s.empty()) s[pick(s.size())] = static_cast<char>(s[pick(s.size())] ^ (1 << pick(8)));
         break;
-      case 1:
-        s.insert(pick(s.size() + 1), 1, static_cast<char>(pick(256)));
-        break;
+      case 1: s.insert(pick(s.size() + 1), 1, static_cast<char>(pick(256))); break;
       case 2:
         if (!s.empty()) s.erase(pick(s.size()), 1 + pick(8));
         break;
-      case 3:
-        s.insert(pick(s.size() + 1), kTokens[pick(std::size(kTokens))]);
-        break;
+      case 3: s.insert(pick(s.size() + 1), kTokens[pick(std::size(kTokens))]); break;
       case 4: {
         const std::string& other = seeds[pick(seeds.size())];
         if (!other.empty()) s = s.substr(0, pick(s.size() + 1)) + other.substr(pick(other.size()));

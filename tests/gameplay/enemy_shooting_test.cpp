@@ -1,5 +1,3 @@
-#include "gameplay/enemy_shooting_ai.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/enemy_shooting_ai.h"
 #include "gameplay/health_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/world/collider.h"

@@ -337,8 +337,9 @@ TEST_F(LevelRuntimeTest, LevelLayoutKeepsOnlyTheChosenLevel) {
     const Vec3 want = moves ? markers[static_cast<std::size_t>(c.level)]->transform().Position() : Vec3{100, 0, 0};
     EXPECT_EQ(holder.transform().Position(), want);
     if (moves) {
-      EXPECT_NEAR(Angle(holder.transform().Rotation(), markers[static_cast<std::size_t>(c.level)]->transform().Rotation()),
-                  0, 1e-2);
+      EXPECT_NEAR(
+          Angle(holder.transform().Rotation(), markers[static_cast<std::size_t>(c.level)]->transform().Rotation()), 0,
+          1e-2);
     }
   }
 }

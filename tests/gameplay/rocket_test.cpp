@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "expect_near.h"
 #include "gameplay/health_manager.h"
 #include "gameplay/homing_missile_launcher.h"
 #include "gameplay/launcher_mechanics_handler.h"
 #include "gameplay/rocket_damage_area_handler.h"
-#include "expect_near.h"
 #include "platform/engine/engine.h"
 #include "platform/world/audio.h"
 #include "platform/world/collider.h"
@@ -109,7 +109,8 @@ TEST(RocketLauncherTest, SoundsAtOnceAndSpawnsTheRocketHalfASecondLater) {
   ASSERT_NE(rocket, nullptr);
   EXPECT_NEAR(w.engine.clock().Time() - clickedAt, 0.5, 1.0 / 60.0);
   ExpectNear(rocket->transform().Position(), {0, 1, 2}, kNear);
-  EXPECT_LT(Angle(rocket->transform().Rotation(), kTemplateRotation), 0.01f) << "the template's rotation, not the spawn point's";
+  EXPECT_LT(Angle(rocket->transform().Rotation(), kTemplateRotation), 0.01f)
+      << "the template's rotation, not the spawn point's";
 }
 
 TEST(RocketLauncherTest, ALauncherSwitchedOffBeforeItsRocketIsDueNeverSpawnsIt) {

@@ -282,7 +282,7 @@ TEST(TrailPulseTest, ShrinksToAboutATenthThenSwingsInFourStepCycles) {
   trail.time = 0.3f;
   o.AddComponent<TrailEffectManager>();
 
-  engine.RunFrame();  // the first step comes with the start
+  engine.RunFrame();    // the first step comes with the start
   engine.RunFrames(3);  // then sample mid-way between steps, one every 0.1 s
   const float expected[] = {0.25f, 0.2f, 0.15f, 0.1f, 0.05f, 0.05f, 0.1f, 0.1f, 0.05f, 0.05f, 0.1f, 0.1f, 0.05f};
   for (std::size_t i = 0; i < std::size(expected); ++i) {

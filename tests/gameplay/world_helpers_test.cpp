@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
+#include "expect_near.h"
 #include "flow/progress_keys.h"
 #include "gameplay/car_exit_helper.h"
 #include "gameplay/fuel_meter_game.h"
@@ -11,8 +13,6 @@
 #include "gameplay/mid_point.h"
 #include "gameplay/minmap.h"
 #include "gameplay/move_towards.h"
-#include "engine_fixture.h"
-#include "expect_near.h"
 #include "platform/kits/vehicle_controller.h"
 #include "platform/kits/vehicle_enter_exit.h"
 #include "platform/services/progress_store.h"

@@ -100,14 +100,8 @@ TEST_F(EngineAudioUiTest, SliderClampsAndNotifiesOnlyOnChange) {
     float value;
     std::vector<float> told;
   } steps[] = {
-      {0.5f, false, 0.5f, {0.5f}},
-      {0.5f, false, 0.5f, {}},
-      {3.0f, false, 1.0f, {1.0f}},
-      {7.0f, false, 1.0f, {}},
-      {-2.0f, false, 0.0f, {0.0f}},
-      {0.25f, true, 0.25f, {}},
-      {9.0f, true, 1.0f, {}},
-      {1.0f, false, 1.0f, {}},
+      {0.5f, false, 0.5f, {0.5f}},  {0.5f, false, 0.5f, {}},  {3.0f, false, 1.0f, {1.0f}}, {7.0f, false, 1.0f, {}},
+      {-2.0f, false, 0.0f, {0.0f}}, {0.25f, true, 0.25f, {}}, {9.0f, true, 1.0f, {}},      {1.0f, false, 1.0f, {}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(testing::Message() << (step.quiet ? "quietly " : "") << step.set);
@@ -127,10 +121,8 @@ TEST_F(EngineAudioUiTest, ButtonPressNeedsInteractableAndActive) {
     const char* name;
     bool interactable, objectActive, parentActive, enabled, pressed;
   } cases[] = {
-      {"live and interactable", true, true, true, true, true},
-      {"not interactable", false, true, true, true, false},
-      {"object inactive", true, false, true, true, false},
-      {"parent inactive", true, true, false, true, false},
+      {"live and interactable", true, true, true, true, true}, {"not interactable", false, true, true, true, false},
+      {"object inactive", true, false, true, true, false},     {"parent inactive", true, true, false, true, false},
       {"component disabled", true, true, true, false, false},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,10 @@ struct Channel {
 };
 
 const Channel kChannels[] = {
-    {"log", [](Engine& e, std::function<void()> fn) { return e.log().AddListener([fn](LogLevel, std::string_view) { fn(); }); },
+    {"log",
+     [](Engine& e, std::function<void()> fn) {
+       return e.log().AddListener([fn](LogLevel, std::string_view) { fn(); });
+     },
      [](Engine& e, std::size_t id) { e.log().RemoveListener(id); }, [](Engine& e) { e.log().Info("line"); }},
     {"event bus",
      [](Engine& e, std::function<void()> fn) { return e.events().AddListener([fn](const EngineEvent&) { fn(); }); },

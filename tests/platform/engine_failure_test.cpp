@@ -238,9 +238,7 @@ TEST(EngineFailureTest, AFailedGuardLogsTheConditionAndPlaceAndReturns) {
       << run.errors[1];
 }
 
-TEST(EngineFailureTest, AGuardWithoutARunningEngineStillReturns) {
-  EXPECT_EQ(Halve(3), -1);
-}
+TEST(EngineFailureTest, AGuardWithoutARunningEngineStillReturns) { EXPECT_EQ(Halve(3), -1); }
 
 }  // namespace
 }  // namespace zorv

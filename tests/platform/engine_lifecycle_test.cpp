@@ -27,7 +27,8 @@ struct Journal {
   std::vector<Note> notes;
 
   // "what@frame" for one recorder, optionally only some hooks.
-  [[nodiscard]] std::vector<std::string> Of(std::string_view who, std::initializer_list<std::string_view> only = {}) const {
+  [[nodiscard]] std::vector<std::string> Of(std::string_view who,
+                                            std::initializer_list<std::string_view> only = {}) const {
     std::vector<std::string> out;
     for (const Note& n : notes) {
       if (n.who != who) continue;
@@ -130,12 +131,13 @@ TEST_F(EngineLifecycleTest, HooksFollowTheObjectsLife) {
   engine.RunFrame();
 
   EXPECT_EQ(journal.Of("a", {"create", "enable", "start", "update", "disable", "destroy"}),
-            (std::vector<std::string>{"create@0", "enable@0", "start@1", "update@1", "update@2", "disable@2", "enable@3",
-                                      "update@4", "update@5", "disable@5", "destroy@5"}));
+            (std::vector<std::string>{"create@0", "enable@0", "start@1", "update@1", "update@2", "disable@2",
+                                      "enable@3", "update@4", "update@5", "disable@5", "destroy@5"}));
 }
 
 TEST_F(EngineLifecycleTest, ComponentsAddedDuringAFrameStartBeforeTheirFirstCallOfTheNextFrame) {
-  const std::vector<std::string> phases{"fixed", "update", "sequence", "late", "overlay", "end of frame", "destroy hook"};
+  const std::vector<std::string> phases{"fixed",   "update",       "sequence",    "late",
+                                        "overlay", "end of frame", "destroy hook"};
   for (const std::string& phase : phases) {
     SCOPED_TRACE(phase);
     journal.notes.clear();
@@ -171,7 +173,7 @@ TEST_F(EngineLifecycleTest, ComponentsAddedDuringAFrameStartBeforeTheirFirstCall
     std::vector<std::string> first = journal.Of("n");
     first.resize(std::min<std::size_t>(first.size(), 5));
     EXPECT_EQ(first, (std::vector<std::string>{"create@" + f, "enable@" + f, "start@" + next, "fixed@" + next,
-                                              "update@" + next}));
+                                               "update@" + next}));
     engine.Destroy(host);
     if (GameObject* n = engine.FindObject("newborn")) engine.Destroy(*n);
     engine.RunFrame();
@@ -362,11 +364,11 @@ TEST_F(EngineLifecycleTest, ChangesDuringAWalkShowInSlotOrderAcrossWords) {
   for (int i : {5, 80, 150}) objects[static_cast<std::size_t>(i)]->SetActive(false);
   recorders[70]->onHook = [&](Recorder& r, std::string_view hook) {
     if (hook != "update" || r.Frame() != 3) return;
-    objects[5]->SetActive(true);     // behind the walk: next frame
-    objects[80]->SetActive(true);    // ahead in the same word: this walk
-    objects[150]->SetActive(true);   // ahead in a later word: this walk
-    objects[90]->SetActive(false);   // ahead in the same word, gone before its turn
-    objects[130]->SetActive(false);  // the same in a later word
+    objects[5]->SetActive(true);             // behind the walk: next frame
+    objects[80]->SetActive(true);            // ahead in the same word: this walk
+    objects[150]->SetActive(true);           // ahead in a later word: this walk
+    objects[90]->SetActive(false);           // ahead in the same word, gone before its turn
+    objects[130]->SetActive(false);          // the same in a later word
     Add(engine.CreateObject("new"), "new");  // joins the end, starts next frame
   };
   recorders[95]->onHook = [](Recorder& r, std::string_view hook) {

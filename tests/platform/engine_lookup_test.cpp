@@ -78,12 +78,14 @@ TEST(EngineLookupTest, TagLookupsAnswerWhatTheTreeWalkFindsThroughEveryChange) {
       {"back to its tag", [&] { c.SetTag("Enemy"); }},
       {"destroy asked", [&] { e.Destroy(a1); }},
       {"frame ends", [&] { e.RunFrame(); }},
-      {"made to survive loads", [&] {
+      {"made to survive loads",
+       [&] {
          keep.SetTag("Enemy");
          e.DontDestroyOnLoad(keep);
        }},
       {"a new root", [&] { e.CreateObject("d").SetTag("Enemy"); }},
-      {"scene replaced", [&] {
+      {"scene replaced",
+       [&] {
          e.LoadScene("Next");
          e.RunFrame();
        }},
@@ -350,14 +352,35 @@ TEST(EngineLookupTest, KeptWorldPosesFollowEveryMoveOfATransformOrItsParents) {
     std::function<void()> act;
   };
   const std::vector<Step> steps{
-      {"top moved", [&] { top.transform().SetPosition({10, 0, -4}); }},
-      {"top turned", [&] { top.transform().SetEulerAngles({0, 90, 0}); }},
-      {"mid scaled", [&] { mid.transform().SetLocalScale({2, 1, 3}); }},
-      {"mid turned locally", [&] { mid.transform().Rotate({30, 0, 10}); }},
-      {"leaf set in world space", [&] { leaf.transform().SetPosition({0, 0, 7}); }},
+      {"top moved",
+       [&] {
+         top.transform().SetPosition({10, 0, -4});
+       }},
+      {"top turned",
+       [&] {
+         top.transform().SetEulerAngles({0, 90, 0});
+       }},
+      {"mid scaled",
+       [&] {
+         mid.transform().SetLocalScale({2, 1, 3});
+       }},
+      {"mid turned locally",
+       [&] {
+         mid.transform().Rotate({30, 0, 10});
+       }},
+      {"leaf set in world space",
+       [&] {
+         leaf.transform().SetPosition({0, 0, 7});
+       }},
       {"mid moved under another", [&] { mid.SetParent(&other); }},
-      {"the new parent moves", [&] { other.transform().Translate({0, 3, 0}); }},
-      {"the old parent moves", [&] { top.transform().SetLocalPosition({-1, -1, -1}); }},
+      {"the new parent moves",
+       [&] {
+         other.transform().Translate({0, 3, 0});
+       }},
+      {"the old parent moves",
+       [&] {
+         top.transform().SetLocalPosition({-1, -1, -1});
+       }},
       {"mid back to a root", [&] { mid.SetParent(nullptr); }},
   };
   for (std::size_t i = 0; i < 2 * steps.size(); ++i) {
@@ -404,17 +427,26 @@ TEST(EngineLookupTest, KeptLookAtTurnsExactlyAsAPlainOneThroughEveryChange) {
   const std::vector<Step> steps{
       {"first look", [] {}},
       {"nothing changed", [] {}},
-      {"target moved", [&] { target = {-2, 0, 5}; }},
-      {"parent turned", [&] { holder.transform().SetEulerAngles({0, 40, 0}); }},
-      {"turned by someone else", [&] {
+      {"target moved",
+       [&] {
+         target = {-2, 0, 5};
+       }},
+      {"parent turned",
+       [&] {
+         holder.transform().SetEulerAngles({0, 40, 0});
+       }},
+      {"turned by someone else",
+       [&] {
          kept.transform().SetLocalRotation(Quat::Euler({10, 0, 0}));
          plain.transform().SetLocalRotation(Quat::Euler({10, 0, 0}));
        }},
-      {"moved itself", [&] {
+      {"moved itself",
+       [&] {
          kept.transform().SetLocalPosition({1, 0, 0});
          plain.transform().SetLocalPosition({1, 0, 0});
        }},
-      {"made a root", [&] {
+      {"made a root",
+       [&] {
          holder.transform().SetEulerAngles({0, 0, 0});
          kept.SetParent(nullptr);
          plain.SetParent(nullptr);

@@ -88,8 +88,8 @@ Sequence AtEndOfFrame(Engine& e, std::uint64_t frame, std::function<void()> fn) 
 }
 
 TEST_F(EngineSequenceTest, ZeroWaitAndNextFrameLastExactlyOneFrameWhereverTheyStart) {
-  const std::vector<std::string> phases{"between frames", "start", "fixed", "update", "sequence", "late", "overlay",
-                                        "end of frame"};
+  const std::vector<std::string> phases{"between frames", "start", "fixed",   "update",
+                                        "sequence",       "late",  "overlay", "end of frame"};
   for (bool nextFrame : {false, true}) {
     for (const std::string& phase : phases) {
       SCOPED_TRACE(std::string(nextFrame ? "NextFrame" : "Wait(0)") + " from " + phase);
@@ -407,8 +407,7 @@ TEST_F(EngineSequenceTest, NextFrameWaitsComeBackInTheOrderTheyWereAsked) {
   h.StartSequence(loop(steps, "second"));
   late.go = true;
   engine.RunFrames(3);
-  EXPECT_EQ(steps, (std::vector<std::string>{"first", "second", "first", "second", "late", "first", "second",
-                                             "late"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"first", "second", "first", "second", "late", "first", "second", "late"}));
 }
 
 // Frame waits of many sequences come back in start order while their lists grow in the

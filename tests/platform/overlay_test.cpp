@@ -1,3 +1,5 @@
+#include "platform/world/overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
-#include "platform/world/overlay.h"
 
 namespace zorv {
 namespace {
@@ -107,18 +108,15 @@ TEST_F(OverlayFrame, AKnownFrameIsRecordedCallByCallAndRendersToTheExpectedPixel
   EXPECT_EQ(overlay.Draws(), (std::vector<OverlayDraw>{rect, tex, tex2, label}));
   EXPECT_EQ(overlay.LiveTextures(), 2u);
 
-  const std::map<char, Rgba8> legend{{'.', Rgba8{0, 0, 0, 255}}, {'w', Rgba8{128, 128, 128, 255}},
-                                     {'r', Rgba8{255, 0, 0, 255}}, {'b', Rgba8{0, 0, 255, 255}},
+  const std::map<char, Rgba8> legend{{'.', Rgba8{0, 0, 0, 255}},
+                                     {'w', Rgba8{128, 128, 128, 255}},
+                                     {'r', Rgba8{255, 0, 0, 255}},
+                                     {'b', Rgba8{0, 0, 255, 255}},
                                      {'g', Rgba8{0, 255, 0, 255}}};
   // A bold label of font size 2 is a block 1.2 by 1.4 pixels a character, every 1.2 pixels:
   // the centres 6.5 and 7.5 fall in one block each, 8.5 in none; only row 1 is covered.
-  const OverlayImage expected = Picture({"wwwwwwwwww",
-                                         ".bbbb.rr..",
-                                         ".brrb.....",
-                                         ".bbbb.....",
-                                         "......gg..",
-                                         "......gg.."},
-                                        legend);
+  const OverlayImage expected =
+      Picture({"wwwwwwwwww", ".bbbb.rr..", ".brrb.....", ".bbbb.....", "......gg..", "......gg.."}, legend);
   const OverlayImage got = overlay.Render(Color::Black());
   EXPECT_EQ(got, expected) << Show(got, legend);
 }
@@ -181,8 +179,8 @@ TEST_F(OverlayFrame, TexturePixelsReadZeroUntilWrittenAndAnUploadStaysAsUploaded
   struct Case {
     const char* name;
     std::function<void()> step;
-    Rgba8 at21;                 // GetPixel(2, 1) after the step
-    OverlayImage uploaded;      // what drawing uses after it
+    Rgba8 at21;             // GetPixel(2, 1) after the step
+    OverlayImage uploaded;  // what drawing uses after it
   };
   const std::vector<Case> cases{
       {"one pixel set on fresh pixels", [&] { t.SetPixel(0, 0, kBlue); }, none, {}},

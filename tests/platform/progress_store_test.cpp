@@ -1,14 +1,14 @@
 #include "platform/services/progress_store.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
-#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,12 +129,9 @@ TEST_F(ProgressStoreTest, ReadsGiveTheDefaultForMissingKeysAndOtherKinds) {
   const StoreValue stringDef = StoreValue::String("dflt");
   auto read = [&](std::string_view key, StoreValue::Kind kind) {
     switch (kind) {
-      case StoreValue::Kind::Int:
-        return StoreValue::Int(store.GetInt(key, intDef.i));
-      case StoreValue::Kind::Float:
-        return StoreValue::Float(store.GetFloat(key, floatDef.f));
-      case StoreValue::Kind::String:
-        break;
+      case StoreValue::Kind::Int: return StoreValue::Int(store.GetInt(key, intDef.i));
+      case StoreValue::Kind::Float: return StoreValue::Float(store.GetFloat(key, floatDef.f));
+      case StoreValue::Kind::String: break;
     }
     return StoreValue::String(store.GetString(key, stringDef.s));
   };
@@ -252,15 +249,9 @@ TEST_F(ProgressStoreTest, EdgeKeysAndValuesRoundTripThroughTheFile) {
     ASSERT_TRUE(store.Open(file));
     for (const auto& [key, value] : values) {
       switch (value.kind) {
-        case StoreValue::Kind::Int:
-          store.SetInt(key, value.i);
-          break;
-        case StoreValue::Kind::Float:
-          store.SetFloat(key, value.f);
-          break;
-        case StoreValue::Kind::String:
-          store.SetString(key, value.s);
-          break;
+        case StoreValue::Kind::Int: store.SetInt(key, value.i); break;
+        case StoreValue::Kind::Float: store.SetFloat(key, value.f); break;
+        case StoreValue::Kind::String: store.SetString(key, value.s); break;
       }
     }
     ASSERT_TRUE(store.Flush());

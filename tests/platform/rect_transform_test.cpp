@@ -1,8 +1,9 @@
 // The layout model: anchors, pivots and sizes inside a parent, up to a canvas of the screen.
+#include "platform/world/rect_transform.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.h"
-#include "platform/world/rect_transform.h"
 #include "platform/world/screen.h"
 
 namespace zorv {
@@ -26,7 +27,13 @@ TEST(RectTransformTest, AnchorsPivotAndSizeGiveTheRectInTheParent) {
       {"centred box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {250, 130, 100, 40}},
       {"top-left corner, pivot there", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 30}, {110, 70, 50, 30}},
       {"bottom-right corner, pivot there, moved in", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 30}, {440, 210, 50, 30}},
-      {"pivot at the box's centre on the top edge", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {60, 20}, {270, 40, 60, 20}},
+      {"pivot at the box's centre on the top edge",
+       {0.5f, 0},
+       {0.5f, 0},
+       {0.5f, 0.5f},
+       {0, 0},
+       {60, 20},
+       {270, 40, 60, 20}},
       {"stretched over the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50, 400, 200}},
       {"stretched, inset by a negative size", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {120, 60, 360, 180}},
       {"stretched across, fixed height at the bottom", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 30}, {100, 220, 400, 30}},
@@ -51,9 +58,9 @@ TEST(RectTransformTest, CanvasKeepsTheReferenceLayoutOnAnyScreen) {
   const Case cases[] = {
       {1280, 720, {1, 1280, 720}},
       {1920, 1080, {1.5f, 1280, 720}},
-      {2400, 1080, {1.5f, 1600, 720}},   // a long phone: wider canvas, same height
+      {2400, 1080, {1.5f, 1600, 720}},           // a long phone: wider canvas, same height
       {720, 1280, {0.5625f, 1280, 2275.5557f}},  // portrait: the width fits, more height
-      {0, 0, {1.0f / 1280, 1280, 1280}},  // nonsense sizes count as one pixel
+      {0, 0, {1.0f / 1280, 1280, 1280}},         // nonsense sizes count as one pixel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

@@ -1,4 +1,6 @@
 // Services belong to one Engine: made there, run in its service phase, gone with it.
+#include "platform/engine/service_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +13,6 @@
 
 #include "log_capture.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/service_registry.h"
 #include "platform/world/physics.h"
 #include "platform/world/screen.h"
 
@@ -152,7 +153,7 @@ TEST(ServiceRegistryTest, TheSerialMovesWithEveryChangeOfServices) {
   services.Set<Greeter>(std::make_unique<ScriptedGreeter>());
   EXPECT_TRUE(changed());
   EXPECT_NE(services.Find<Greeter>(), nullptr);
-  EXPECT_FALSE(changed());  // a lookup changes nothing
+  EXPECT_FALSE(changed());      // a lookup changes nothing
   services.Emplace<Greeter>();  // a plain one in its place
   EXPECT_TRUE(changed());
   services.Clear();
@@ -210,8 +211,7 @@ TEST(ServiceHooksTest, EachComesAtItsPlaceInTheFrameAndAfterTheComponentsHooks) 
   engine.SetPaused(true);
   engine.SetPaused(false);
   engine.Quit();
-  EXPECT_EQ(journal, (Strings{"pause hook", "pause", "resume hook", "quit hook", "quit"}))
-      << "a resume is no pause";
+  EXPECT_EQ(journal, (Strings{"pause hook", "pause", "resume hook", "quit hook", "quit"})) << "a resume is no pause";
 }
 
 TEST(ServiceHooksTest, AThrowingHookIsLoggedAndTheNextServiceStillGetsItsCall) {

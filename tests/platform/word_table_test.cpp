@@ -1,17 +1,18 @@
 // Enumeration words: read and written from one table.
+#include "platform/engine/word_table.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string_view>
-
-#include "platform/engine/word_table.h"
 
 namespace zorv {
 namespace {
 
 enum class Light { Red, Amber, Green, Off };
 
-constexpr auto kLights = Words<Light>({{"red", Light::Red}, {"amber", Light::Amber}, {"yellow", Light::Amber}, {"green", Light::Green}});
+constexpr auto kLights =
+    Words<Light>({{"red", Light::Red}, {"amber", Light::Amber}, {"yellow", Light::Amber}, {"green", Light::Green}});
 
 TEST(WordTable, ReadsEveryWordAndWritesAValuesFirstWord) {
   static_assert(kLights.FromWord("yellow") == Light::Amber);

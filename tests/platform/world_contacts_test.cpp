@@ -203,7 +203,8 @@ TEST_F(ContactsTest, LeavingTheWorldEndsTheOverlapForThoseStillListening) {
     Lines heard;  // a destroyed object is no longer named
   };
   const Case cases[] = {
-      {"collider disabled", [](GameObject&, Collider& s) { s.SetEnabled(false); },
+      {"collider disabled",
+       [](GameObject&, Collider& s) { s.SetEnabled(false); },
        {"zone TriggerExit ball", "ball TriggerExit zone"}},
       {"object deactivated", [](GameObject& z, Collider&) { z.SetActive(false); }, {"ball TriggerExit zone"}},
       {"object destroyed", [](GameObject& z, Collider&) { z.engine().Destroy(z); }, {"ball TriggerExit ?"}},
@@ -328,7 +329,8 @@ TEST_F(ContactsTest, PairsOverAWideMapComeInEnablingOrderLeftmostFirst) {
     const Shape& other = a.radius > 0 ? b : a;
     const Vec3 c = at(round), o = at(other);
     if (other.radius > 0) return (c - o).SqrMagnitude() < (a.radius + b.radius) * (a.radius + b.radius);
-    const Vec3 q{std::clamp(c.x, o.x - other.half.x, o.x + other.half.x), std::clamp(c.y, o.y - other.half.y, o.y + other.half.y),
+    const Vec3 q{std::clamp(c.x, o.x - other.half.x, o.x + other.half.x),
+                 std::clamp(c.y, o.y - other.half.y, o.y + other.half.y),
                  std::clamp(c.z, o.z - other.half.z, o.z + other.half.z)};
     return (c - q).SqrMagnitude() < round.radius * round.radius;
   };

@@ -19,7 +19,8 @@ class LineTest : public ::testing::Test {
   Engine engine;
   Physics& physics = Physics::Of(engine);
 
-  GameObject& Sphere(const std::string& name, const Vec3& at, float radius = 0.5f, const std::string& tag = "Untagged") {
+  GameObject& Sphere(const std::string& name, const Vec3& at, float radius = 0.5f,
+                     const std::string& tag = "Untagged") {
     GameObject& o = engine.CreateObject(name);
     o.SetTag(tag);
     o.transform().SetPosition(at);
@@ -164,7 +165,8 @@ TEST_F(LineTest, MovedObjectsAreSeenWhereTheyAre) {
 TEST_F(LineTest, WhatMovesOrChangesBetweenFramesIsSeenAsItIsNow) {
   // A row of balls fills several cells of the query grid, beside a long wall across many of
   // them and a ground slab wide enough to be listed apart.
-  for (int i = 0; i < 40; ++i) Sphere("ball", {static_cast<float>(i % 20) * 3.0f, 0, static_cast<float>(i / 20) * 30.0f});
+  for (int i = 0; i < 40; ++i)
+    Sphere("ball", {static_cast<float>(i % 20) * 3.0f, 0, static_cast<float>(i / 20) * 30.0f});
   GameObject& wall = Box("wall", {30, 0, 15}, {40, 2, 0.5f});
   GameObject& ground = Box("ground", {0, -5, 0}, {400, 1, 400});
   GameObject& mover = Sphere("mover", {10.5f, 0, 10});
@@ -251,17 +253,37 @@ TEST(LineStepTest, AfterTheFramesStepItsFirstLineSeesWhatMovedOrWasEnabledSince)
     const char* expected;
   };
   const std::vector<Case> cases{
-      {"the object moved", [&] { target.transform().SetPosition({0, 0, 5}); }, {0, 0, 0}, {0, 0, 10}, "target"},
-      {"the parent moved", [&] { level.transform().SetPosition({20, 0, 0}); }, {20, 0, 0}, {20, 0, 10}, "target"},
+      {"the object moved",
+       [&] {
+         target.transform().SetPosition({0, 0, 5});
+       },
+       {0, 0, 0},
+       {0, 0, 10},
+       "target"},
+      {"the parent moved",
+       [&] {
+         level.transform().SetPosition({20, 0, 0});
+       },
+       {20, 0, 0},
+       {20, 0, 10},
+       "target"},
       {"moved to another parent", [&] { target.SetParent(&wall); }, {0, 0, 52}, {0, 0, 58}, "target"},
-      {"that parent moved", [&] { wall.transform().SetPosition({0, 0, 80}); }, {0, 0, 82}, {0, 0, 88}, "target"},
+      {"that parent moved",
+       [&] {
+         wall.transform().SetPosition({0, 0, 80});
+       },
+       {0, 0, 82},
+       {0, 0, 88},
+       "target"},
       {"enabled, then grown",
        [&] {
          GameObject& fresh = stepping.CreateObject("fresh");
          fresh.transform().SetPosition({-30, 0, 0});
          fresh.AddComponent<SphereCollider>().radius = 3;
        },
-       {-30, 0, 10}, {-30, 0, 2.5f}, "fresh"},
+       {-30, 0, 10},
+       {-30, 0, 2.5f},
+       "fresh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,8 +352,8 @@ TEST_F(LineTest, NearestHitAgreesWithEveryShapeTestedInTurn) {
       SCOPED_TRACE(i);
       const Vec3 from{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
       Vec3 to{rnd(-50, 70), rnd(-1, 4), rnd(-40, 40)};
-      if (i % 4 == 1) to.z = from.z;                       // along x
-      if (i % 4 == 2) to.x = from.x;                       // along z
+      if (i % 4 == 1) to.z = from.z;                      // along x
+      if (i % 4 == 2) to.x = from.x;                      // along z
       if (i % 8 == 3) to = {from.x, from.y + 6, from.z};  // straight up
       if (i % 8 == 7) to = {from.x, from.y - 6, from.z};  // straight down
       const Vec3 d = (to - from).Normalized();

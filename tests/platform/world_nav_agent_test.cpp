@@ -38,21 +38,39 @@ class NavAgentTest : public ::testing::Test {
 TEST_F(NavAgentTest, LandsExactlyOnTheDestinationAndStaysThere) {
   struct Case {
     const char* name;
-    std::optional<Vec3> level;       // the agent's parent, when it has one
+    std::optional<Vec3> level;  // the agent's parent, when it has one
     Vec3 levelTurn, levelScale;
-    bool waypointInLevel;            // the waypoint shares the agent's parent
-    Vec3 start, waypoint;            // local to their parents
-    bool exact;                      // else only as near as floats allow
+    bool waypointInLevel;  // the waypoint shares the agent's parent
+    Vec3 start, waypoint;  // local to their parents
+    bool exact;            // else only as near as floats allow
   };
   const Case cases[] = {
       {"both at the root", {}, {}, Vec3::One(), false, {0, 0, 0}, {3.3f, 0, 7.7f}, true},
-      {"both in one moved level", Vec3{100.1f, 0, -37.3f}, {}, Vec3::One(), true, {1.7f, 0, 0.3f},
-       {-4.9f, 0, 12.345f}, true},
-      {"both in one turned, scaled level", Vec3{-12.34f, 0.5f, 56.78f}, Vec3{0, 33, 0}, Vec3{1.5f, 1, 0.75f}, true,
-       {0.1f, 0, 0.2f}, {33.3f, 0, -21.1f}, true},
+      {"both in one moved level",
+       Vec3{100.1f, 0, -37.3f},
+       {},
+       Vec3::One(),
+       true,
+       {1.7f, 0, 0.3f},
+       {-4.9f, 0, 12.345f},
+       true},
+      {"both in one turned, scaled level",
+       Vec3{-12.34f, 0.5f, 56.78f},
+       Vec3{0, 33, 0},
+       Vec3{1.5f, 1, 0.75f},
+       true,
+       {0.1f, 0, 0.2f},
+       {33.3f, 0, -21.1f},
+       true},
       // The parent's coarse position cannot carry the root waypoint's last bits.
-      {"agent in a moved level, waypoint at the root", Vec3{100.1f, 0, -37.3f}, {}, Vec3::One(), false,
-       {1.7f, 0, 0.3f}, {-4.9f, 0, 12.345f}, false},
+      {"agent in a moved level, waypoint at the root",
+       Vec3{100.1f, 0, -37.3f},
+       {},
+       Vec3::One(),
+       false,
+       {1.7f, 0, 0.3f},
+       {-4.9f, 0, 12.345f},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

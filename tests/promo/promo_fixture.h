@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
 #include "ad_policy/ad_listeners.h"
+#include "ads/ad_controller.h"
 #include "analytics/zorv_analysis_manager.h"
 #include "content/promo_templates.h"
 #include "platform/engine/engine.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ad_policy/ad_constants.h"
+#include "ad_policy/ad_keys.h"
 #include "ads/ad_controller.h"
 #include "ads/in_app_review_hook.h"
 #include "ads/plugin_callbacks_test.h"
-#include "ad_policy/ad_constants.h"
-#include "ad_policy/ad_keys.h"
 #include "content/review_templates.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"

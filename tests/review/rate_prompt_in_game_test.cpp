@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ads/plugin_callbacks_test.h"
 #include "ad_policy/ad_keys.h"
+#include "ads/plugin_callbacks_test.h"
 #include "flow/current_scene_change_details.h"
 #include "flow/game_play_hud.h"
 #include "flow/progress_keys.h"

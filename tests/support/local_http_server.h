@@ -5,8 +5,8 @@
 // ResetUrl() is a second listener that resets every connection it accepts.
 #include <httplib.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>

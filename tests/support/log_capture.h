@@ -34,7 +34,8 @@ class LogCapture {
 
   // A line containing `text`.
   [[nodiscard]] bool Logged(std::string_view text) const {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
   // A line that is `line` exactly, and how many there are.
   [[nodiscard]] bool LoggedLine(std::string_view line) const { return TimesLogged(line) > 0; }

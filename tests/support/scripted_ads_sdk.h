@@ -49,7 +49,9 @@ struct ScriptedAdCore {
   void RaiseFailedToShow() { Raise(failedToShow, AdError{1, "Show failed"}); }
   void RaiseClosed() { Raise(closed); }
   void RaiseEarned() { Raise(earned, AdReward{"coins", 1}); }
-  void RaisePaid() { Raise(paid, PaidImpression{AdValue{1000, "USD", AdValuePrecision::Precise}, {"r", "ScriptedAdapter"}}); }
+  void RaisePaid() {
+    Raise(paid, PaidImpression{AdValue{1000, "USD", AdValuePrecision::Precise}, {"r", "ScriptedAdapter"}});
+  }
 };
 
 template <class Base>

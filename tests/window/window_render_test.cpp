@@ -1,9 +1,8 @@
 // The window's pictures, drawn offscreen by SDL's software renderer into a surface (no display,
 // no video driver) and read back: each screen is checked for what must be on it, by the rects
 // the layout gave and the colours the window draws in, not against stored images.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/ad_controller.h"
 #include "app/game_session.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
@@ -20,7 +20,6 @@
 #include "app/window/input_router.h"
 #include "app/window/png_writer.h"
 #include "app/window/portrait_layout.h"
-#include "ads/ad_controller.h"
 #include "log_capture.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/progress_store.h"
@@ -34,7 +33,9 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 bool Near(SDL_Color got, const Color& want, int tolerance = 6) {
-  auto close = [tolerance](Uint8 a, float b) { return std::abs(static_cast<int>(a) - static_cast<int>(b * 255.0f + 0.5f)) <= tolerance; };
+  auto close = [tolerance](Uint8 a, float b) {
+    return std::abs(static_cast<int>(a) - static_cast<int>(b * 255.0f + 0.5f)) <= tolerance;
+  };
   return close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b);
 }
 bool White(SDL_Color c) { return c.r > 200 && c.g > 200 && c.b > 200; }
@@ -105,8 +106,9 @@ class WindowRenderTest : public ::testing::Test {
   void ToMenu() { Play("wait 16.1\nexpect scene MainMenu\n"); }
   void ToLevel() {
     ToMenu();
-    Play("press gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\npress selectLevelBtn 0\n"
-         "wait 9.2\nexpect scene \"GamePlay 3-New\"\nwait 1\n");
+    Play(
+        "press gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\npress selectLevelBtn 0\n"
+        "wait 9.2\nexpect scene \"GamePlay 3-New\"\nwait 1\n");
   }
 
   Picture Draw() {
@@ -249,7 +251,8 @@ TEST_F(WindowRenderTest, MainMenuShowsItsButtonsAndCoins) {
   ToMenu();
   const Picture p = Draw();
   ASSERT_EQ(p.width, kWidth);
-  for (const char* name : {"PlayBtn", "SettingBtn", "ExitBtn", "RateUsBtn", "WatchVideoForCoinsBtn"}) ExpectButton(p, name);
+  for (const char* name : {"PlayBtn", "SettingBtn", "ExitBtn", "RateUsBtn", "WatchVideoForCoinsBtn"})
+    ExpectButton(p, name);
   const WidgetBox* coins = Box("mainCoinTxt");
   ASSERT_NE(coins, nullptr);
   EXPECT_EQ(coins->label, "1000");
@@ -333,7 +336,9 @@ TEST_F(WindowRenderTest, GarageNamesTheHeroUnderItsPicture) {
     const WidgetBox* name = nullptr;
     const WidgetBox* card = Box("vahicles[0]");
     for (const WidgetBox& b : frame_->Widgets())
-      if (b.object.Get() && b.object->Name() == "Name" && b.object->Parent() && b.object->Parent()->Name() == "vahicles[0]") name = &b;
+      if (b.object.Get() && b.object->Name() == "Name" && b.object->Parent() &&
+          b.object->Parent()->Name() == "vahicles[0]")
+        name = &b;
     ASSERT_NE(card, nullptr);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->label, "Rookie");
@@ -383,7 +388,9 @@ TEST_F(WindowRenderTest, DraggingASliderSetsItsValueAsASlideWould) {
 
 TEST_F(WindowRenderTest, LevelGridShowsOpenAndLockedLevels) {
   ToMenu();
-  Play("press gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\nexpect shown LevelSelectPnl\n");
+  Play(
+      "press gotoVahicleSelection\nwait 4\nad close\nwait 1\npress gotoLevelSelection 1\nexpect shown "
+      "LevelSelectPnl\n");
   const Picture p = Draw();
   ExpectButton(p, "levels[0]");
   ExpectButton(p, "levels[9]", false);
@@ -440,7 +447,8 @@ TEST_F(WindowRenderTest, PausePanelShowsItsButtons) {
   for (const ShownBannerInfo& banner : sandbox->ShownBanners())
     for (const WidgetBox& b : frame_->Widgets()) {
       if (b.kind != WidgetKind::Button || !b.pressable) continue;
-      EXPECT_FALSE(Overlap(b.rect, BannerRectFor(banner, kWidth, kHeight))) << b.object->Name() << " under " << banner.unitId;
+      EXPECT_FALSE(Overlap(b.rect, BannerRectFor(banner, kWidth, kHeight)))
+          << b.object->Name() << " under " << banner.unitId;
     }
   ClickOn(Box("ResumeBtn")->rect);
   Play("expect hidden PauseDialog\nexpect timescale 1\n");
@@ -498,8 +506,9 @@ TEST_F(WindowRenderTest, DamageFlashAtItsStrongestLeavesTheMiddleOfTheFightInVie
 
 TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
   ToMenu();
-  Play("press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
-       "expect shown ZorvCrossPromotions\n");
+  Play(
+      "press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
+      "expect shown ZorvCrossPromotions\n");
   Picture p = Draw();
   ExpectButton(p, "btn_Get");
   // Counting down, the close controls cannot be pressed; the menu close reads the timer.
@@ -534,15 +543,17 @@ TEST_F(WindowRenderTest, PromotionDialogShowsItsControlsApartOverAVeil) {
 // gold, a white cross on a dark disc), not squares in one colour.
 TEST_F(WindowRenderTest, PromotionsGiftAndCloseMarkAreDrawnPictures) {
   ToMenu();
-  Play("press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
-       "expect shown ZorvCrossPromotions\n");
+  Play(
+      "press WatchVideoForCoins\nad fail load\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\n"
+      "expect shown ZorvCrossPromotions\n");
   const Picture p = Draw();
   struct Case {
     const char* name;
     bool (*ink)(SDL_Color);
     bool (*paper)(SDL_Color);
   } cases[] = {
-      {"giftIcon", [](SDL_Color c) { return c.r > 200 && c.g < 110 && c.b < 120; }, [](SDL_Color c) { return c.r > 230 && c.g > 180 && c.b < 110; }},
+      {"giftIcon", [](SDL_Color c) { return c.r > 200 && c.g < 110 && c.b < 120; },
+       [](SDL_Color c) { return c.r > 230 && c.g > 180 && c.b < 110; }},
       {"crossImage", White, [](SDL_Color c) { return c.r < 70 && c.g < 70 && c.b < 80; }},
   };
   for (const Case& c : cases) {
@@ -570,7 +581,8 @@ TEST_F(WindowRenderTest, PortraitKeepsRoomOnlyForBannersShownOrLoading) {
   AdsNetworkConfig config = sandbox->Config();
   config.units["zorv-unfilled"].fill = 0;
   sandbox->SetConfig(config);
-  std::unique_ptr<BannerView> unfilled = sandbox->CreateBannerView("zorv-unfilled", AdSize::MediumRectangle(), AdPosition::Top);
+  std::unique_ptr<BannerView> unfilled =
+      sandbox->CreateBannerView("zorv-unfilled", AdSize::MediumRectangle(), AdPosition::Top);
   unfilled->Load(AdRequest{});
   Play("press settingBtn\n");
   (void)Draw();
@@ -594,13 +606,15 @@ TEST_F(WindowRenderTest, PortraitKeepsNoRoomForTheFrameOfAHiddenBanner) {
   const Picture p = Draw();
   bool frame = false;
   for (const OverlayDraw& d : session_->engine().overlay().Draws())
-    frame = frame || (d.kind == OverlayDrawKind::Texture && !d.alphaBlend && d.rect.height > 300 && d.rect.y + d.rect.height >= 1279);
+    frame = frame || (d.kind == OverlayDrawKind::Texture && !d.alphaBlend && d.rect.height > 300 &&
+                      d.rect.y + d.rect.height >= 1279);
   ASSERT_TRUE(frame) << "the native banner's frame is still painted";
   const WidgetBox* menu = Box("mainPnl");
   ASSERT_NE(menu, nullptr);
   EXPECT_GT(menu->rect.y + menu->rect.height, 1280 - 200) << "down to the standard banner";
   // The menu's backing is drawn over the frame: the frame's "AD" mark does not show through.
-  const Count mark = CountIn(p, Rect{540, 795, 40, 30}, [](SDL_Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
+  const Count mark =
+      CountIn(p, Rect{540, 795, 40, 30}, [](SDL_Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
   EXPECT_EQ(mark.matching, 0);
 }
 
@@ -688,13 +702,15 @@ TEST_F(WindowRenderTest, FullScreenAdIsACardOverEverythingAndItsCloseControlEarn
   AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
   ASSERT_NE(sandbox, nullptr);
   sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
-  Play("press WatchVideoForCoins\nexpect shown RewardConfirmationPanel\n"
-       "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 4\nexpect ad REWARDED_INTERSTITIAL shown\n");
+  Play(
+      "press WatchVideoForCoins\nexpect shown RewardConfirmationPanel\n"
+      "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 4\nexpect ad REWARDED_INTERSTITIAL shown\n");
   const Picture p = Draw();
   ASSERT_TRUE(frame_->AdShown());
   const AdCardLayout card = AdCardFor(kWidth, kHeight);
   const SDL_Color centre = p.At(kWidth / 2, static_cast<int>(card.card.y + card.card.height * 0.75f));
-  EXPECT_TRUE(Near(centre, Color{250 / 255.0f, 246 / 255.0f, 235 / 255.0f, 1})) << int(centre.r) << "," << int(centre.g);
+  EXPECT_TRUE(Near(centre, Color{250 / 255.0f, 246 / 255.0f, 235 / 255.0f, 1}))
+      << int(centre.r) << "," << int(centre.g);
   // No menu button shows through the card.
   EXPECT_EQ(CountIn(p, card.card, [](SDL_Color c) { return Near(c, palette::kButton); }).matching, 0);
   // The close control: dark, with a white cross.
@@ -712,8 +728,9 @@ TEST_F(WindowRenderTest, AdWatchedToItsEndOffersTheRewardAndEarnsIt) {
   AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(session_->engine());
   ASSERT_NE(sandbox, nullptr);
   sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
-  Play("press WatchVideoForCoins\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 4\n"
-       "expect ad REWARDED_INTERSTITIAL shown\n");
+  Play(
+      "press WatchVideoForCoins\npress ShowRewardedAdWithOrWithoutConfirmatation false\nwait 4\n"
+      "expect ad REWARDED_INTERSTITIAL shown\n");
   const AdCardLayout card = AdCardFor(kWidth, kHeight);
   // Before its end the card offers only the close control: a press where the reward will be does nothing.
   (void)Draw();
@@ -841,8 +858,8 @@ class EveryScreenTest : public WindowRenderTest {
 
   // Labels that are rightly their object's name: the word on the button is the word in it.
   static bool NamedSo(std::string_view label) {
-    for (std::string_view ok : {"Play", "Back", "Rate us", "Characters", "Select", "Next", "Previous", "Pause", "Resume",
-                                "Fire", "Rocket"})
+    for (std::string_view ok :
+         {"Play", "Back", "Rate us", "Characters", "Select", "Next", "Previous", "Pause", "Resume", "Fire", "Rocket"})
       if (label == ok) return true;
     return false;
   }
@@ -850,7 +867,8 @@ class EveryScreenTest : public WindowRenderTest {
   static std::string Plain(std::string_view text) {
     std::string out;
     for (char c : text)
-      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (std::string_view suffix : {"button", "btn"})
       if (out.size() > suffix.size() && out.ends_with(suffix)) {
         out.resize(out.size() - suffix.size());
@@ -868,13 +886,19 @@ class EveryScreenTest : public WindowRenderTest {
     for (const ShownBannerInfo& banner : sandbox->ShownBanners()) {
       const Rect r = BannerRectFor(banner, size.width, size.height);
       for (const WidgetBox& b : boxes)
-        if (b.pressable) { EXPECT_FALSE(Overlap(b.rect, r)) << b.object->Name() << " under " << banner.unitId; }
+        if (b.pressable) {
+          EXPECT_FALSE(Overlap(b.rect, r)) << b.object->Name() << " under " << banner.unitId;
+        }
     }
     for (const WidgetBox& b : boxes) {
       const GameObject* o = b.object.Get();
       if (!o || b.label.empty()) continue;
-      if (!NamedSo(b.label)) { EXPECT_NE(Plain(b.label), Plain(o->Name())) << "\"" << b.label << "\" reads its name"; }
-      if (size.width == 720 && size.height == 1280) { EXPECT_GE(b.fontSize, 16.0f) << o->Name() << " \"" << b.label << "\""; }
+      if (!NamedSo(b.label)) {
+        EXPECT_NE(Plain(b.label), Plain(o->Name())) << "\"" << b.label << "\" reads its name";
+      }
+      if (size.width == 720 && size.height == 1280) {
+        EXPECT_GE(b.fontSize, 16.0f) << o->Name() << " \"" << b.label << "\"";
+      }
     }
     // A panel over the play stands alone: no control drawn on it but its own, no minimap.
     if (const GameObject* modal = TopModalPanel(session_->engine()); modal && !CountdownStrip(*modal)) {
@@ -885,7 +909,9 @@ class EveryScreenTest : public WindowRenderTest {
         const GameObject* o = b.object.Get();
         bool inside = false;
         for (const GameObject* p = o; p; p = p->Parent()) inside = inside || p == modal;
-        if (!inside && b.pressable) { EXPECT_FALSE(Overlap(b.rect, panel->rect)) << o->Name() << " over " << modal->Name(); }
+        if (!inside && b.pressable) {
+          EXPECT_FALSE(Overlap(b.rect, panel->rect)) << o->Name() << " over " << modal->Name();
+        }
       }
       EXPECT_FALSE(frame_->MinimapShown()) << "the minimap over " << modal->Name();
     }
@@ -917,8 +943,9 @@ class EveryScreenTest : public WindowRenderTest {
     Check("rewarded question");
     Step("press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 0.5\n");
     Check("rewarded countdown");
-    Step("wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
-         "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\nexpect shown ZorvCrossPromotions\n");
+    Step(
+        "wait 3.5\nad earn\nwait 1\npress WatchVideoForCoins\nad fail load\n"
+        "press ShowRewardedAdWithOrWithoutConfirmatation false\nwait 3.5\nexpect shown ZorvCrossPromotions\n");
     Check("promotion");
     Step("wait 6.2\npress btn_cross_Menu\nwait 1\npress GarageBtn\nwait 1\n");
     Check("garage");

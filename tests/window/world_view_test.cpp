@@ -1,15 +1,16 @@
 // The level's picture as triangles: what faces the camera is kept, far before near, clipped at the
 // near plane, behind the camera nothing.
+#include "app/window/world_view.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/window/world_view.h"
 #include "platform/engine/engine.h"
+#include "platform/kits/follow_camera.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
 #include "platform/world/effects.h"
-#include "platform/kits/follow_camera.h"
 
 namespace zorv {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(WorldViewTest, FacesTowardsTheCameraAreDrawnFarBeforeNear) {
   EXPECT_GT(view.Stats().faces, 4);
   const std::vector<SDL_Color> colours = FaceColours(view);
   ASSERT_EQ(colours.size(), 2u * static_cast<std::size_t>(view.Stats().faces));  // two triangles a face
-  auto red = [](SDL_Color c) { return c.r > 2 * c.g && c.r > 2 * c.b; };  // shaded, still red
+  auto red = [](SDL_Color c) { return c.r > 2 * c.g && c.r > 2 * c.b; };         // shaded, still red
   const SDL_Color stone = colours[0];
   for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(red(colours[i])) << i;  // the far stone box first
   int redFaces = 0;

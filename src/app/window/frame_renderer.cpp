@@ -1,32 +1,32 @@
 #include "app/window/frame_renderer.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <system_error>
 #include <tuple>
-#include <fmt/format.h>
 
 #include "app/session_state.h"
 #include "flow/progress_keys.h"
 #include "gameplay/health_manager.h"
-#include "platform/services/progress_store.h"
-#include "platform/world/overlay.h"
-#include "promo/cross_promo_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
-#include "platform/world/screen.h"
-#include "platform/world/rect_transform.h"
+#include "platform/services/progress_store.h"
 #include "platform/world/camera.h"
 #include "platform/world/effects.h"
+#include "platform/world/overlay.h"
+#include "platform/world/rect_transform.h"
+#include "platform/world/screen.h"
+#include "promo/cross_promo_manager.h"
 
 namespace zorv {
 
@@ -36,7 +36,7 @@ namespace {
 // and is scaled down from it, so text stays sharp.
 constexpr float kFontSizes[] = {20, 32, 52};
 constexpr float kFallbackFontPixels = 26;  // the built-in bitmap font's, when the file is missing
-constexpr float kLeastTextPixels = 16;  // a label shrunk to fit stays readable at arm's length
+constexpr float kLeastTextPixels = 16;     // a label shrunk to fit stays readable at arm's length
 
 ImFont* FontFor(float size) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
@@ -118,9 +118,11 @@ void Star(ImDrawList* draw, const Rect& box, bool chosen) {
     ImVec2 middle[5];
     for (std::size_t i = 0; i < 5; ++i) middle[i] = points[i * 2 + 1];
     draw->AddConvexPolyFilled(middle, 5, gold);
-    for (std::size_t i = 0; i < 5; ++i) draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
+    for (std::size_t i = 0; i < 5; ++i)
+      draw->AddTriangleFilled(points[(i * 2 + 9) % 10], points[i * 2], points[i * 2 + 1], gold);
   }
-  draw->AddPolyline(points, 10, chosen ? gold : IM_COL32(220, 225, 235, 255), ImDrawFlags_Closed, std::max(2.0f, outer * 0.08f));
+  draw->AddPolyline(points, 10, chosen ? gold : IM_COL32(220, 225, 235, 255), ImDrawFlags_Closed,
+                    std::max(2.0f, outer * 0.08f));
 }
 
 const char* FormatName(AdsSdkFormat format) {
@@ -154,7 +156,6 @@ void Vignette(ImDrawList* draw, const Rect& screen, const Color& color) {
   draw->AddRectFilledMultiColor(ImVec2(x1 - bandX, y0), ImVec2(x1, y1), inner, outer, outer, inner);
 }
 
-
 int EnemiesLeft(const Engine& engine) {
   int left = 0;
   for (const GameObject* enemy : engine.FindAllWithTag("Enemy"))
@@ -179,7 +180,8 @@ AdCardLayout AdCardFor(int width, int height) {
   l.card = Rect{w * 0.06f, h * 0.06f, w * 0.88f, h * 0.88f};
   const float side = 56 * unit;
   l.close = Rect{l.card.x + l.card.width - side - 12 * unit, l.card.y + 12 * unit, side, side};
-  l.finished = Rect{l.card.x + (l.card.width - 320 * unit) * 0.5f, l.card.y + l.card.height - 110 * unit, 320 * unit, 72 * unit};
+  l.finished =
+      Rect{l.card.x + (l.card.width - 320 * unit) * 0.5f, l.card.y + l.card.height - 110 * unit, 320 * unit, 72 * unit};
   return l;
 }
 
@@ -327,12 +329,16 @@ void FrameRenderer::Draw(Engine& engine, const FrameSettings& settings) {
   const float sy = static_cast<float>(height) / static_cast<float>(std::max(1, engine.overlay().ScreenHeight()));
   for (const OverlayDraw& d : engine.overlay().Draws()) {
     const Rect r{d.rect.x * sx, d.rect.y * sy, d.rect.width * sx, d.rect.height * sy};
-    if (d.kind != OverlayDrawKind::Texture || d.alphaBlend || (r.y > 1 && r.y + r.height < static_cast<float>(height) - 1)) continue;
+    if (d.kind != OverlayDrawKind::Texture || d.alphaBlend ||
+        (r.y > 1 && r.y + r.height < static_cast<float>(height) - 1))
+      continue;
     // Its banner: one about its size with its middle in the frame (another banner may cross it).
-    const bool framesOne = std::any_of(layout.banners.begin(), layout.banners.begin() + static_cast<std::ptrdiff_t>(views), [&r](const Rect& b) {
-      const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f, ratio = (r.width * r.height) / std::max(1.0f, b.width * b.height);
-      return cx >= r.x && cx <= r.x + r.width && cy >= r.y && cy <= r.y + r.height && ratio > 0.4f && ratio < 2.5f;
-    });
+    const bool framesOne = std::any_of(
+        layout.banners.begin(), layout.banners.begin() + static_cast<std::ptrdiff_t>(views), [&r](const Rect& b) {
+          const float cx = b.x + b.width * 0.5f, cy = b.y + b.height * 0.5f,
+                      ratio = (r.width * r.height) / std::max(1.0f, b.width * b.height);
+          return cx >= r.x && cx <= r.x + r.width && cy >= r.y && cy <= r.y + r.height && ratio > 0.4f && ratio < 2.5f;
+        });
     if (framesOne) {
       layout.banners.push_back(r);
     } else {
@@ -383,7 +389,8 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
         }
         if (DrawPicture(draw, w)) break;
         const Rect filled{w.rect.x, w.rect.y, w.rect.width * w.fraction, w.rect.height};
-        if (filled.width > 0) draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill), w.label.empty() ? 0 : rounding);
+        if (filled.width > 0)
+          draw->AddRectFilled(Min(filled), Max(filled), Col(w.fill), w.label.empty() ? 0 : rounding);
         if (!w.label.empty()) {
           // A hint card: its words on a dark strip across its foot.
           const Rect strip{w.rect.x, w.rect.y + w.rect.height * 0.62f, w.rect.width, w.rect.height * 0.38f};
@@ -396,7 +403,9 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
       case WidgetKind::Button: {
         const bool lit = settings.hovered && w.object.Get() == settings.hovered && w.pressable;
         Color fill = w.fill;
-        if (lit) fill = Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
+        if (lit)
+          fill =
+              Color{std::min(1.0f, fill.r + 0.12f), std::min(1.0f, fill.g + 0.12f), std::min(1.0f, fill.b + 0.12f), 1};
         draw->AddRectFilled(a, b, Col(fill), rounding);
         if (w.star != 0) Star(draw, w.rect, w.star == 2);
         Label(draw, w.rect, w.label, w.fontSize, Col(w.ink), 0.5f);
@@ -419,8 +428,8 @@ void FrameRenderer::DrawWidgets(const FrameSettings& settings) {
 // A hero of the roster, as a figure standing face on; `turn` (0..1 of a turn) narrows it as
 // the turntable spins it.
 void Hero(ImDrawList* draw, const Rect& box, int index, float turn) {
-  static constexpr Color kCoats[] = {{0.2f, 0.45f, 0.95f, 1}, {0.8f, 0.62f, 0.3f, 1}, {0.25f, 0.22f, 0.4f, 1},
-                                     {0.3f, 0.6f, 0.3f, 1},  {0.75f, 0.25f, 0.6f, 1}, {0.6f, 0.62f, 0.66f, 1}};
+  static constexpr Color kCoats[] = {{0.2f, 0.45f, 0.95f, 1}, {0.8f, 0.62f, 0.3f, 1},  {0.25f, 0.22f, 0.4f, 1},
+                                     {0.3f, 0.6f, 0.3f, 1},   {0.75f, 0.25f, 0.6f, 1}, {0.6f, 0.62f, 0.66f, 1}};
   const Color coat = kCoats[static_cast<std::size_t>(std::max(0, index)) % std::size(kCoats)];
   const float squeeze = std::max(0.3f, std::fabs(std::cos(turn * 6.2831853f)));
   const float h = std::min(box.height * 0.9f, box.width * 1.6f), w = h * 0.42f * squeeze;
@@ -431,12 +440,12 @@ void Hero(ImDrawList* draw, const Rect& box, int index, float turn) {
   const ImU32 dark = IM_COL32(40, 42, 50, 255);
   part(-0.36f, 0.58f, -0.04f, 1.0f, dark);  // legs
   part(0.04f, 0.58f, 0.36f, 1.0f, dark);
-  part(-0.5f, 0.24f, 0.5f, 0.62f, Col(coat));  // body
+  part(-0.5f, 0.24f, 0.5f, 0.62f, Col(coat));     // body
   part(-0.72f, 0.26f, -0.52f, 0.56f, Col(coat));  // arms
   part(0.52f, 0.26f, 0.72f, 0.56f, Col(coat));
-  part(-0.22f, 0.04f, 0.22f, 0.22f, IM_COL32(237, 189, 148, 255));  // head
+  part(-0.22f, 0.04f, 0.22f, 0.22f, IM_COL32(237, 189, 148, 255));                               // head
   part(-0.26f, 0.0f, 0.26f, 0.07f, Col(Color{coat.r * 0.6f, coat.g * 0.6f, coat.b * 0.6f, 1}));  // helmet
-  part(0.46f, 0.36f, 0.98f, 0.44f, dark);  // the gun across
+  part(0.46f, 0.36f, 0.98f, 0.44f, dark);                                                        // the gun across
 }
 
 // A padlock: a shackle over a body with a keyhole.
@@ -458,8 +467,10 @@ void Gift(ImDrawList* draw, const Rect& box) {
   draw->AddRectFilled(ImVec2(cx - s * 0.36f, cy - s * 0.08f), ImVec2(cx + s * 0.36f, cy + s * 0.44f), red, s * 0.04f);
   draw->AddRectFilled(ImVec2(cx - s * 0.44f, cy - s * 0.24f), ImVec2(cx + s * 0.44f, cy - s * 0.06f), lid, s * 0.04f);
   draw->AddRectFilled(ImVec2(cx - s * 0.07f, cy - s * 0.24f), ImVec2(cx + s * 0.07f, cy + s * 0.44f), gold);
-  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx - s * 0.3f, cy - s * 0.46f), ImVec2(cx - s * 0.26f, cy - s * 0.2f), gold);
-  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx + s * 0.3f, cy - s * 0.46f), ImVec2(cx + s * 0.26f, cy - s * 0.2f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx - s * 0.3f, cy - s * 0.46f),
+                          ImVec2(cx - s * 0.26f, cy - s * 0.2f), gold);
+  draw->AddTriangleFilled(ImVec2(cx, cy - s * 0.26f), ImVec2(cx + s * 0.3f, cy - s * 0.46f),
+                          ImVec2(cx + s * 0.26f, cy - s * 0.2f), gold);
 }
 
 // A close mark: a white cross on a dark disc.
@@ -473,10 +484,12 @@ void CloseCross(ImDrawList* draw, const Rect& box) {
   draw->AddLine(ImVec2(cx + arm, cy - arm), ImVec2(cx - arm, cy + arm), IM_COL32(255, 255, 255, 255), thick);
 }
 
-SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
+SDL_Texture* FrameRenderer::PictureTexture(const std::string& name, int width, int height,
+                                           const std::vector<std::uint8_t>& rgba) {
   if (auto it = pictures_.find(name); it != pictures_.end()) return it->second;
   SDL_Texture* t = nullptr;
-  if (width > 0 && height > 0 && rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+  if (width > 0 && height > 0 &&
+      rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
     t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t) {
       SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4);
@@ -517,7 +530,8 @@ bool FrameRenderer::DrawPicture(ImDrawList* draw, const WidgetBox& w) {
   }
   if (sprite == "zorv_logo") {
     draw->AddRectFilled(Min(w.rect), Max(w.rect), IM_COL32(200, 60, 40, 255), w.rect.height * 0.2f);
-    draw->AddRect(Min(w.rect), Max(w.rect), IM_COL32(255, 210, 80, 255), w.rect.height * 0.2f, 0, std::max(2.0f, w.rect.height * 0.04f));
+    draw->AddRect(Min(w.rect), Max(w.rect), IM_COL32(255, 210, 80, 255), w.rect.height * 0.2f, 0,
+                  std::max(2.0f, w.rect.height * 0.04f));
     Label(draw, w.rect, "ZORV", w.rect.height * 0.55f, IM_COL32(255, 240, 210, 255), 0.5f);
     return true;
   }
@@ -534,12 +548,14 @@ void FrameRenderer::DrawShowcase(Engine& engine, int width, int height) {
   const GameObject* turntable = engine.FindObject("Turntable", true);
   if (!main || !main->ActiveInHierarchy() || !turntable || TopModalPanel(engine)) return;
   const float unit = UiUnit(width, height);
-  const Rect stage = height > width ? Rect{30 * unit, 110 * unit, 200 * unit, 300 * unit} : Rect{70 * unit, 120 * unit, 300 * unit, 380 * unit};
+  const Rect stage = height > width ? Rect{30 * unit, 110 * unit, 200 * unit, 300 * unit}
+                                    : Rect{70 * unit, 120 * unit, 300 * unit, 380 * unit};
   const float turn = turntable->transform().EulerAngles().y / 360.0f;
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   // The turntable's top under its feet.
   draw->AddRectFilled(ImVec2(stage.x + stage.width * 0.1f, stage.y + stage.height * 0.9f),
-                      ImVec2(stage.x + stage.width * 0.9f, stage.y + stage.height * 0.97f), IM_COL32(60, 70, 100, 255), stage.height * 0.035f);
+                      ImVec2(stage.x + stage.width * 0.9f, stage.y + stage.height * 0.97f), IM_COL32(60, 70, 100, 255),
+                      stage.height * 0.035f);
   Hero(draw, stage, engine.store().GetInt(keys::kSelectedPlayer), turn);
 }
 
@@ -632,8 +648,8 @@ void FrameRenderer::DrawMinimap(Engine& engine, const Rect& clear, int width, in
     float dx = (goal->x - centre.x) / range, dz = (goal->z - centre.z) / range;
     const float over = std::max({std::fabs(dx), std::fabs(dz), 1.0f});
     dx /= over, dz /= over;
-    draw->AddCircleFilled(ImVec2(map.x + side * 0.5f * (1 + dx * 0.94f), map.y + side * 0.5f * (1 - dz * 0.94f)), 4 * unit + 1,
-                          IM_COL32(255, 230, 60, 255));
+    draw->AddCircleFilled(ImVec2(map.x + side * 0.5f * (1 + dx * 0.94f), map.y + side * 0.5f * (1 - dz * 0.94f)),
+                          4 * unit + 1, IM_COL32(255, 230, 60, 255));
   }
   dot(centre, IM_COL32(80, 150, 255, 255), 4 * unit + 1);
   if (PlayGoesOn(engine)) DrawGuide(engine, centre, goal, width, unit);
@@ -650,14 +666,18 @@ void FrameRenderer::DrawHealth(const Engine& engine, const Rect& clear, int widt
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   draw->AddRectFilled(Min(bar), Max(bar), IM_COL32(20, 25, 40, 190), 8 * unit);
   const Rect inner{bar.x + 3 * unit, bar.y + 3 * unit, (bar.width - 6 * unit) * fraction, bar.height - 6 * unit};
-  const ImU32 colour = fraction > 0.5f ? IM_COL32(70, 200, 90, 255) : fraction > 0.2f ? IM_COL32(240, 180, 40, 255) : IM_COL32(230, 60, 50, 255);
+  const ImU32 colour = fraction > 0.5f   ? IM_COL32(70, 200, 90, 255)
+                       : fraction > 0.2f ? IM_COL32(240, 180, 40, 255)
+                                         : IM_COL32(230, 60, 50, 255);
   if (inner.width > 0) draw->AddRectFilled(Min(inner), Max(inner), colour, 6 * unit);
-  Label(draw, bar, fmt::format("Health {:.0f}", std::max(0.0f, health->totalHealth)), 20 * unit, IM_COL32(255, 255, 255, 255), 0.5f);
+  Label(draw, bar, fmt::format("Health {:.0f}", std::max(0.0f, health->totalHealth)), 20 * unit,
+        IM_COL32(255, 255, 255, 255), 0.5f);
 }
 
 // The cue at the top of the play: an arrow from the camera's heading to the next goal with
 // its distance, and the enemies still standing.
-void FrameRenderer::DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width, float unit) {
+void FrameRenderer::DrawGuide(const Engine& engine, const Vec3& player, const std::optional<Vec3>& goal, int width,
+                              float unit) {
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
   const float cx = static_cast<float>(width) * 0.5f, cy = 52 * unit, radius = 30 * unit;
   const int enemies = EnemiesLeft(engine);
@@ -697,7 +717,8 @@ void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
   const AdCardLayout l = AdCardFor(width, height);
   const float unit = UiUnit(width, height);
   ImDrawList* draw = ImGui::GetForegroundDrawList();
-  draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)), IM_COL32(5, 5, 12, 235));
+  draw->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), static_cast<float>(height)),
+                      IM_COL32(5, 5, 12, 235));
   draw->AddRectFilled(Min(l.card), Max(l.card), IM_COL32(250, 246, 235, 255), 14 * unit);
   const Rect title{l.card.x, l.card.y + 60 * unit, l.card.width, 60 * unit};
   Label(draw, title, fmt::format("{} ad", FormatName(ad->format)), 48 * unit, IM_COL32(25, 30, 60, 255), 0.5f);
@@ -711,15 +732,17 @@ void FrameRenderer::DrawAd(Engine& engine, int width, int height) {
           32 * unit, IM_COL32(40, 40, 40, 255), 0.5f);
   } else {
     draw->AddRectFilled(Min(l.finished), Max(l.finished), IM_COL32(40, 170, 80, 255), 10 * unit);
-    Label(draw, l.finished, Earns(ad->format) ? "Collect reward" : "Continue", 30 * unit, IM_COL32(255, 255, 255, 255), 0.5f);
+    Label(draw, l.finished, Earns(ad->format) ? "Collect reward" : "Continue", 30 * unit, IM_COL32(255, 255, 255, 255),
+          0.5f);
   }
   // The close control, always there: closing early earns nothing.
   draw->AddRectFilled(Min(l.close), Max(l.close), IM_COL32(60, 60, 70, 255), l.close.width * 0.5f);
   const float inset = l.close.width * 0.3f;
-  draw->AddLine(ImVec2(l.close.x + inset, l.close.y + inset), ImVec2(l.close.x + l.close.width - inset, l.close.y + l.close.height - inset),
+  draw->AddLine(ImVec2(l.close.x + inset, l.close.y + inset),
+                ImVec2(l.close.x + l.close.width - inset, l.close.y + l.close.height - inset),
                 IM_COL32(255, 255, 255, 255), 4 * unit);
-  draw->AddLine(ImVec2(l.close.x + l.close.width - inset, l.close.y + inset), ImVec2(l.close.x + inset, l.close.y + l.close.height - inset),
-                IM_COL32(255, 255, 255, 255), 4 * unit);
+  draw->AddLine(ImVec2(l.close.x + l.close.width - inset, l.close.y + inset),
+                ImVec2(l.close.x + inset, l.close.y + l.close.height - inset), IM_COL32(255, 255, 255, 255), 4 * unit);
 }
 
 }  // namespace zorv

@@ -40,7 +40,7 @@ inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejav
 inline constexpr double kAdLength = 5.0;
 
 struct FrameSettings {
-  bool debug = false;              // the test panel's buttons are drawn
+  bool debug = false;                   // the test panel's buttons are drawn
   const GameObject* hovered = nullptr;  // the widget under the pointer, drawn lit
 };
 
@@ -88,9 +88,9 @@ class FrameRenderer {
   std::filesystem::path fontFile_;
   std::string fontNote_;  // logged at the first frame: the engine is not at hand before
   ImGuiContext* imgui_ = nullptr;
-  std::map<std::uint64_t, SDL_Texture*> textures_;  // the overlay's, by its ids: drawn last frame
-  std::vector<SDL_Texture*> retired_;               // freed once this frame has been rendered
-  std::map<std::string, SDL_Texture*> pictures_;    // promotion cards' pictures, by name
+  std::map<std::uint64_t, SDL_Texture*> textures_;          // the overlay's, by its ids: drawn last frame
+  std::vector<SDL_Texture*> retired_;                       // freed once this frame has been rendered
+  std::map<std::string, SDL_Texture*> pictures_;            // promotion cards' pictures, by name
   std::map<std::string, const PromoSprite*> promoSprites_;  // this frame's cards' pictures
   WorldView world_;
   std::vector<WidgetBox> widgets_;

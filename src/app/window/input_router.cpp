@@ -17,7 +17,7 @@ namespace zorv {
 
 namespace {
 
-constexpr float kTurnSpeed = 120;      // degrees a second while a turn key is held
+constexpr float kTurnSpeed = 120;       // degrees a second while a turn key is held
 constexpr float kLookPerPixel = 0.25f;  // degrees of camera look a pixel of drag
 
 bool Inside(const Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; }
@@ -54,14 +54,16 @@ GameObject* DragTarget(const Engine& engine) {
 void InputRouter::OnEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button == SDL_BUTTON_LEFT) PointerDown(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      if (event.button.button == SDL_BUTTON_LEFT)
+        PointerDown(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (event.button.button == SDL_BUTTON_LEFT) PointerUp(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      if (event.button.button == SDL_BUTTON_LEFT)
+        PointerUp(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
       break;
     case SDL_MOUSEMOTION:
-      PointerMoved(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), static_cast<float>(event.motion.xrel),
-                   static_cast<float>(event.motion.yrel));
+      PointerMoved(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                   static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
       break;
     case SDL_KEYDOWN:
       if (!event.key.repeat) Key(event.key.keysym.sym, true);
@@ -144,7 +146,8 @@ void InputRouter::PointerMoved(float x, float y, float dx, float dy) {
     (void)PointerEvents::SendDrag(*target, DragEvent{dx, dy, Vec2{x, y}});
     return;
   }
-  if (auto* look = session_.engine().FindObjectOfType<FollowCamera>()) look->AddLookInput(dx * kLookPerPixel, -dy * kLookPerPixel);
+  if (auto* look = session_.engine().FindObjectOfType<FollowCamera>())
+    look->AddLookInput(dx * kLookPerPixel, -dy * kLookPerPixel);
 }
 
 void InputRouter::PointerUp(float x, float y) {
@@ -175,12 +178,16 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
   // counts, so a key let go under the ad is not held afterwards).
   if (down && key != SDLK_F12 && AdOnScreen()) return;
   switch (key) {
-    case SDLK_w: case SDLK_UP: forward_ = down; break;
-    case SDLK_s: case SDLK_DOWN: back_ = down; break;
+    case SDLK_w:
+    case SDLK_UP: forward_ = down; break;
+    case SDLK_s:
+    case SDLK_DOWN: back_ = down; break;
     case SDLK_a: left_ = down; break;
     case SDLK_d: right_ = down; break;
-    case SDLK_q: case SDLK_LEFT: turnLeft_ = down; break;
-    case SDLK_e: case SDLK_RIGHT: turnRight_ = down; break;
+    case SDLK_q:
+    case SDLK_LEFT: turnLeft_ = down; break;
+    case SDLK_e:
+    case SDLK_RIGHT: turnRight_ = down; break;
     case SDLK_SPACE:
       if (down != firing_) firing_ = player.SetFiring(down) && down;
       break;
@@ -202,7 +209,8 @@ void InputRouter::Key(SDL_Keycode key, bool down) {
     case SDLK_f:
       if (down && !player.SetVehicle(true)) (void)player.SetVehicle(false);
       break;
-    case SDLK_ESCAPE: case SDLK_p:
+    case SDLK_ESCAPE:
+    case SDLK_p:
       // The pause button stays pressable while paused: resume first, else it pauses again.
       if (down && !PressOp("OnResumePressed")) (void)PressOp("OnPausePressed");
       break;

@@ -12,7 +12,7 @@ namespace zorv {
 
 struct Picture {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // rows from the top, 4 bytes a pixel
+  std::vector<std::uint8_t> rgba;                           // rows from the top, 4 bytes a pixel
   [[nodiscard]] SDL_Color At(int x, int y) const noexcept;  // outside: all zero
 };
 

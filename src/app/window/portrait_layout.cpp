@@ -22,7 +22,9 @@ struct Entry {
   Placement placement;
 };
 
-constexpr Placement Centred(Vec2 anchor, Vec2 position, Vec2 size) { return Placement{anchor, position, size, kCentre}; }
+constexpr Placement Centred(Vec2 anchor, Vec2 position, Vec2 size) {
+  return Placement{anchor, position, size, kCentre};
+}
 constexpr Placement Hung(Vec2 anchor, Vec2 position, Vec2 size) { return Placement{anchor, position, size, anchor}; }
 
 // A tall screen: a column down the middle, the thumbs' controls at the bottom.
@@ -105,7 +107,8 @@ std::optional<Placement> Lookup(const auto& table, const GameObject& o) {
 std::optional<Placement> LevelCell(const GameObject& o) {
   const GameObject* parent = o.Parent();
   const std::string& name = o.Name();
-  if (!parent || parent->Name() != "LevelSelectPnl" || !name.starts_with("levels[") || name.size() < 9) return std::nullopt;
+  if (!parent || parent->Name() != "LevelSelectPnl" || !name.starts_with("levels[") || name.size() < 9)
+    return std::nullopt;
   const int i = std::atoi(name.c_str() + 7);
   if (i < 0 || i > 9) return std::nullopt;
   const int row = i / 2;
@@ -131,11 +134,21 @@ bool CountdownStrip(const GameObject& object) noexcept {
 }
 
 int ModalRank(const GameObject& object) noexcept {
-  static constexpr std::array<std::string_view, 15> kModals{
-      "AdsLoadingUI",         "AdsCounterPanel", "RewardAdsCounter",           "RewardConfirmationPanel",
-      "internetNotAvailable", "rewardedAdNotAvailable", "ZorvCrossPromotions", "NativeAndroidRateDialogMenu",
-      "PotraitNativeAndroidRateDialogMenu", "LevelComplete", "LevelFail", "PauseDialog",
-      "ExitPanel",            "Mode02Warning",   "WatchVideoToUnlockLevelPanel"};
+  static constexpr std::array<std::string_view, 15> kModals{"AdsLoadingUI",
+                                                            "AdsCounterPanel",
+                                                            "RewardAdsCounter",
+                                                            "RewardConfirmationPanel",
+                                                            "internetNotAvailable",
+                                                            "rewardedAdNotAvailable",
+                                                            "ZorvCrossPromotions",
+                                                            "NativeAndroidRateDialogMenu",
+                                                            "PotraitNativeAndroidRateDialogMenu",
+                                                            "LevelComplete",
+                                                            "LevelFail",
+                                                            "PauseDialog",
+                                                            "ExitPanel",
+                                                            "Mode02Warning",
+                                                            "WatchVideoToUnlockLevelPanel"};
   for (std::size_t i = 0; i < kModals.size(); ++i)
     if (object.Name() == kModals[i]) return static_cast<int>(i);
   return -1;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr float kMargin = 16;  // canvas units
 constexpr float kGap = 12;
-constexpr float kMinFont = 16;  // canvas units: a label stays readable at arm's length
+constexpr float kMinFont = 16;    // canvas units: a label stays readable at arm's length
 constexpr float kBannerGap = 22;  // screen pixels kept between a banner and a control: its frame
 
 bool Portrait(const LayoutSettings& s) { return s.screenHeight > s.screenWidth; }
@@ -32,7 +32,6 @@ CanvasScale CanvasOf(const LayoutSettings& s) {
   const float unit = UiUnit(s.screenWidth, s.screenHeight);
   return CanvasScale{unit, static_cast<float>(s.screenWidth) / unit, static_cast<float>(s.screenHeight) / unit};
 }
-
 
 bool Within(const GameObject* o, const GameObject* ancestor) {
   for (; o; o = o->Parent())
@@ -106,7 +105,8 @@ Vec2 FlowSize(const GameObject& o) {
 
 class Builder {
  public:
-  Builder(const LayoutSettings& settings, const GameObject* topModal, const GameObject* strip, std::vector<WidgetBox>& out)
+  Builder(const LayoutSettings& settings, const GameObject* topModal, const GameObject* strip,
+          std::vector<WidgetBox>& out)
       : settings_(settings), canvas_(CanvasOf(settings)), topModal_(topModal), strip_(strip), out_(out) {
     const Rect clear = ClearOfBanners(settings);
     const float s = canvas_.scale;
@@ -144,9 +144,12 @@ class Builder {
   }
 
   [[nodiscard]] bool Shown(const GameObject& o) const {
-    if (!o.ActiveSelf() || o.DestroyRequested() || !Holds(o) || (o.Name() == kDebugPanelName && !settings_.debug)) return false;
+    if (!o.ActiveSelf() || o.DestroyRequested() || !Holds(o) || (o.Name() == kDebugPanelName && !settings_.debug))
+      return false;
     // One panel at a time over the play: the topmost, and no HUD control drawn over it.
-    if (topModal_ && &o != topModal_ && !Within(topModal_, &o) && ((ModalRank(o) >= 0 && !CountdownStrip(o)) || OnHud(o))) return false;
+    if (topModal_ && &o != topModal_ && !Within(topModal_, &o) &&
+        ((ModalRank(o) >= 0 && !CountdownStrip(o)) || OnHud(o)))
+      return false;
     if (strip_ && &o != strip_ && !Within(strip_, &o) && OnHud(o)) return false;
     return true;
   }
@@ -231,7 +234,8 @@ class Builder {
         Visit(*c, r, true);
       } else if (cards_.count(c) != 0) {
         const float cardWidth = std::min(760.0f, area_.width - 2 * kMargin);
-        const Rect card{area_.x + (area_.width - cardWidth) * 0.5f, area_.y + area_.height * 0.5f - 190, cardWidth, 380};
+        const Rect card{area_.x + (area_.width - cardWidth) * 0.5f, area_.y + area_.height * 0.5f - 190, cardWidth,
+                        380};
         Emit(*c, card, true);
         StartRegion(*c, card);
         Visit(*c, card, false);
@@ -245,7 +249,8 @@ class Builder {
     std::vector<Rect> slots;
     if (items.empty()) return slots;
     const float left = parent.x + kMargin, top = parent.y + kMargin;
-    const float width = std::max(1.0f, parent.width - 2 * kMargin), height = std::max(1.0f, parent.height - 2 * kMargin);
+    const float width = std::max(1.0f, parent.width - 2 * kMargin),
+                height = std::max(1.0f, parent.height - 2 * kMargin);
     for (float shrink = 1.0f;; shrink *= 0.85f) {
       slots.clear();
       Flow f{left, top, 0};
@@ -313,7 +318,8 @@ class Builder {
       box.fontSize = Readable(std::min(box.rect.height * 0.7f, 26 * s), box.rect);
       // A laid-out text leans to the side its pivot names: a right-hung coin count reads from
       // the right edge, a centred caption from the middle.
-      if (const auto* rt = o.GetComponent<RectTransform>(); rt && laidOut) box.align = std::clamp(rt->pivot.x, 0.0f, 1.0f);
+      if (const auto* rt = o.GetComponent<RectTransform>(); rt && laidOut)
+        box.align = std::clamp(rt->pivot.x, 0.0f, 1.0f);
       // Straight on the canvas (a notice), it gets a plate to read over whatever is behind.
       if (laidOut && !o.Parent()) {
         WidgetBox plate;
@@ -357,7 +363,8 @@ class Builder {
         const bool screenWide = canvasRect.width >= area_.width - 1;
         const float top = screenWide && Portrait(settings_) ? 86.0f : screenWide ? 18.0f : 10.0f;
         const float width = std::min(canvasRect.width - 24, 520.0f);
-        heading.rect = Rect{(canvasRect.x + (canvasRect.width - width) * 0.5f) * s, (canvasRect.y + top) * s, width * s, 44 * s};
+        heading.rect =
+            Rect{(canvasRect.x + (canvasRect.width - width) * 0.5f) * s, (canvasRect.y + top) * s, width * s, 44 * s};
         heading.fontSize = 32 * s;
         out_.push_back(std::move(heading));
         return;
@@ -379,7 +386,7 @@ class Builder {
   CanvasScale canvas_;
   const GameObject* topModal_;  // the panel drawn, of the ones up
   const GameObject* strip_;     // a countdown over it
-  Rect area_;  // canvas units: the screen less the banners' bands
+  Rect area_;                   // canvas units: the screen less the banners' bands
   std::vector<WidgetBox>& out_;
   std::unordered_map<const GameObject*, Rect> slot_;
   std::unordered_set<const GameObject*> cards_;
@@ -404,8 +411,10 @@ Rect ClearOfBanners(const LayoutSettings& settings) noexcept {
   // is laid out around them, its few controls there moving off.
   if (!Portrait(settings)) return Rect{0, 0, w, h};
   for (const Rect& b : settings.banners) {
-    if (b.y + b.height >= h - 1 && b.y > h * 0.5f) bottom = std::min(bottom, b.y - kBannerGap);
-    else if (b.y <= 1 && b.y + b.height < h * 0.5f) top = std::max(top, b.y + b.height + kBannerGap);
+    if (b.y + b.height >= h - 1 && b.y > h * 0.5f)
+      bottom = std::min(bottom, b.y - kBannerGap);
+    else if (b.y <= 1 && b.y + b.height < h * 0.5f)
+      top = std::max(top, b.y + b.height + kBannerGap);
   }
   return Rect{0, top, w, std::max(1.0f, bottom - top)};
 }
@@ -418,7 +427,8 @@ const GameObject* TopPanel(const Engine& engine, bool strips) {
   int rank = 1 << 30;
   engine.ForEachObject([&](GameObject& o) {
     const int r = ModalRank(o);
-    if (r >= 0 && r < rank && CountdownStrip(o) == strips && o.ActiveInHierarchy() && !o.DestroyRequested()) top = &o, rank = r;
+    if (r >= 0 && r < rank && CountdownStrip(o) == strips && o.ActiveInHierarchy() && !o.DestroyRequested())
+      top = &o, rank = r;
   });
   return top;
 }
@@ -434,7 +444,8 @@ void BelowTheStrip(std::vector<WidgetBox>& boxes, const GameObject* strip, const
   }
   if (!stripBox || !panelBox || !Overlaps(stripBox->rect, panelBox->rect)) return;
   const float room = bottom - (panelBox->rect.y + panelBox->rect.height);
-  const float dy = std::min(stripBox->rect.y + stripBox->rect.height + kBannerGap - panelBox->rect.y, std::max(0.0f, room));
+  const float dy =
+      std::min(stripBox->rect.y + stripBox->rect.height + kBannerGap - panelBox->rect.y, std::max(0.0f, room));
   for (WidgetBox& b : boxes)
     if (Within(b.object.Get(), panel)) b.rect.y += dy;
 }
@@ -457,10 +468,12 @@ void KeepClearOfBanners(std::vector<WidgetBox>& boxes, const LayoutSettings& set
       const WidgetBox& b = boxes[i];
       if (!b.pressable || !Overlaps(b.rect, banner)) continue;
       const bool below = banner.y + banner.height * 0.5f > h * 0.5f;
-      const float dy = below ? banner.y - kBannerGap - (b.rect.y + b.rect.height) : banner.y + banner.height + kBannerGap - b.rect.y;
+      const float dy =
+          below ? banner.y - kBannerGap - (b.rect.y + b.rect.height) : banner.y + banner.height + kBannerGap - b.rect.y;
       const GameObject* moved = b.object.Get();
       for (WidgetBox& other : boxes)
-        if (&other == &b || (moved && other.object.Get() != nullptr && Within(other.object.Get(), moved) && other.object.Get() != moved))
+        if (&other == &b || (moved && other.object.Get() != nullptr && Within(other.object.Get(), moved) &&
+                             other.object.Get() != moved))
           other.rect.y += dy;
       // Its own caption or title boxes share the object: they follow.
       for (std::size_t k = 0; k < boxes.size(); ++k)
@@ -496,7 +509,8 @@ std::vector<WidgetBox> LayOutInterface(const Engine& engine, const LayoutSetting
   // A veil over the screen under the panel up: what it stands over reads as behind it, and no
   // press reaches through to it.
   if (panel) {
-    const auto at = std::find_if(out.begin(), out.end(), [panel](const WidgetBox& b) { return b.object.Get() == panel; });
+    const auto at =
+        std::find_if(out.begin(), out.end(), [panel](const WidgetBox& b) { return b.object.Get() == panel; });
     if (at != out.end()) {
       WidgetBox veil;
       veil.kind = WidgetKind::Panel;

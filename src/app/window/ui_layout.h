@@ -20,12 +20,12 @@ enum class WidgetKind : std::uint8_t { Panel, Image, Text, Button, Slider };
 struct WidgetBox {
   Handle<GameObject> object;
   WidgetKind kind = WidgetKind::Panel;
-  Rect rect;    // screen pixels
-  Color fill;   // background: buttons, panels, images, a slider's track
-  Color ink;    // text
+  Rect rect;   // screen pixels
+  Color fill;  // background: buttons, panels, images, a slider's track
+  Color ink;   // text
   std::string label;
-  float fontSize = 0;     // pixels; 0: no text
-  float fraction = 1;     // an image's fill amount, a slider's value within its range
+  float fontSize = 0;      // pixels; 0: no text
+  float fraction = 1;      // an image's fill amount, a slider's value within its range
   bool pressable = false;  // a button a press reaches, a slider that moves
   bool laidOut = false;    // placed by its own RectTransform
   float align = 0;         // a text's side: 0 left, 0.5 centred, 1 right
@@ -37,8 +37,8 @@ struct WidgetBox {
 struct LayoutSettings {
   int screenWidth = 1280;
   int screenHeight = 720;
-  bool debug = false;          // the test panel's buttons are shown
-  std::vector<Rect> banners;   // screen pixels of the banners shown: no control goes under one
+  bool debug = false;         // the test panel's buttons are shown
+  std::vector<Rect> banners;  // screen pixels of the banners shown: no control goes under one
 };
 
 // The picture a close button's blank image gets: a drawn cross.
@@ -67,7 +67,7 @@ namespace palette {
 inline constexpr Color kButton{0.13f, 0.45f, 0.86f, 1};
 inline constexpr Color kButtonOff{0.36f, 0.38f, 0.44f, 1};
 inline constexpr Color kPanel{0.07f, 0.09f, 0.15f, 0.82f};
-inline constexpr float kCardAlpha = 0.97f;  // a dialog's card inside its panel
+inline constexpr float kCardAlpha = 0.97f;                 // a dialog's card inside its panel
 inline constexpr Color kVeil{0.02f, 0.03f, 0.06f, 0.55f};  // over the screen under a panel
 inline constexpr Color kSliderTrack{0.18f, 0.2f, 0.26f, 1};
 inline constexpr Color kSliderFill{0.2f, 0.75f, 0.35f, 1};

@@ -1,9 +1,9 @@
 #include "app/window/window_play.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <cstdlib>
-#include <fmt/format.h>
 #include <memory>
 #include <string_view>
 
@@ -48,7 +48,11 @@ struct SdlWindow {
 class WindowHost final {
  public:
   WindowHost(const PlayOptions& options, SdlWindow& sdl, std::ostream& err)
-      : options_(options), sdl_(sdl), err_(err), headless_(HeadlessDriver()), renderer_(sdl.renderer, sdl.window),
+      : options_(options),
+        sdl_(sdl),
+        err_(err),
+        headless_(HeadlessDriver()),
+        renderer_(sdl.renderer, sdl.window),
         pacer_(1.0 / static_cast<double>(options.fps)) {}
 
   void Started(GameSession& session) {
@@ -62,7 +66,8 @@ class WindowHost final {
     FitScreen();
     // A person decides when a full-screen ad ends; a script or a picture run keeps the world's player.
     if (options_.script.empty() && !headless_)
-      if (AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine)) sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
+      if (AdsSdkSandbox* sandbox = AdsSdkSandbox::Of(engine))
+        sandbox->SetPlayerPolicy(AdPlayerPolicy{AdPlayerAction::Stay, 0});
     engine.services().Set<ScreenCapture>(std::make_unique<Capturer>(*this));
   }
 
@@ -70,7 +75,8 @@ class WindowHost final {
     if (!session_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) closed_ = true;
+      if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        closed_ = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) FitScreen();
       renderer_.ProcessEvent(event);
       router_->OnEvent(event);
@@ -114,7 +120,9 @@ class WindowHost final {
   class Capturer final : public ScreenCapture {
    public:
     explicit Capturer(WindowHost& host) : host_(host) {}
-    std::optional<std::string> Capture(const std::filesystem::path& file) override { return host_.CaptureMessage(file); }
+    std::optional<std::string> Capture(const std::filesystem::path& file) override {
+      return host_.CaptureMessage(file);
+    }
 
    private:
     WindowHost& host_;
@@ -167,7 +175,8 @@ int RunWindowPlay(const PlayOptions& options, std::istream& in, std::ostream& ou
   }
   // Nobody can close a window that is not shown: say how this run ends.
   if (HeadlessDriver() && !options.seconds && options.script.empty() && options.screenshots.empty())
-    err << "zorv: --window without a display and without --seconds runs until stopped (Ctrl-C); --seconds S bounds it\n";
+    err << "zorv: --window without a display and without --seconds runs until stopped (Ctrl-C); --seconds S bounds "
+           "it\n";
   SdlWindow sdl;
   const int width = options.windowWidth > 0 ? options.windowWidth : (options.portrait ? 720 : 1280);
   const int height = options.windowHeight > 0 ? options.windowHeight : (options.portrait ? 1280 : 720);
@@ -184,7 +193,8 @@ int RunWindowPlay(const PlayOptions& options, std::istream& in, std::ostream& ou
   if (choice == WindowRenderer::Accelerated || (choice == WindowRenderer::Automatic && !headless))
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl.renderer && choice == WindowRenderer::Accelerated) {
-    err << "zorv: --window: no accelerated renderer here (" << SDL_GetError() << "); --renderer software draws without one\n";
+    err << "zorv: --window: no accelerated renderer here (" << SDL_GetError()
+        << "); --renderer software draws without one\n";
     return kUsageExitCode;
   }
   if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);

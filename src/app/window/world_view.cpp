@@ -7,10 +7,10 @@
 
 #include "gameplay/open_door.h"
 #include "platform/engine/engine.h"
+#include "platform/kits/follow_camera.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
 #include "platform/world/effects.h"
-#include "platform/kits/follow_camera.h"
 
 namespace zorv {
 
@@ -23,7 +23,7 @@ namespace {
 
 constexpr float kGroundTile = 10;  // units
 constexpr int kGroundTiles = 10;   // each way from the camera; beyond, the plain fill
-constexpr int kSides = 8;  // a cylinder's or cone's faces round
+constexpr int kSides = 8;          // a cylinder's or cone's faces round
 // The picture behind a follow camera: this much higher above the player's head (degrees) and
 // further back (units), with the head this far below the picture's middle (of its height).
 constexpr float kFramingTilt = 12;
@@ -64,40 +64,39 @@ Color ColorOf(const Collider& collider) {
 }
 
 constexpr Part kSoldier[] = {
-    {{-0.14f, 0.42f, 0}, {0.22f, 0.84f, 0.26f}, 2},   // legs
+    {{-0.14f, 0.42f, 0}, {0.22f, 0.84f, 0.26f}, 2},  // legs
     {{0.14f, 0.42f, 0}, {0.22f, 0.84f, 0.26f}, 2},
-    {{0, 1.16f, 0}, {0.58f, 0.66f, 0.34f}, 0},        // body
-    {{0, 1.66f, 0}, {0.3f, 0.3f, 0.3f}, 1},           // head
-    {{0, 1.78f, 0}, {0.33f, 0.1f, 0.33f}, 4},         // helmet or bandana
-    {{-0.36f, 1.2f, 0.1f}, {0.14f, 0.52f, 0.16f}, 0}, // arms
+    {{0, 1.16f, 0}, {0.58f, 0.66f, 0.34f}, 0},         // body
+    {{0, 1.66f, 0}, {0.3f, 0.3f, 0.3f}, 1},            // head
+    {{0, 1.78f, 0}, {0.33f, 0.1f, 0.33f}, 4},          // helmet or bandana
+    {{-0.36f, 1.2f, 0.1f}, {0.14f, 0.52f, 0.16f}, 0},  // arms
     {{0.34f, 1.24f, 0.22f}, {0.14f, 0.14f, 0.44f}, 0},
-    {{0.3f, 1.26f, 0.6f}, {0.1f, 0.14f, 0.8f}, 2},    // the gun, held forward
+    {{0.3f, 1.26f, 0.6f}, {0.1f, 0.14f, 0.8f}, 2},  // the gun, held forward
 };
 constexpr Part kCar[] = {
-    {{0, 0.62f, 0}, {1.0f, 0.42f, 1.0f}, 0},          // body (scaled to the car's box)
-    {{0, 0.98f, -0.06f}, {0.84f, 0.36f, 0.5f}, 3},    // cabin
-    {{-0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},   // wheels
-    {{0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},
-    {{-0.5f, 0.3f, -0.32f}, {0.16f, 0.4f, 0.2f}, 2},
+    {{0, 0.62f, 0}, {1.0f, 0.42f, 1.0f}, 0},         // body (scaled to the car's box)
+    {{0, 0.98f, -0.06f}, {0.84f, 0.36f, 0.5f}, 3},   // cabin
+    {{-0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},  // wheels
+    {{0.5f, 0.3f, 0.32f}, {0.16f, 0.4f, 0.2f}, 2},  {{-0.5f, 0.3f, -0.32f}, {0.16f, 0.4f, 0.2f}, 2},
     {{0.5f, 0.3f, -0.32f}, {0.16f, 0.4f, 0.2f}, 2},
 };
 constexpr Part kLady[] = {
-    {{0, 0.5f, 0}, {0.5f, 1.0f, 0.4f}, 0},            // dress
-    {{0, 1.25f, 0}, {0.4f, 0.5f, 0.28f}, 0},          // body
-    {{0, 1.66f, 0}, {0.28f, 0.3f, 0.28f}, 1},         // head
-    {{0, 1.76f, -0.06f}, {0.32f, 0.2f, 0.3f}, 4},     // hair
+    {{0, 0.5f, 0}, {0.5f, 1.0f, 0.4f}, 0},         // dress
+    {{0, 1.25f, 0}, {0.4f, 0.5f, 0.28f}, 0},       // body
+    {{0, 1.66f, 0}, {0.28f, 0.3f, 0.28f}, 1},      // head
+    {{0, 1.76f, -0.06f}, {0.32f, 0.2f, 0.3f}, 4},  // hair
 };
 constexpr Part kDoor[] = {
-    {{0, 0, 0}, {1.0f, 1.0f, 1.0f}, 0},               // the leaf, about its centre
-    {{0, 0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},         // its bars
+    {{0, 0, 0}, {1.0f, 1.0f, 1.0f}, 0},        // the leaf, about its centre
+    {{0, 0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},  // its bars
     {{0, -0.28f, 0}, {1.02f, 0.08f, 1.3f}, 2},
-    {{-0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},    // the posts it hangs between
+    {{-0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},  // the posts it hangs between
     {{0.53f, 0.02f, 0}, {0.06f, 1.06f, 1.6f}, 4},
 };
 constexpr Part kRocket[] = {
-    {{0, 0, 0}, {0.18f, 0.18f, 0.9f}, 0},             // body, 1 across
-    {{0, 0, 0.55f}, {0.12f, 0.12f, 0.22f}, 4},        // nose
-    {{0, 0, -0.42f}, {0.4f, 0.06f, 0.14f}, 2},        // fins
+    {{0, 0, 0}, {0.18f, 0.18f, 0.9f}, 0},       // body, 1 across
+    {{0, 0, 0.55f}, {0.12f, 0.12f, 0.22f}, 4},  // nose
+    {{0, 0, -0.42f}, {0.4f, 0.06f, 0.14f}, 2},  // fins
 };
 
 Color PaintOf(int paint, const Color& body, const Color& band) {
@@ -109,7 +108,6 @@ Color PaintOf(int paint, const Color& body, const Color& band) {
     default: return body;
   }
 }
-
 
 }  // namespace
 
@@ -125,7 +123,8 @@ Camera* WorldView::ViewCamera(const Engine& engine) {
 
 bool WorldView::FrameBehindPlayer(const Camera& camera, Vec3& eye, Quat& rotation) const {
   const FollowCamera* follow = nullptr;
-  for (const GameObject* o = &camera.gameObject(); o && !follow; o = o->Parent()) follow = o->GetComponent<FollowCamera>();
+  for (const GameObject* o = &camera.gameObject(); o && !follow; o = o->Parent())
+    follow = o->GetComponent<FollowCamera>();
   const GameObject* target = follow && follow->IsActiveAndEnabled() ? follow->target.Get() : nullptr;
   if (!target || !target->ActiveInHierarchy()) return false;
   const Vec3 pivot = target->transform().Position() + Vec3::Up() * follow->height;
@@ -164,7 +163,8 @@ void WorldView::AddPolygon(const Vec3* view, int count, const Color& color, floa
   float depth = 0;
   SDL_FPoint projected[12];
   for (int i = 0; i < n; ++i) {
-    projected[i] = SDL_FPoint{centreX_ + clipped[i].x / clipped[i].z * focal_, centreY_ - clipped[i].y / clipped[i].z * focal_};
+    projected[i] =
+        SDL_FPoint{centreX_ + clipped[i].x / clipped[i].z * focal_, centreY_ - clipped[i].y / clipped[i].z * focal_};
     depth += clipped[i].z;
   }
   if (!sorted) {
@@ -203,8 +203,8 @@ void WorldView::AddBurst(const Vec3& view, float radius, const Color& color) {
   AddPolygon(hexagon, 6, color, 1, true);
 }
 
-void WorldView::AddPrism(const Vec3& base, const Vec3& axis, float length, float baseRadius, float tipRadius, const Color& color,
-                         bool baseCap) {
+void WorldView::AddPrism(const Vec3& base, const Vec3& axis, float length, float baseRadius, float tipRadius,
+                         const Color& color, bool baseCap) {
   const Vec3 up = axis.Normalized();
   // Two directions square to the axis, for the rings of corners.
   const Vec3 side = (std::fabs(up.y) < 0.9f ? Cross(up, Vec3::Up()) : Cross(up, Vec3::Right())).Normalized();
@@ -264,9 +264,10 @@ void WorldView::AddMarker(const Vec3& at, std::string_view sprite) {
   AddPrism(foot, Vec3::Up(), 0.04f, 1.4f, 1.4f, Color{colour.r, colour.g, colour.b, 0.55f});
   AddPrism(foot, Vec3::Up(), finish ? 3.2f : 2.4f, 0.07f, 0.07f, Color{0.92f, 0.92f, 0.9f, 1});
   if (finish) {
-    const Vec3 corners[8] = {foot + Vec3{0.05f, 2.4f, -0.03f}, foot + Vec3{1.35f, 2.4f, -0.03f}, foot + Vec3{0.05f, 3.2f, -0.03f},
-                             foot + Vec3{1.35f, 3.2f, -0.03f}, foot + Vec3{0.05f, 2.4f, 0.03f}, foot + Vec3{1.35f, 2.4f, 0.03f},
-                             foot + Vec3{0.05f, 3.2f, 0.03f}, foot + Vec3{1.35f, 3.2f, 0.03f}};
+    const Vec3 corners[8] = {foot + Vec3{0.05f, 2.4f, -0.03f}, foot + Vec3{1.35f, 2.4f, -0.03f},
+                             foot + Vec3{0.05f, 3.2f, -0.03f}, foot + Vec3{1.35f, 3.2f, -0.03f},
+                             foot + Vec3{0.05f, 2.4f, 0.03f},  foot + Vec3{1.35f, 2.4f, 0.03f},
+                             foot + Vec3{0.05f, 3.2f, 0.03f},  foot + Vec3{1.35f, 3.2f, 0.03f}};
     AddBox(corners, colour);
     stats_.boxes -= 3;
     return;
@@ -281,7 +282,8 @@ void WorldView::AddBlast(const Vec3& at, float radius) {
   glow_ = true;
   AddPrism(at, Vec3::Up(), radius, radius, 0, fire, false);  // the ball's two halves
   AddPrism(at, Vec3{0, -1, 0}, radius, radius, 0, fire, false);
-  for (const Vec3& out : {Vec3{0, 1, 0}, Vec3{0.8f, 0.6f, 0}, Vec3{-0.8f, 0.6f, 0}, Vec3{0, 0.6f, 0.8f}, Vec3{0, 0.6f, -0.8f}})
+  for (const Vec3& out :
+       {Vec3{0, 1, 0}, Vec3{0.8f, 0.6f, 0}, Vec3{-0.8f, 0.6f, 0}, Vec3{0, 0.6f, 0.8f}, Vec3{0, 0.6f, -0.8f}})
     AddPrism(at + out * (radius * 0.5f), out, radius * 1.1f, radius * 0.35f, 0, flame);
   glow_ = false;
   stats_.boxes -= 6;  // one blast
@@ -293,7 +295,8 @@ void WorldView::AddFigure(const Transform& t, const Vec3& origin, const Vec3& sc
     const Part& part = parts[p];
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i) {
-      const Vec3 local{part.centre.x + part.size.x * ((i & 1) ? 0.5f : -0.5f), part.centre.y + part.size.y * ((i & 2) ? 0.5f : -0.5f),
+      const Vec3 local{part.centre.x + part.size.x * ((i & 1) ? 0.5f : -0.5f),
+                       part.centre.y + part.size.y * ((i & 2) ? 0.5f : -0.5f),
                        part.centre.z + part.size.z * ((i & 4) ? 0.5f : -0.5f)};
       corners[i] = t.TransformPoint(origin + Vec3{local.x * scale.x, local.y * scale.y, local.z * scale.z});
     }
@@ -317,8 +320,9 @@ bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec
     // The player between the camera and the aim point: seen through, so the road ahead shows.
     if (player) {
       float x = 0, top = 0, bottom = 0;
-      if (Project(t.TransformPoint(origin + Vec3{0, size.y, 0}), x, top) && Project(t.TransformPoint(origin), x, bottom) &&
-          top < aimY_ && bottom > aimY_ * 0.9f && std::fabs(x - centreX_) < centreX_ * 0.4f)
+      if (Project(t.TransformPoint(origin + Vec3{0, size.y, 0}), x, top) &&
+          Project(t.TransformPoint(origin), x, bottom) && top < aimY_ && bottom > aimY_ * 0.9f &&
+          std::fabs(x - centreX_) < centreX_ * 0.4f)
         body.a = 0.5f;
     }
     AddFigure(t, origin, scale, kSoldier, static_cast<int>(std::size(kSoldier)), body, band);
@@ -330,12 +334,13 @@ bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec
     return true;
   }
   if (tag == "lady") {
-    AddFigure(t, Vec3{centre.x, centre.y - 0.85f, centre.z}, Vec3{1, 0.95f, 1}, kLady, static_cast<int>(std::size(kLady)),
-              Color{0.92f, 0.4f, 0.65f, 1}, Color{0.35f, 0.2f, 0.1f, 1});
+    AddFigure(t, Vec3{centre.x, centre.y - 0.85f, centre.z}, Vec3{1, 0.95f, 1}, kLady,
+              static_cast<int>(std::size(kLady)), Color{0.92f, 0.4f, 0.65f, 1}, Color{0.35f, 0.2f, 0.1f, 1});
     return true;
   }
   if (o.GetComponent<OpenDoor>()) {
-    AddFigure(t, centre, size, kDoor, static_cast<int>(std::size(kDoor)), Color{0.55f, 0.36f, 0.2f, 1}, Color{0.5f, 0.5f, 0.52f, 1});
+    AddFigure(t, centre, size, kDoor, static_cast<int>(std::size(kDoor)), Color{0.55f, 0.36f, 0.2f, 1},
+              Color{0.5f, 0.5f, 0.52f, 1});
     return true;
   }
   if (o.GetComponent<TrailRenderer>()) {  // a rocket in flight
@@ -349,7 +354,8 @@ bool WorldView::AddThing(const Collider& collider, const Vec3& centre, const Vec
 void WorldView::AddBox(const Vec3 corners[8], const Color& color) {
   // Corner i has x from bit 0, y from bit 1, z from bit 2; each face listed so that
   // (d - a) x (b - a), for its corners a b c d in order, points out of the box.
-  static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   Vec3 view[8];
   for (int i = 0; i < 8; ++i) view[i] = ToView(corners[i]);
   ++stats_.boxes;
@@ -408,10 +414,11 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   for (int i = -kGroundTiles; i < kGroundTiles; ++i) {
     for (int k = -kGroundTiles; k < kGroundTiles; ++k) {
       const float x = baseX + static_cast<float>(i) * kGroundTile, z = baseZ + static_cast<float>(k) * kGroundTile;
-      const bool dark = ((static_cast<int>(std::floor(x / kGroundTile)) + static_cast<int>(std::floor(z / kGroundTile))) & 1) != 0;
+      const bool dark =
+          ((static_cast<int>(std::floor(x / kGroundTile)) + static_cast<int>(std::floor(z / kGroundTile))) & 1) != 0;
       if (level && !dark) continue;
-      const Vec3 quad[4] = {ToView({x, 0, z}), ToView({x, 0, z + kGroundTile}), ToView({x + kGroundTile, 0, z + kGroundTile}),
-                            ToView({x + kGroundTile, 0, z})};
+      const Vec3 quad[4] = {ToView({x, 0, z}), ToView({x, 0, z + kGroundTile}),
+                            ToView({x + kGroundTile, 0, z + kGroundTile}), ToView({x + kGroundTile, 0, z})};
       AddPolygon(quad, 4, dark ? Color{0.47f, 0.6f, 0.33f, 1} : Ground(), 1, false);
     }
   }
@@ -420,7 +427,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     const Transform& bt = box->transform();
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i) {
-      const Vec3 local{box->center.x + box->size.x * ((i & 1) ? 0.5f : -0.5f), box->center.y + box->size.y * ((i & 2) ? 0.5f : -0.5f),
+      const Vec3 local{box->center.x + box->size.x * ((i & 1) ? 0.5f : -0.5f),
+                       box->center.y + box->size.y * ((i & 2) ? 0.5f : -0.5f),
                        box->center.z + box->size.z * ((i & 4) ? 0.5f : -0.5f)};
       corners[i] = bt.TransformPoint(local);
     }
@@ -488,8 +496,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
     const Vec3 at = tt.Position();
     const Vec3 back = tt.Rotation() * (Vec3::Forward() * -1.0f);
     const float length = std::clamp(trail->time * 20.0f, 1.0f, 8.0f);
-    AddStreak(at, at + back * length, std::max(0.06f, trail->startWidth * 0.5f), std::max(0.01f, trail->endWidth * 0.5f),
-              Color{1, 0.95f, 0.85f, 0.85f});
+    AddStreak(at, at + back * length, std::max(0.06f, trail->startWidth * 0.5f),
+              std::max(0.01f, trail->endWidth * 0.5f), Color{1, 0.95f, 0.85f, 0.85f});
   }
 
   std::stable_sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
@@ -498,7 +506,8 @@ bool WorldView::Build(const Engine& engine, int width, int height) {
   groundCount_ = ground_.size();
   for (const Face& f : faces_)
     for (int i = 1; i + 1 < f.count; ++i)
-      for (int k : {0, i, i + 1}) vertices_.push_back(SDL_Vertex{points_[f.first + static_cast<std::uint32_t>(k)], f.color, SDL_FPoint{0, 0}});
+      for (int k : {0, i, i + 1})
+        vertices_.push_back(SDL_Vertex{points_[f.first + static_cast<std::uint32_t>(k)], f.color, SDL_FPoint{0, 0}});
   return true;
 }
 

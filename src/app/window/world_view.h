@@ -58,8 +58,8 @@ class WorldView {
   };
   void AddBox(const Vec3 corners[8], const Color& color);
   // Boxes in the frame of `t`, each part's centre and size scaled by `scale` about `origin`.
-  void AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count, const Color& body,
-                 const Color& band);
+  void AddFigure(const Transform& t, const Vec3& origin, const Vec3& scale, const Part* parts, int count,
+                 const Color& body, const Color& band);
   bool AddThing(const Collider& collider, const Vec3& centre, const Vec3& size);
   void AddPolygon(const Vec3* view, int count, const Color& color, float shade, bool sorted);
   // A flat band facing the camera from `head` to `tail` (world), tapering between the widths.
@@ -91,7 +91,7 @@ class WorldView {
   Vec3 light_;   // in view space
   float focal_ = 1, centreX_ = 0, centreY_ = 0, near_ = 0.3f;
   bool glow_ = false;  // markers and fire: shaded lightly, lit from within
-  float aimY_ = 0;  // the picture's middle row, where the camera's line of sight lands
+  float aimY_ = 0;     // the picture's middle row, where the camera's line of sight lands
 };
 
 }  // namespace zorv

@@ -16,8 +16,18 @@ class GameObject;
 
 // A physics contact or trigger overlap as delivered to the components of both objects.
 enum class ContactEvent {
-  CollisionEnter, CollisionStay, CollisionExit, TriggerEnter, TriggerStay, TriggerExit,
-  CollisionEnter2D, CollisionStay2D, CollisionExit2D, TriggerEnter2D, TriggerStay2D, TriggerExit2D,
+  CollisionEnter,
+  CollisionStay,
+  CollisionExit,
+  TriggerEnter,
+  TriggerStay,
+  TriggerExit,
+  CollisionEnter2D,
+  CollisionStay2D,
+  CollisionExit2D,
+  TriggerEnter2D,
+  TriggerStay2D,
+  TriggerExit2D,
 };
 
 struct Contact {

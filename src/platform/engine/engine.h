@@ -47,7 +47,7 @@ struct EngineSettings {
   double frameStep = 1.0 / 60.0;  // simulated seconds per frame
   double fixedStep = 0.02;        // physics step
   std::uint64_t seed = 1;
-  int backgroundLoadFrames = 1;   // frames a background scene load takes before it can activate
+  int backgroundLoadFrames = 1;  // frames a background scene load takes before it can activate
 };
 
 class Engine {

@@ -42,10 +42,10 @@ bool Check(bool ok, std::string_view condition, Place where = {}) noexcept;
 }  // namespace zorv
 
 // Returns from the calling function (with the value given, if any) when `cond` is false.
-#define ZORV_GUARD(cond, ...)                                                \
-  do {                                                                       \
-    if (!(cond)) [[unlikely]] {                                              \
-      ::zorv::GuardFailed(#cond, __FILE__, __LINE__, __func__);              \
-      return __VA_ARGS__;                                                    \
-    }                                                                        \
+#define ZORV_GUARD(cond, ...)                                   \
+  do {                                                          \
+    if (!(cond)) [[unlikely]] {                                 \
+      ::zorv::GuardFailed(#cond, __FILE__, __LINE__, __func__); \
+      return __VA_ARGS__;                                       \
+    }                                                           \
   } while (false)

@@ -96,7 +96,9 @@ class GameObject {
   }
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const noexcept { return components_; }
 
-  [[nodiscard]] Handle<GameObject> GetHandle() const { return Handle<GameObject>(const_cast<GameObject*>(this), life_); }
+  [[nodiscard]] Handle<GameObject> GetHandle() const {
+    return Handle<GameObject>(const_cast<GameObject*>(this), life_);
+  }
   [[nodiscard]] Engine& engine() const noexcept { return engine_; }
   [[nodiscard]] Scene* scene() const noexcept { return scene_; }
   [[nodiscard]] bool DestroyRequested() const noexcept { return destroyRequested_; }

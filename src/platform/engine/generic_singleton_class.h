@@ -65,9 +65,9 @@ class GenericSingletonClass : public Component {
   void OnDestroy() override { ReleaseInstance(); }
 
   // A new Engine is a new process: the instance starts empty again.
-  static inline const bool kResetRegistered = ProcessStatics::Register([] { instance.Reset(); }, [] {
-    return DisplayTypeName(typeid(T)) + "::instance " + (instance.Raw() ? "set" : "empty");
-  });
+  static inline const bool kResetRegistered = ProcessStatics::Register(
+      [] { instance.Reset(); },
+      [] { return DisplayTypeName(typeid(T)) + "::instance " + (instance.Raw() ? "set" : "empty"); });
 };
 
 }  // namespace zorv

@@ -3,9 +3,9 @@
 // notification lists components join (ListenerList). One walk serves them all (ListenerSlots).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 

@@ -41,7 +41,7 @@ class Scheduler {
   // Frame phases, called by the engine. BeginFrame comes as the clock moves to a new frame:
   // next-frame waits asked before it are due in this frame's RunDue, later ones in the next.
   void BeginFrame();
-  void RunDue();       // game and real time waits, next-frame waits, predicates, delayed calls
+  void RunDue();  // game and real time waits, next-frame waits, predicates, delayed calls
   void RunEndOfFrame();
 
   // Used by the awaiters.

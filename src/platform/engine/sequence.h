@@ -89,9 +89,7 @@ class Sequence {
     std::coroutine_handle<> continuation;  // the parent sequence when awaited
     bool failed = false;                   // ended by an exception: the parent must not go on
 
-    Sequence get_return_object() noexcept {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Sequence get_return_object() noexcept { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }

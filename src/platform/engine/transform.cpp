@@ -76,9 +76,7 @@ void Transform::LookAt(const Vec3& worldPoint, KeptLook& kept) {
   kept = {dir, parentRotation, localRotation_, p != nullptr, true};
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const {
-  return Position() + Rotation() * Mul(LossyScale(), local);
-}
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Position() + Rotation() * Mul(LossyScale(), local); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
   return Div(Rotation().Inverse() * (world - Position()), LossyScale());

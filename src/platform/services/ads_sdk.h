@@ -23,10 +23,11 @@ namespace zorv {
 
 enum class AdValuePrecision { Unknown, Estimated, PublisherProvided, Precise };
 
-inline constexpr auto kPrecisionWords = Words<AdValuePrecision>({{"Unknown", AdValuePrecision::Unknown},
-                                                                 {"Estimated", AdValuePrecision::Estimated},
-                                                                 {"PublisherProvided", AdValuePrecision::PublisherProvided},
-                                                                 {"Precise", AdValuePrecision::Precise}});
+inline constexpr auto kPrecisionWords =
+    Words<AdValuePrecision>({{"Unknown", AdValuePrecision::Unknown},
+                             {"Estimated", AdValuePrecision::Estimated},
+                             {"PublisherProvided", AdValuePrecision::PublisherProvided},
+                             {"Precise", AdValuePrecision::Precise}});
 
 [[nodiscard]] std::string_view AdValuePrecisionName(AdValuePrecision precision) noexcept;
 [[nodiscard]] std::optional<AdValuePrecision> AdValuePrecisionFromName(std::string_view name) noexcept;
@@ -154,7 +155,8 @@ struct AdSize {
   [[nodiscard]] static constexpr AdSize Standard() noexcept { return {AdSizeKind::Banner, 320, 50}; }
   [[nodiscard]] static constexpr AdSize Smart() noexcept { return {AdSizeKind::SmartBanner, kFullWidth, 0}; }
   [[nodiscard]] static constexpr AdSize MediumRectangle() noexcept { return {AdSizeKind::MediumRectangle, 300, 250}; }
-  [[nodiscard]] static constexpr AdSize AnchoredAdaptive(ScreenOrientation orientation, int width = kFullWidth) noexcept {
+  [[nodiscard]] static constexpr AdSize AnchoredAdaptive(ScreenOrientation orientation,
+                                                         int width = kFullWidth) noexcept {
     return {AdSizeKind::AnchoredAdaptive, width, 0, orientation};
   }
   constexpr bool operator==(const AdSize&) const = default;

@@ -13,7 +13,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kThreadWords = Words<AdCallbackThread>({{"main", AdCallbackThread::Main}, {"sandbox", AdCallbackThread::Sandbox}});
+constexpr auto kThreadWords =
+    Words<AdCallbackThread>({{"main", AdCallbackThread::Main}, {"sandbox", AdCallbackThread::Sandbox}});
 constexpr auto kActionWords = Words<AdPlayerAction>(
     {{"watch", AdPlayerAction::Watch}, {"close", AdPlayerAction::Close}, {"stay", AdPlayerAction::Stay}});
 constexpr auto kFocusWords =
@@ -63,31 +64,37 @@ AdValue Paid(const json& v, const std::string& path) {
 }
 
 AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
-  OnlyKeys(v, path,
-           {"fill", "loadLatency", "loadError", "showError", "paid", "adapter", "callbackThread", "player", "reward",
-            "rewardAfterClosed", "rewardBeforeOpening", "closedWithoutOpening", "duplicateCallbacks",
-            "bannerOpenAfter"});
+  OnlyKeys(
+      v, path,
+      {"fill", "loadLatency", "loadError", "showError", "paid", "adapter", "callbackThread", "player", "reward",
+       "rewardAfterClosed", "rewardBeforeOpening", "closedWithoutOpening", "duplicateCallbacks", "bannerOpenAfter"});
   if (v.contains("fill")) unit.fill = Chance(v["fill"], path + ".fill");
   if (v.contains("loadLatency")) unit.loadLatency = Seconds(v["loadLatency"], path + ".loadLatency");
   if (v.contains("loadError")) {
-    if (v["loadError"].is_null()) unit.loadError.reset();
-    else unit.loadError = Error(v["loadError"], path + ".loadError");
+    if (v["loadError"].is_null())
+      unit.loadError.reset();
+    else
+      unit.loadError = Error(v["loadError"], path + ".loadError");
   }
   if (v.contains("showError")) {
-    if (v["showError"].is_null()) unit.showError.reset();
-    else unit.showError = Error(v["showError"], path + ".showError");
+    if (v["showError"].is_null())
+      unit.showError.reset();
+    else
+      unit.showError = Error(v["showError"], path + ".showError");
   }
   if (v.contains("paid")) {
     const json& paid = v["paid"];
     unit.paid.clear();
     if (paid.is_array()) {
-      for (std::size_t i = 0; i < paid.size(); ++i) unit.paid.push_back(Paid(paid[i], path + ".paid[" + std::to_string(i) + "]"));
+      for (std::size_t i = 0; i < paid.size(); ++i)
+        unit.paid.push_back(Paid(paid[i], path + ".paid[" + std::to_string(i) + "]"));
     } else if (!paid.is_null()) {
       unit.paid.push_back(Paid(paid, path + ".paid"));
     }
   }
   if (v.contains("adapter")) unit.adapterClassName = JsonText(v["adapter"], path + ".adapter");
-  if (v.contains("callbackThread")) unit.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
+  if (v.contains("callbackThread"))
+    unit.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
   if (v.contains("player")) unit.player = Player(v["player"], path + ".player", unit.player);
   if (v.contains("reward")) {
     const json& r = v["reward"];
@@ -95,7 +102,8 @@ AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
     if (r.contains("type")) unit.reward.type = JsonText(r["type"], path + ".reward.type");
     if (r.contains("amount")) unit.reward.amount = JsonNumber(r["amount"], path + ".reward.amount", 0, 1e9);
   }
-  if (v.contains("rewardAfterClosed")) unit.rewardAfterClosed = JsonBool(v["rewardAfterClosed"], path + ".rewardAfterClosed");
+  if (v.contains("rewardAfterClosed"))
+    unit.rewardAfterClosed = JsonBool(v["rewardAfterClosed"], path + ".rewardAfterClosed");
   if (v.contains("rewardBeforeOpening"))
     unit.rewardBeforeOpening = JsonBool(v["rewardBeforeOpening"], path + ".rewardBeforeOpening");
   if (v.contains("closedWithoutOpening"))
@@ -103,8 +111,10 @@ AdUnitConfig Unit(const json& v, const std::string& path, AdUnitConfig unit) {
   if (v.contains("duplicateCallbacks"))
     unit.duplicateCallbacks = JsonBool(v["duplicateCallbacks"], path + ".duplicateCallbacks");
   if (v.contains("bannerOpenAfter")) {
-    if (v["bannerOpenAfter"].is_null()) unit.bannerOpenAfter.reset();
-    else unit.bannerOpenAfter = Seconds(v["bannerOpenAfter"], path + ".bannerOpenAfter");
+    if (v["bannerOpenAfter"].is_null())
+      unit.bannerOpenAfter.reset();
+    else
+      unit.bannerOpenAfter = Seconds(v["bannerOpenAfter"], path + ".bannerOpenAfter");
   }
   return unit;
 }
@@ -115,11 +125,13 @@ AdsNetworkConfig Network(const json& v) {
   AdsNetworkConfig config;
   if (v.contains("seed")) {
     // The whole unsigned range: a seed is bits, not a count.
-    if (!v["seed"].is_number_unsigned()) FailMember(path + ".seed", "expected an integer from 0, found " + v["seed"].dump());
+    if (!v["seed"].is_number_unsigned())
+      FailMember(path + ".seed", "expected an integer from 0, found " + v["seed"].dump());
     config.seed = v["seed"].get<std::uint64_t>();
   }
   if (v.contains("initLatency")) config.initLatency = Seconds(v["initLatency"], path + ".initLatency");
-  if (v.contains("callbackThread")) config.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
+  if (v.contains("callbackThread"))
+    config.callbackThread = JsonWord(v["callbackThread"], path + ".callbackThread", kThreadWords);
   if (v.contains("focusRegain")) config.focusRegain = JsonWord(v["focusRegain"], path + ".focusRegain", kFocusWords);
   if (v.contains("adapters")) {
     const json& adapters = JsonObject(v["adapters"], path + ".adapters");
@@ -132,13 +144,14 @@ AdsNetworkConfig Network(const json& v) {
       AdapterStatus status;
       status.ready = a.contains("ready") ? JsonBool(a["ready"], at + ".ready") : true;
       status.description = a.contains("description") ? JsonText(a["description"], at + ".description")
-                                                      : std::string(status.ready ? "Ready" : "Not ready");
+                                                     : std::string(status.ready ? "Ready" : "Not ready");
       if (a.contains("latency")) status.latencySeconds = Seconds(a["latency"], at + ".latency");
       config.adapters.emplace(name, std::move(status));
     }
   }
   config.defaultUnit.callbackThread = config.callbackThread;
-  if (v.contains("player")) config.defaultUnit.player = Player(v["player"], path + ".player", config.defaultUnit.player);
+  if (v.contains("player"))
+    config.defaultUnit.player = Player(v["player"], path + ".player", config.defaultUnit.player);
   if (v.contains("default")) config.defaultUnit = Unit(v["default"], path + ".default", config.defaultUnit);
   if (v.contains("units")) {
     const json& units = JsonObject(v["units"], path + ".units");
@@ -173,7 +186,9 @@ bool ReadAdsNetwork(const nlohmann::json& ads, AdsNetworkConfig& config, std::st
   return false;
 }
 
-std::string_view AdCallbackThreadName(AdCallbackThread thread) noexcept { return kThreadWords.ToWord(thread, "sandbox"); }
+std::string_view AdCallbackThreadName(AdCallbackThread thread) noexcept {
+  return kThreadWords.ToWord(thread, "sandbox");
+}
 
 std::string_view AdPlayerActionName(AdPlayerAction action) noexcept { return kActionWords.ToWord(action, "watch"); }
 

@@ -25,12 +25,11 @@
 // that long after it reached the screen.
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/services/ads_sdk.h"
 

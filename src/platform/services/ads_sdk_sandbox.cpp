@@ -180,7 +180,9 @@ class SandboxLoadableAd : public SandboxAd<Base> {
  public:
   using SandboxAd<Base>::SandboxAd;
   void OnLoaded(FullScreenAd::Callback callback) override { this->core_->loaded = std::move(callback); }
-  void OnFailedToLoad(FullScreenAd::ErrorCallback callback) override { this->core_->failedToLoad = std::move(callback); }
+  void OnFailedToLoad(FullScreenAd::ErrorCallback callback) override {
+    this->core_->failedToLoad = std::move(callback);
+  }
   void Load(const AdRequest& /*request*/) override { AdsSdkSandboxAccess::Load(this->core_); }
   void Show() override { AdsSdkSandboxAccess::Show(this->core_); }
 };
@@ -253,7 +255,9 @@ std::string_view FormatName(AdsSdkFormat format) noexcept {
 }  // namespace
 
 AdsSdkSandbox::AdsSdkSandbox(Engine& engine, AdsNetworkConfig config)
-    : engine_(engine), config_(std::move(config)), random_(config_.seed),
+    : engine_(engine),
+      config_(std::move(config)),
+      random_(config_.seed),
       thread_(std::make_shared<SandboxCallbackThread>()) {}
 
 AdsSdkSandbox::~AdsSdkSandbox() {
@@ -448,8 +452,8 @@ void AdsSdkSandbox::Load(const std::shared_ptr<SandboxAdCore>& core) {
     std::tie(core->widthPx, core->heightPx) = BannerPixels(core->size);
     core->impressed = false;
     ++core->adNumber;
-    Record(core->unitId, "loaded", std::to_string(static_cast<int>(core->widthPx)) + "x" +
-                                       std::to_string(static_cast<int>(core->heightPx)));
+    Record(core->unitId, "loaded",
+           std::to_string(static_cast<int>(core->widthPx)) + "x" + std::to_string(static_cast<int>(core->heightPx)));
     Raise(u.callbackThread, core, core->loaded);
     if (core->visible) Impression(core);  // shows itself on arrival
   });
@@ -587,7 +591,8 @@ void AdsSdkSandbox::RaisePaid(const std::shared_ptr<SandboxAdCore>& core, const 
 
 void AdsSdkSandbox::LoadAppOpen(std::string unitId, ScreenOrientation orientation, const AdRequest& /*request*/,
                                 AppOpenLoadCallback done) {
-  Record(unitId, "load", std::string(FormatName(AdsSdkFormat::AppOpen)) + " " + std::string(OrientationName(orientation)));
+  Record(unitId, "load",
+         std::string(FormatName(AdsSdkFormat::AppOpen)) + " " + std::string(OrientationName(orientation)));
   const AdUnitConfig& unit = config_.Unit(unitId);
   std::optional<AdError> error = DrawLoadOutcome(unitId);
   At(unit.loadLatency, [this, unitId = std::move(unitId), orientation, error, done = std::move(done)] {
@@ -629,8 +634,8 @@ std::pair<float, float> AdsSdkSandbox::BannerPixels(const AdSize& size) const {
     height = screenHeight <= 400 ? 32 : screenHeight <= 720 ? 50 : 90;
   if (size.kind == AdSizeKind::AnchoredAdaptive && height <= 0) {
     // Our own rule: about a seventh of the shorter side it is anchored along, within 32..90.
-    const bool landscape = size.orientation == ScreenOrientation::LandscapeLeft ||
-                           size.orientation == ScreenOrientation::LandscapeRight;
+    const bool landscape =
+        size.orientation == ScreenOrientation::LandscapeLeft || size.orientation == ScreenOrientation::LandscapeRight;
     const double side = landscape ? std::min(screenWidth, screenHeight) : width;
     height = std::clamp(std::round(side * 0.15), 32.0, 90.0);
   }
@@ -696,10 +701,9 @@ std::vector<BannerViewInfo> AdsSdkSandbox::BannerViews() const {
   for (const auto& weak : cores_) {
     auto core = weak.lock();
     if (!core || core->format != AdsSdkFormat::Banner || core->destroyed) continue;
-    out.push_back(BannerViewInfo{core->id, core->unitId, core->size, core->position,
-                                 core->state == SandboxAdCore::State::Loading,
-                                 core->state == SandboxAdCore::State::Loaded, core->visible, core->widthPx,
-                                 core->heightPx});
+    out.push_back(
+        BannerViewInfo{core->id, core->unitId, core->size, core->position, core->state == SandboxAdCore::State::Loading,
+                       core->state == SandboxAdCore::State::Loaded, core->visible, core->widthPx, core->heightPx});
   }
   return out;
 }

@@ -38,10 +38,10 @@ struct Finished {
 
 struct CurlHttpClient::Impl {
   CURLM* multi = nullptr;
-  CURLSH* share = nullptr;   // one cookie jar for every transfer
+  CURLSH* share = nullptr;    // one cookie jar for every transfer
   CURL* cookieJar = nullptr;  // a handle on the shared jar, used only to clear it
   std::map<HttpRequestId, std::unique_ptr<Transfer>> transfers;
-  std::vector<Finished> early;  // failures known when the request was made, reported at the next poll
+  std::vector<Finished> early;                  // failures known when the request was made, reported at the next poll
   std::vector<HttpRequestId> cancelledInBatch;  // cancelled by a callback of the batch being delivered
   bool delivering = false;
   HttpRequestId nextId = 1;
@@ -176,7 +176,8 @@ void CurlHttpClient::Poll(Log* log) {
   }
   impl_->delivering = true;
   for (Finished& f : finished) {
-    if (std::find(impl_->cancelledInBatch.begin(), impl_->cancelledInBatch.end(), f.id) != impl_->cancelledInBatch.end())
+    if (std::find(impl_->cancelledInBatch.begin(), impl_->cancelledInBatch.end(), f.id) !=
+        impl_->cancelledInBatch.end())
       continue;
     try {
       if (f.done) f.done(f.result);

@@ -17,8 +17,7 @@ std::string_view OrientationName(ScreenOrientation orientation) noexcept {
 
 DeviceInfo::DeviceInfo(DeviceProfile device, ScreenProfile screen, InstalledPackagesProfile packages,
                        NetworkReachability reachability)
-    : device_(std::move(device)), screen_(screen), packages_(std::move(packages)),
-      reachability_(reachability) {}
+    : device_(std::move(device)), screen_(screen), packages_(std::move(packages)), reachability_(reachability) {}
 
 SafeArea DeviceInfo::SafeAreaRect() const noexcept {
   if (screen_.safeArea.width > 0 && screen_.safeArea.height > 0) return screen_.safeArea;

@@ -16,11 +16,11 @@ class Clock;
 class Log;
 
 struct HttpResult {
-  bool ok = false;        // false for a transport error, a timeout or a status of 400 and up
-  long status = 0;        // 0 when no answer came
+  bool ok = false;  // false for a transport error, a timeout or a status of 400 and up
+  long status = 0;  // 0 when no answer came
   std::string body;
-  std::string error;      // empty when ok
-  double elapsed = 0;     // seconds of real time from the request to its end
+  std::string error;   // empty when ok
+  double elapsed = 0;  // seconds of real time from the request to its end
 };
 
 using HttpRequestId = std::uint64_t;
@@ -47,9 +47,9 @@ class HttpClient : public FrameService {
 struct HttpScript {
   long status = 200;
   std::string body;
-  std::string error;      // non-empty: a transport error after `latency` (status ignored)
-  double latency = 0;     // seconds of real time
-  bool never = false;     // no answer: only the timeout ends it
+  std::string error;   // non-empty: a transport error after `latency` (status ignored)
+  double latency = 0;  // seconds of real time
+  bool never = false;  // no answer: only the timeout ends it
 };
 
 // Deterministic answers on the engine's real-time clock. An address without a script fails

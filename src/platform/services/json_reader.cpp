@@ -66,9 +66,7 @@ bool ReadJson(std::string_view text, json& out, std::string& error, int maxDepth
         if (!levels.empty()) levels.pop_back();
         next();
         break;
-      case json::parse_event_t::value:
-        next();
-        break;
+      case json::parse_event_t::value: next(); break;
     }
     return true;
   };

@@ -35,8 +35,10 @@ std::size_t MainThreadQueue::Drain(Engine& engine) {
   batch.swap(draining_);
   for (Item& item : batch) {
     try {
-      if (item.plain) item.plain();
-      else item.withEngine(engine);
+      if (item.plain)
+        item.plain();
+      else
+        item.withEngine(engine);
     } catch (...) {
       ReportException(engine.log(), "MainThreadQueue");
     }

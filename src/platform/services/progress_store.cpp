@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>  // access
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -113,8 +112,7 @@ template <class OnRow>
       if (valueType != SQLITE_TEXT && valueType != SQLITE_BLOB) return false;
       value = StoreValue::String(ColumnText(row, 2));
       break;
-    default:
-      return false;
+    default: return false;
   }
   key = ColumnText(row, 0);
   return true;
@@ -248,14 +246,9 @@ std::string StoreValue::ToText() const {
   std::array<char, 64> text{};
   std::to_chars_result result{};
   switch (kind) {
-    case Kind::Int:
-      result = std::to_chars(text.data(), text.data() + text.size(), i);
-      break;
-    case Kind::Float:
-      result = std::to_chars(text.data(), text.data() + text.size(), f);
-      break;
-    case Kind::String:
-      return s;
+    case Kind::Int: result = std::to_chars(text.data(), text.data() + text.size(), i); break;
+    case Kind::Float: result = std::to_chars(text.data(), text.data() + text.size(), f); break;
+    case Kind::String: return s;
   }
   return std::string(text.data(), result.ptr);
 }
@@ -263,13 +256,11 @@ std::string StoreValue::ToText() const {
 bool StoreValue::operator==(const StoreValue& other) const {
   if (kind != other.kind) return false;
   switch (kind) {
-    case Kind::Int:
-      return i == other.i;
+    case Kind::Int: return i == other.i;
     case Kind::Float:
       // A stored NaN is the same value when read back.
       return f == other.f || (std::isnan(f) && std::isnan(other.f));
-    case Kind::String:
-      return s == other.s;
+    case Kind::String: return s == other.s;
   }
   return false;
 }
@@ -427,7 +418,8 @@ bool ProgressStore::Open(const fs::path& file) {
     outcome = fresh->Load(file, true);
   }
   if (loadReadOnly) {
-    if (outcome.failure == Failure::Damaged) return keepInMemory("it is damaged (" + outcome.reason + ") and read-only");
+    if (outcome.failure == Failure::Damaged)
+      return keepInMemory("it is damaged (" + outcome.reason + ") and read-only");
     if (!outcome.Ok()) return keepInMemory(outcome.reason);
     for (auto& [key, value] : fresh->loaded) {
       if (table.find(key) == table.end()) table.emplace(std::move(key), Slot{std::move(value), false});
@@ -531,8 +523,8 @@ bool ProgressStore::Flush(FlushKind kind) {
       constexpr std::size_t kNamed = 8;
       for (std::size_t i = 0; i < dirtyKeys.size() && i < kNamed; ++i) keys += (i ? ", " : "") + dirtyKeys[i]->first;
       if (dirtyKeys.size() > kNamed) keys += " and " + std::to_string(dirtyKeys.size() - kNamed) + " more";
-      Report("progress store: cannot save progress to " + filePath.string() + ": " + reason + "; not saved: " +
-             std::to_string(dirtyKeys.size()) + " changed value(s) (" + keys + ")");
+      Report("progress store: cannot save progress to " + filePath.string() + ": " + reason +
+             "; not saved: " + std::to_string(dirtyKeys.size()) + " changed value(s) (" + keys + ")");
     } else if (!flushFailing) {
       Report("progress store: cannot save progress to " + filePath.string() + ": " + reason +
              "; will retry on the next flush");
@@ -549,12 +541,8 @@ bool ProgressStore::Flush(FlushKind kind) {
     sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_int(upsert, 2, static_cast<int>(value.kind));
     switch (value.kind) {
-      case StoreValue::Kind::Int:
-        sqlite3_bind_int(upsert, 3, value.i);
-        break;
-      case StoreValue::Kind::Float:
-        sqlite3_bind_double(upsert, 3, static_cast<double>(value.f));
-        break;
+      case StoreValue::Kind::Int: sqlite3_bind_int(upsert, 3, value.i); break;
+      case StoreValue::Kind::Float: sqlite3_bind_double(upsert, 3, static_cast<double>(value.f)); break;
       case StoreValue::Kind::String:
         sqlite3_bind_text64(upsert, 3, value.s.data(), value.s.size(), SQLITE_STATIC, SQLITE_UTF8);
         break;

@@ -36,7 +36,7 @@ struct StoreValue {
 
 class ProgressStore : public ServiceHooks {
  public:
-  ProgressStore();             // in memory until Open succeeds
+  ProgressStore();            // in memory until Open succeeds
   ~ProgressStore() override;  // does not flush: the hooks below flush on pause and quit
   ProgressStore(const ProgressStore&) = delete;
   ProgressStore& operator=(const ProgressStore&) = delete;

@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
@@ -23,7 +22,8 @@ constexpr double kEpsilon = 1e-9;
 
 bool TruthText(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return lower == "true" || lower == "1";
 }
 }  // namespace
@@ -37,7 +37,8 @@ std::optional<std::string> RemoteConfig::FetchAsync(double cacheExpirationSecond
   ++fetchCount_;
   lastCacheExpiration_ = cacheExpirationSeconds;
   const RemoteFetchOutcome outcome = script_.outcome;
-  if (outcome == RemoteFetchOutcome::ThrowOnStart) return std::string("Remote configuration fetch could not be started");
+  if (outcome == RemoteFetchOutcome::ThrowOnStart)
+    return std::string("Remote configuration fetch could not be started");
   if (outcome == RemoteFetchOutcome::Never) return std::nullopt;
   fetches_.push_back(
       PendingFetch{clock_->RealTime() + std::max(0.0, script_.latency), outcome, std::move(done), networkDown_});
@@ -45,7 +46,8 @@ std::optional<std::string> RemoteConfig::FetchAsync(double cacheExpirationSecond
 }
 
 void RemoteConfig::ActivateAsync(ActivateDone done) {
-  activations_.push_back(PendingActivation{clock_->RealTime() + std::max(0.0, script_.activationLatency), std::move(done)});
+  activations_.push_back(
+      PendingActivation{clock_->RealTime() + std::max(0.0, script_.activationLatency), std::move(done)});
 }
 
 bool RemoteConfig::ActivateNow() {
@@ -106,9 +108,7 @@ void RemoteConfig::Complete(const PendingFetch& fetch, RemoteFetchTask& task) {
       info_.lastFetchStatus = LastFetchStatus::Failure;
       info_.lastFetchFailureReason = FetchFailureReason::Unknown;
       break;
-    case RemoteFetchOutcome::Pending:
-      info_.lastFetchStatus = LastFetchStatus::Pending;
-      break;
+    case RemoteFetchOutcome::Pending: info_.lastFetchStatus = LastFetchStatus::Pending; break;
     case RemoteFetchOutcome::Cancelled:
       task.IsCompleted = false;
       task.IsCanceled = true;
@@ -123,8 +123,7 @@ void RemoteConfig::Complete(const PendingFetch& fetch, RemoteFetchTask& task) {
       info_.lastFetchFailureReason = FetchFailureReason::Error;
       break;
     case RemoteFetchOutcome::ThrowOnStart:
-    case RemoteFetchOutcome::Never:
-      break;
+    case RemoteFetchOutcome::Never: break;
   }
 }
 
@@ -173,8 +172,8 @@ void RemoteConfig::Load() {
   nlohmann::json doc;
   std::string readError;
   std::map<std::string, std::string> values;
-  bool good = ReadJson(text.str(), doc, readError) && doc.is_object() && doc.contains("active") &&
-              doc["active"].is_object();
+  bool good =
+      ReadJson(text.str(), doc, readError) && doc.is_object() && doc.contains("active") && doc["active"].is_object();
   if (good) {
     for (const auto& [key, value] : doc["active"].items()) {
       if (!value.is_string()) {

@@ -48,7 +48,7 @@ struct RemoteFetchTask {
   bool IsCompleted = false;  // ran to its end (whatever the fetch status says)
   bool IsCanceled = false;
   bool IsFaulted = false;
-  std::string error;         // for a faulted task
+  std::string error;  // for a faulted task
 };
 
 // The fetch's behaviour, set by the world file.

@@ -43,7 +43,8 @@ HttpScript ReadWebsite(const json& v, const std::string& path) {
   JsonObject(v, path);
   OnlyMembers(v, path, {"status", "body", "error", "latency", "never"});
   HttpScript s;
-  if (v.contains("status")) s.status = static_cast<long>(JsonInteger(v["status"], MemberPath(path, "status"), 100, 599));
+  if (v.contains("status"))
+    s.status = static_cast<long>(JsonInteger(v["status"], MemberPath(path, "status"), 100, 599));
   if (v.contains("body")) s.body = JsonText(v["body"], MemberPath(path, "body"));
   if (v.contains("error")) s.error = JsonText(v["error"], MemberPath(path, "error"));
   if (v.contains("latency")) s.latency = JsonNumber(v["latency"], MemberPath(path, "latency"), 0, kMaxSeconds);
@@ -81,18 +82,23 @@ void ReadRemote(const json& v, RemoteConfigScript& r) {
 
 void ReadDevice(const json& v, DeviceProfile& d) {
   JsonObject(v, "device");
-  OnlyMembers(v, "device", {"platform", "os", "model", "systemMemory", "graphicsMemory", "battery", "appVersion", "productName"});
+  OnlyMembers(v, "device",
+              {"platform", "os", "model", "systemMemory", "graphicsMemory", "battery", "appVersion", "productName"});
   if (v.contains("platform")) d.platform = JsonWord(v["platform"], "device.platform", kPlatformWords);
   if (v.contains("os")) d.operatingSystem = JsonText(v["os"], "device.os");
   if (v.contains("model")) d.model = JsonText(v["model"], "device.model");
-  if (v.contains("systemMemory")) d.systemMemory = static_cast<int>(JsonInteger(v["systemMemory"], "device.systemMemory", 0, kMaxInt));
+  if (v.contains("systemMemory"))
+    d.systemMemory = static_cast<int>(JsonInteger(v["systemMemory"], "device.systemMemory", 0, kMaxInt));
   if (v.contains("graphicsMemory"))
     d.graphicsMemory = static_cast<int>(JsonInteger(v["graphicsMemory"], "device.graphicsMemory", 0, kMaxInt));
   if (v.contains("battery")) {
     const json& b = v["battery"];
-    if (b.is_string() && b.get<std::string>() == "unknown") d.batteryLevel = -1;
-    else if (b.is_string()) FailMember("device.battery", "expected a level from 0 to 1 or \"unknown\", found " + b.dump());
-    else d.batteryLevel = static_cast<float>(JsonNumber(b, "device.battery", 0, 1));
+    if (b.is_string() && b.get<std::string>() == "unknown")
+      d.batteryLevel = -1;
+    else if (b.is_string())
+      FailMember("device.battery", "expected a level from 0 to 1 or \"unknown\", found " + b.dump());
+    else
+      d.batteryLevel = static_cast<float>(JsonNumber(b, "device.battery", 0, 1));
   }
   if (v.contains("appVersion")) d.appVersion = JsonText(v["appVersion"], "device.appVersion");
   if (v.contains("productName")) d.productName = JsonText(v["productName"], "device.productName");
@@ -110,7 +116,8 @@ void ReadScreen(const json& v, ScreenProfile& s) {
     OnlyMembers(a, "screen.safeArea", {"x", "y", "width", "height"});
     SafeArea area;
     auto field = [&](const char* name, float& out) {
-      if (a.contains(name)) out = static_cast<float>(JsonNumber(a[name], std::string("screen.safeArea.") + name, 0, 100000));
+      if (a.contains(name))
+        out = static_cast<float>(JsonNumber(a[name], std::string("screen.safeArea.") + name, 0, 100000));
     };
     field("x", area.x);
     field("y", area.y);
@@ -125,8 +132,9 @@ void ReadScreen(const json& v, ScreenProfile& s) {
 
 void ReadInto(const json& doc, World& w) {
   JsonObject(doc, "world");
-  OnlyMembers(doc, "", {"network", "probes", "websites", "remote", "device", "screen", "installedPackages",
-                        "packageQueryFails", "ads"});
+  OnlyMembers(
+      doc, "",
+      {"network", "probes", "websites", "remote", "device", "screen", "installedPackages", "packageQueryFails", "ads"});
   if (doc.contains("network")) w.network = JsonWord(doc["network"], "network", kNetworks);
   if (doc.contains("probes")) w.realProbes = JsonWord(doc["probes"], "probes", kProbes);
   if (doc.contains("websites")) {
@@ -148,7 +156,8 @@ void ReadInto(const json& doc, World& w) {
       packages.push_back(JsonText(list[i], "installedPackages[" + std::to_string(i) + "]"));
     w.installedPackages.packages = std::move(packages);
   }
-  if (doc.contains("packageQueryFails")) w.installedPackages.queryFails = JsonBool(doc["packageQueryFails"], "packageQueryFails");
+  if (doc.contains("packageQueryFails"))
+    w.installedPackages.queryFails = JsonBool(doc["packageQueryFails"], "packageQueryFails");
   if (doc.contains("ads")) w.ads = JsonObject(doc["ads"], "ads");
 }
 }  // namespace
@@ -211,15 +220,19 @@ nlohmann::json WorldToJson(const World& w) {
                  {"graphicsMemory", w.device.graphicsMemory},
                  {"appVersion", w.device.appVersion},
                  {"productName", w.device.productName}};
-  if (w.device.batteryLevel < 0) device["battery"] = "unknown";
-  else device["battery"] = w.device.batteryLevel;
+  if (w.device.batteryLevel < 0)
+    device["battery"] = "unknown";
+  else
+    device["battery"] = w.device.batteryLevel;
   doc["device"] = device;
   doc["screen"] = {{"width", w.screen.width},
                    {"height", w.screen.height},
                    {"dpi", w.screen.dpi},
                    {"orientation", std::string(kOrientationWords.ToWord(w.screen.orientation))},
                    {"safeArea",
-                    {{"x", w.screen.safeArea.x}, {"y", w.screen.safeArea.y}, {"width", w.screen.safeArea.width},
+                    {{"x", w.screen.safeArea.x},
+                     {"y", w.screen.safeArea.y},
+                     {"width", w.screen.safeArea.width},
                      {"height", w.screen.safeArea.height}}}};
   doc["installedPackages"] = w.installedPackages.packages;
   doc["packageQueryFails"] = w.installedPackages.queryFails;
@@ -257,8 +270,10 @@ void InstallWorld(Engine& engine, const World& world, const ServiceFolders& fold
 void SetNetwork(Engine& engine, bool on) {
   ServiceRegistry& services = engine.services();
   NetworkReachability reachable = NetworkReachability::ViaLocalNetwork;
-  if (const World* w = services.Find<World>(); w && w->network != NetworkReachability::NotReachable) reachable = w->network;
-  if (auto* device = services.Find<DeviceInfo>()) device->SetReachability(on ? reachable : NetworkReachability::NotReachable);
+  if (const World* w = services.Find<World>(); w && w->network != NetworkReachability::NotReachable)
+    reachable = w->network;
+  if (auto* device = services.Find<DeviceInfo>())
+    device->SetReachability(on ? reachable : NetworkReachability::NotReachable);
   if (auto* http = services.Find<HttpClient>()) http->SetNetworkDown(!on);
   if (auto* remote = services.Find<RemoteConfig>()) remote->SetNetworkDown(!on);
 }

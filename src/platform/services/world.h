@@ -4,10 +4,9 @@
 // compiled in. Reading is all or nothing: a bad document names its member and changes nothing.
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/services/device_info.h"
 #include "platform/services/http_client.h"
@@ -19,8 +18,8 @@ class Engine;
 
 struct World {
   NetworkReachability network = NetworkReachability::ViaLocalNetwork;
-  bool realProbes = false;                        // "probes": "real": websites over the network
-  std::map<std::string, HttpScript> websites;     // scripted answers by address
+  bool realProbes = false;                     // "probes": "real": websites over the network
+  std::map<std::string, HttpScript> websites;  // scripted answers by address
   RemoteConfigScript remote;
   DeviceProfile device;
   ScreenProfile screen;

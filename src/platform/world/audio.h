@@ -44,7 +44,7 @@ class AudioSource : public Component {
 
   bool playing_ = false;
   bool paused_ = false;
-  double startedAt_ = 0;   // real time the clip (re)started, adjusted for pauses
+  double startedAt_ = 0;  // real time the clip (re)started, adjusted for pauses
   double pausedAt_ = 0;
   int playCount_ = 0;
 };

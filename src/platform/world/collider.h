@@ -18,7 +18,9 @@ class Collider : public Component {
   int layer = 0;           // 0..31; see Physics::IgnoreLayerCollision and the query layer masks
 
   [[nodiscard]] ColliderShape Shape() const noexcept { return shape_; }
-  [[nodiscard]] bool Is2D() const noexcept { return shape_ == ColliderShape::Circle2D || shape_ == ColliderShape::Box2D; }
+  [[nodiscard]] bool Is2D() const noexcept {
+    return shape_ == ColliderShape::Circle2D || shape_ == ColliderShape::Box2D;
+  }
 
  protected:
   explicit Collider(ColliderShape shape) noexcept : shape_(shape) {}

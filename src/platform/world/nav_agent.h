@@ -15,11 +15,11 @@ namespace zorv {
 
 class NavMeshAgent final : public Component {
  public:
-  float speed = 3.5f;            // units per second
-  float angularSpeed = 120.0f;   // degrees per second the object turns towards its way; 0 = turn at once
-  float stoppingDistance = 0.0f; // stop this far from the destination (0: land exactly on it)
-  bool isStopped = false;        // holds the agent where it is, keeping its destination
-  bool updateRotation = true;    // turn the object (about y) towards where it walks
+  float speed = 3.5f;             // units per second
+  float angularSpeed = 120.0f;    // degrees per second the object turns towards its way; 0 = turn at once
+  float stoppingDistance = 0.0f;  // stop this far from the destination (0: land exactly on it)
+  bool isStopped = false;         // holds the agent where it is, keeping its destination
+  bool updateRotation = true;     // turn the object (about y) towards where it walks
 
   // Always succeeds (returns true).
   bool SetDestination(const Vec3& target);

@@ -7,7 +7,6 @@
 #include <new>
 #include <utility>
 
-
 namespace zorv {
 
 // Pixels that grow without being written: every buffer here is filled or copied in full before
@@ -166,14 +165,17 @@ void FillRect(OverlayImage& image, const Rect& rect, Rgba8 color, const Rect& cl
   const auto [ya, yb] = Span(y0, y1 - y0, image.height);
   for (int y = ya; y < yb; ++y)
     for (int x = xa; x < xb; ++x) {
-      Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+      Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                              static_cast<std::size_t>(x)];
       p = Blend(p, color);
     }
 }
 
 }  // namespace
 
-Rgba8 Rgba8::From(const Color& color) noexcept { return Rgba8{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)}; }
+Rgba8 Rgba8::From(const Color& color) noexcept {
+  return Rgba8{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+}
 
 Rgba8 OverlayImage::At(int x, int y) const noexcept {
   if (x < 0 || y < 0 || x >= width || y >= height) return {};
@@ -235,7 +237,8 @@ void OverlayTexture::SetPixel(int x, int y, const Color& color) {
   auto pool = pool_.lock();
   auto* t = pool ? pool->Find(id_) : nullptr;
   if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return;
-  pool->Writable(*t, false)[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] =
+  pool->Writable(
+      *t, false)[static_cast<std::size_t>(y) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(x)] =
       Rgba8::From(color);
 }
 
@@ -377,7 +380,8 @@ OverlayImage Overlay::Render(const Color& background) const {
   OverlayImage image;
   image.width = std::max(0, ScreenWidth());
   image.height = std::max(0, ScreenHeight());
-  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), Rgba8::From(background));
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
+                      Rgba8::From(background));
   const Rect screen{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
   for (const OverlayDraw& d : draws_) {
     switch (d.kind) {
@@ -390,12 +394,16 @@ OverlayImage Overlay::Render(const Color& background) const {
         const auto [ya, yb] = Span(d.rect.y, d.rect.height, image.height);
         for (int y = ya; y < yb; ++y) {
           const int ty = std::clamp(static_cast<int>((static_cast<float>(y) + 0.5f - d.rect.y) / d.rect.height *
-                                                     static_cast<float>(t->height)), 0, t->height - 1);
+                                                     static_cast<float>(t->height)),
+                                    0, t->height - 1);
           for (int x = xa; x < xb; ++x) {
             const int tx = std::clamp(static_cast<int>((static_cast<float>(x) + 0.5f - d.rect.x) / d.rect.width *
-                                                       static_cast<float>(t->width)), 0, t->width - 1);
-            const Rgba8 src = shown[static_cast<std::size_t>(ty) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(tx)];
-            Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+                                                       static_cast<float>(t->width)),
+                                      0, t->width - 1);
+            const Rgba8 src =
+                shown[static_cast<std::size_t>(ty) * static_cast<std::size_t>(t->width) + static_cast<std::size_t>(tx)];
+            Rgba8& p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                    static_cast<std::size_t>(x)];
             p = d.alphaBlend ? Blend(p, src) : src;
           }
         }

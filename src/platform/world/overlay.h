@@ -31,7 +31,7 @@ struct Rgba8 {
 
 struct OverlayImage {
   int width = 0, height = 0;
-  std::vector<Rgba8> pixels;  // rows from the top
+  std::vector<Rgba8> pixels;                            // rows from the top
   [[nodiscard]] Rgba8 At(int x, int y) const noexcept;  // outside: all zero
   bool operator==(const OverlayImage&) const = default;
 };

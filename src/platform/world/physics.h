@@ -28,8 +28,8 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/handle.h"
-#include "platform/world/collider.h"
 #include "platform/engine/math.h"
+#include "platform/world/collider.h"
 
 namespace zorv {
 
@@ -153,12 +153,12 @@ class Physics {
   void AddBody(Rigidbody& r);
   void RemoveBody(Rigidbody& r);
 
-  bool Shape(Body& b);  // false when the collider is gone
-  void Reshape(std::uint32_t slot);  // a live body's shape; a gone one is retired
+  bool Shape(Body& b);                                // false when the collider is gone
+  void Reshape(std::uint32_t slot);                   // a live body's shape; a gone one is retired
   [[gnu::noinline]] void Retire(std::uint32_t slot);  // a body whose collider went without disabling
-  void RefreshShapes();  // every live body's shape from its transform and fields
-  void ReshapeMoved();   // only those whose transforms moved, or that were enabled, since
-  void DropMoved();      // the moved list emptied: every shape is current
+  void RefreshShapes();                               // every live body's shape from its transform and fields
+  void ReshapeMoved();                                // only those whose transforms moved, or that were enabled, since
+  void DropMoved();                                   // the moved list emptied: every shape is current
   void ReshapeBelow(const GameObject& o);
   void WatchAbove(const GameObject& o);
   static bool Unchanged(const Body& b, const GameObject& object, const float (&fields)[6]);
@@ -192,7 +192,7 @@ class Physics {
   std::vector<Body> bodies_;
   std::vector<std::uint32_t> freeSlots_, removed_, order3_, order2_;
   std::vector<Handle<Rigidbody>> rigidbodies_;
-  std::vector<GameObject*> moved_;     // taken from the engine, kept for its room
+  std::vector<GameObject*> moved_;    // taken from the engine, kept for its room
   std::vector<std::uint32_t> fresh_;  // slots enabled since the shapes were last made
   std::vector<Pair> pairs_, nextPairs_, exits_;
   std::vector<Found> found_;
@@ -213,8 +213,8 @@ class Physics {
     std::uint32_t count = 0;  // lanes in use, from the first
   };
   std::vector<Cell> cells_;
-  Cell wide_;                            // the wide boxes with finite bounds
-  std::vector<QueryBox> looseBoxes_;     // and those without: each query tests them exactly
+  Cell wide_;                         // the wide boxes with finite bounds
+  std::vector<QueryBox> looseBoxes_;  // and those without: each query tests them exactly
   void FileWide();
   struct CellRange {
     int ax, bx, az, bz;
@@ -224,7 +224,7 @@ class Physics {
   void File(std::uint32_t box, const CellRange& r);
   void Unfile(std::uint32_t box, const CellRange& r);
   void Refile(std::uint32_t box, const CellRange& r);  // the box's copies made current in its cells
-  std::vector<CellRange> cellRanges_;  // the cells each of queryBoxes_ was filed in
+  std::vector<CellRange> cellRanges_;                  // the cells each of queryBoxes_ was filed in
   // The pair search's grid, made anew each step: its bodies, then each cell's copies of them
   // laid out cell after cell.
   struct GridBody {

@@ -1,7 +1,7 @@
-#include "platform/world/physics.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/world/physics.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,8 +21,7 @@ void Physics::RefreshQueryBoxes() {
     const Body& b = bodies_[slot];
     if (!b.live) return Seen::Gone;
     const std::uint32_t tagged = slot | (b.trigger ? kTriggerBit : 0u);
-    if (SameBits(q.lo, b.lo) && SameBits(q.hi, b.hi) && q.layerBit == b.layerBit && q.slot == tagged)
-      return Seen::Same;
+    if (SameBits(q.lo, b.lo) && SameBits(q.hi, b.hi) && q.layerBit == b.layerBit && q.slot == tagged) return Seen::Same;
     q.layerBit = b.layerBit;
     q.slot = tagged;
     q.lo = b.lo;

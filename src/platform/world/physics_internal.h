@@ -3,10 +3,10 @@
 // query makes first. Private to src/platform/world/physics*.cpp; physics.h is the public face.
 // Internal linkage on purpose: each file inlines the helpers it uses as one file did.
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/engine/engine.h"
 #include "platform/world/physics.h"
@@ -19,9 +19,9 @@ constexpr float kParallel = 1e-6f;  // keeps the box separation test sound for n
 constexpr float kFar = 1e30f;       // far beyond any world
 constexpr float kReach = 1e7f;      // how far an endless ray looks: squares of it stay finite
 constexpr std::uint32_t kTriggerBit = 0x80000000u;
-constexpr std::size_t kSweepMost = 384;  // 3D bodies the pair search sweeps rather than grids
-constexpr std::uint8_t kWatchOwn = 1;    // a transform carrying a collider
-constexpr std::uint8_t kWatchBelow = 2;  // one above such a transform
+constexpr std::size_t kSweepMost = 384;             // 3D bodies the pair search sweeps rather than grids
+constexpr std::uint8_t kWatchOwn = 1;               // a transform carrying a collider
+constexpr std::uint8_t kWatchBelow = 2;             // one above such a transform
 constexpr std::uint32_t kManyBodies = 0xFFFFFFFFu;  // watch tag of an object with several colliders
 
 // The cell a grid coordinate falls in, clamped to the grid (and safe for any float).

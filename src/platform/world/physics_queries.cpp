@@ -1,8 +1,8 @@
-#include "platform/world/physics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "platform/world/physics.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,6 @@
-#include "platform/world/physics.h"
-
 #include <algorithm>
 
+#include "platform/world/physics.h"
 #include "platform/world/physics_internal.h"
 
 namespace zorv {

@@ -1,8 +1,7 @@
-#include "platform/world/physics.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/world/physics.h"
 #include "platform/world/physics_internal.h"
 
 namespace zorv {
@@ -156,8 +155,7 @@ void Physics::GridPairs(const std::vector<std::uint32_t>& order) {
   for (std::size_t i = 0; i < pairGrid_.size(); ++i) {
     const CellRange& r = pairRanges_[i];
     for (int z = r.az; z <= r.bz; ++z)
-      for (int x = r.ax; x <= r.bx; ++x)
-        pairEntries_[pairCellFill_[CellSlot(x, z, cellsX)]++] = pairGrid_[i];
+      for (int x = r.ax; x <= r.bx; ++x) pairEntries_[pairCellFill_[CellSlot(x, z, cellsX)]++] = pairGrid_[i];
   }
   // A pair sharing several cells is tested in the one where both ranges start.
   for (int z = 0; z < cellsZ; ++z)

@@ -15,8 +15,8 @@
 namespace zorv {
 
 struct CanvasScale {
-  float scale = 1;          // screen pixels per canvas unit
-  float width = 0;          // the canvas in canvas units
+  float scale = 1;  // screen pixels per canvas unit
+  float width = 0;  // the canvas in canvas units
   float height = 0;
 };
 

@@ -13,12 +13,9 @@ namespace zorv {
 float EaseValue(Ease ease, float t) noexcept {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::OutQuad:
-      return t * (2.0f - t);
-    case Ease::OutExpo:
-      return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+    case Ease::Linear: return t;
+    case Ease::OutQuad: return t * (2.0f - t);
+    case Ease::OutExpo: return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
   }
   return t;
 }
@@ -74,15 +71,9 @@ class TweenDriver final : public Component {
   static void Apply(TweenEntry& e, float p, bool finished) {
     Transform& t = e.target->transform();
     switch (e.kind) {
-      case TweenKind::MoveLocal:
-        t.SetLocalPosition(finished ? e.to : Lerp(e.from, e.to, p));
-        break;
-      case TweenKind::Move:
-        t.SetPosition(finished ? e.to : Lerp(e.from, e.to, p));
-        break;
-      case TweenKind::RotateBy:
-        t.SetLocalRotation(e.fromRotation * Quat::Euler(e.to * p));
-        break;
+      case TweenKind::MoveLocal: t.SetLocalPosition(finished ? e.to : Lerp(e.from, e.to, p)); break;
+      case TweenKind::Move: t.SetPosition(finished ? e.to : Lerp(e.from, e.to, p)); break;
+      case TweenKind::RotateBy: t.SetLocalRotation(e.fromRotation * Quat::Euler(e.to * p)); break;
     }
   }
 

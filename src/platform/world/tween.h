@@ -33,7 +33,7 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
 struct TweenOptions {
   Ease ease = kDefaultEase;
-  bool ignoreTimeScale = false;      // advance by real frame time (runs on while paused)
+  bool ignoreTimeScale = false;        // advance by real frame time (runs on while paused)
   std::function<void()> onComplete{};  // once, after the end value is set; not on cancel or drop
 };
 

@@ -41,14 +41,19 @@ struct SandboxSurfaces : ::testing::Test {
     screen.width = width;
     screen.height = height;
     screen.dpi = dpi;
-    if (auto* device = engine.services().Find<DeviceInfo>()) device->SetScreen(screen);
-    else engine.services().Emplace<DeviceInfo>(DeviceProfile{}, screen, InstalledPackagesProfile{}, NetworkReachability::ViaLocalNetwork);
+    if (auto* device = engine.services().Find<DeviceInfo>())
+      device->SetScreen(screen);
+    else
+      engine.services().Emplace<DeviceInfo>(DeviceProfile{}, screen, InstalledPackagesProfile{},
+                                            NetworkReachability::ViaLocalNetwork);
   }
 
   // Notes each callback on the main thread, through the queue when there is one.
   void Arrive(std::string what) {
-    if (queue) queue->Enqueue([this, what = std::move(what)] { journal.push_back(what); });
-    else journal.push_back(std::move(what));
+    if (queue)
+      queue->Enqueue([this, what = std::move(what)] { journal.push_back(what); });
+    else
+      journal.push_back(std::move(what));
   }
   std::unique_ptr<BannerView> Banner(std::string unit = "banner", AdSize size = AdSize::Standard(),
                                      AdPosition position = AdPosition::Bottom) {
@@ -119,8 +124,8 @@ TEST_F(SandboxSurfaces, ALoadedBannerShowsOnArrivalAndHidingKeepsItsAdForTheNext
     bool hideBeforeArrival;
     Strings afterArrival;
   };
-  for (const Case& c : {Case{"shown from the start", false, {"loaded", "paid:2000"}},
-                        Case{"hidden while loading", true, {"loaded"}}}) {
+  for (const Case& c :
+       {Case{"shown from the start", false, {"loaded", "paid:2000"}}, Case{"hidden while loading", true, {"loaded"}}}) {
     SCOPED_TRACE(c.name);
     journal.clear();
     auto view = Banner("banner", AdSize::Standard(), AdPosition::TopRight);
@@ -175,10 +180,13 @@ TEST_F(SandboxSurfaces, EachBannerUnitFillsFailsAndTakesItsTimeAsTheWorldSays) {
 
 TEST_F(SandboxSurfaces, TheSevenPositionsAreTheSdksNumbersAndAViewKeepsItsOwn) {
   Install(Network(Unit(1, 0.1)));
-  const std::vector<std::pair<AdPosition, const char*>> positions{
-      {AdPosition::Top, "Top"},           {AdPosition::Bottom, "Bottom"},       {AdPosition::TopLeft, "TopLeft"},
-      {AdPosition::TopRight, "TopRight"}, {AdPosition::BottomLeft, "BottomLeft"}, {AdPosition::BottomRight, "BottomRight"},
-      {AdPosition::Center, "Center"}};
+  const std::vector<std::pair<AdPosition, const char*>> positions{{AdPosition::Top, "Top"},
+                                                                  {AdPosition::Bottom, "Bottom"},
+                                                                  {AdPosition::TopLeft, "TopLeft"},
+                                                                  {AdPosition::TopRight, "TopRight"},
+                                                                  {AdPosition::BottomLeft, "BottomLeft"},
+                                                                  {AdPosition::BottomRight, "BottomRight"},
+                                                                  {AdPosition::Center, "Center"}};
   std::vector<std::unique_ptr<BannerView>> views;
   for (std::size_t i = 0; i < positions.size(); ++i) {
     SCOPED_TRACE(positions[i].second);
@@ -259,8 +267,8 @@ TEST_F(SandboxSurfaces, OpeningABannerComesFromThePlayerOrFromTheWorldsDelay) {
 TEST_F(SandboxSurfaces, BannerAndAppOpenUnitsReadTheirWorldMembers) {
   AdsNetworkConfig config;
   std::string error;
-  ASSERT_TRUE(ReadAdsNetwork(nlohmann::json::parse(R"({"units": {"b": {"fill": 0.5, "bannerOpenAfter": 12}}})"),
-                             config, error))
+  ASSERT_TRUE(
+      ReadAdsNetwork(nlohmann::json::parse(R"({"units": {"b": {"fill": 0.5, "bannerOpenAfter": 12}}})"), config, error))
       << error;
   EXPECT_EQ(config.Unit("b").bannerOpenAfter, std::optional<double>(12));
   EXPECT_EQ(config.Unit("other").bannerOpenAfter, std::nullopt);
@@ -280,8 +288,10 @@ struct AppOpenSandbox : SandboxSurfaces {
                          journal.push_back(error ? "failedToLoad:" + std::to_string(error->code) : "ad");
                          if (*box) Attach(std::move(*box));
                        };
-                       if (queue) queue->Enqueue(take);
-                       else take();
+                       if (queue)
+                         queue->Enqueue(take);
+                       else
+                         take();
                      });
   }
   void Attach(std::unique_ptr<AppOpenAd> ad) {

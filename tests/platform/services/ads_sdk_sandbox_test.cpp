@@ -1,3 +1,5 @@
+#include "platform/services/ads_sdk_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,13 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "scripted_ads_sdk.h"
 #include "log_capture.h"
 #include "platform/engine/engine.h"
-#include "platform/services/ads_sdk_sandbox.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
 #include "platform/services/world.h"
+#include "scripted_ads_sdk.h"
 
 namespace zorv {
 namespace {
@@ -51,7 +52,9 @@ struct AdsSandbox : ::testing::Test {
   void Arrive(std::string what) {
     const std::thread::id thread = std::this_thread::get_id();
     if (queue) {
-      queue->Enqueue([this, what = std::move(what), thread] { journal.push_back({what, engine.clock().RealTime(), thread}); });
+      queue->Enqueue([this, what = std::move(what), thread] {
+        journal.push_back({what, engine.clock().RealTime(), thread});
+      });
     } else {
       journal.push_back({std::move(what), engine.clock().RealTime(), thread});
     }
@@ -81,8 +84,12 @@ struct AdsSandbox : ::testing::Test {
       ad->OnEarnedReward([this](const AdReward& r) { Arrive("earned:" + r.type); });
     return ad;
   }
-  std::unique_ptr<InterstitialAd> Interstitial(std::string unit = "inter") { return Attach(sdk->CreateInterstitial(std::move(unit))); }
-  std::unique_ptr<RewardedAd> Rewarded(std::string unit = "rewarded") { return Attach(sdk->CreateRewarded(std::move(unit))); }
+  std::unique_ptr<InterstitialAd> Interstitial(std::string unit = "inter") {
+    return Attach(sdk->CreateInterstitial(std::move(unit)));
+  }
+  std::unique_ptr<RewardedAd> Rewarded(std::string unit = "rewarded") {
+    return Attach(sdk->CreateRewarded(std::move(unit)));
+  }
 
   [[nodiscard]] std::vector<std::string> Whats() const {
     std::vector<std::string> out;
@@ -240,8 +247,8 @@ TEST_F(AdsSandbox, ShowingWhatIsNotLoadedOrWhileAnotherAdIsOnScreenFailsToShow) 
   first->Show();
   second->Show();  // the first is on screen
   engine.RunFrame();
-  EXPECT_EQ(Whats(), (std::vector<std::string>{"failedToShow:4", "loaded", "loaded", "blur", "opening",
-                                               "failedToShow:5"}));
+  EXPECT_EQ(Whats(),
+            (std::vector<std::string>{"failedToShow:4", "loaded", "loaded", "blur", "opening", "failedToShow:5"}));
   EXPECT_TRUE(sdk->CloseShownAd());
   engine.RunFrame();
   EXPECT_EQ(Count("closed"), 1);
@@ -253,17 +260,19 @@ TEST_F(AdsSandbox, AShownAdStaysUntilThePlayerClosesItAndOnlyWatchingToTheEndEar
     bool rewardedInterstitial;
   };
   for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
-    SCOPED_TRACE(std::string(c.watch ? "watched " : "closed early ") + (c.rewardedInterstitial ? "rewarded interstitial" : "rewarded"));
+    SCOPED_TRACE(std::string(c.watch ? "watched " : "closed early ") +
+                 (c.rewardedInterstitial ? "rewarded interstitial" : "rewarded"));
     journal.clear();
     Install(Network(Unit()));
     engine.RunFrame();
     std::unique_ptr<FullScreenAd> ad;
     if (c.rewardedInterstitial) {
-      sdk->LoadRewardedInterstitial("ri", AdRequest{}, [&](std::unique_ptr<RewardedInterstitialAd> loaded, std::optional<AdError>) {
-        AttachFullScreen(*loaded);
-        loaded->Show([this](const AdReward& r) { Arrive("earned:" + r.type); });
-        ad = std::move(loaded);
-      });
+      sdk->LoadRewardedInterstitial("ri", AdRequest{},
+                                    [&](std::unique_ptr<RewardedInterstitialAd> loaded, std::optional<AdError>) {
+                                      AttachFullScreen(*loaded);
+                                      loaded->Show([this](const AdReward& r) { Arrive("earned:" + r.type); });
+                                      ad = std::move(loaded);
+                                    });
     } else {
       auto rewarded = Rewarded();
       rewarded->Load(AdRequest{});
@@ -333,10 +342,10 @@ TEST_F(AdsSandbox, FocusIsLostBeforeOpeningAndRegainedBeforeOrAfterClosedAsTheWo
   const std::vector<std::string> before{"loaded", "blur", "opening", "earned:coins", "focus", "closed"};
   const std::vector<std::string> after{"loaded", "blur", "opening", "earned:coins", "closed", "focus"};
   const std::vector<std::string> lateReward{"loaded", "blur", "opening", "focus", "closed", "earned:coins"};
-  for (const Case& c : {Case{AdFocusRegain::BeforeClosed, false, false, before},
-                        Case{AdFocusRegain::AfterClosed, false, false, after},
-                        Case{AdFocusRegain::BeforeClosed, false, true, lateReward},
-                        Case{AdFocusRegain::AfterClosed, true, false, after}}) {
+  for (const Case& c :
+       {Case{AdFocusRegain::BeforeClosed, false, false, before}, Case{AdFocusRegain::AfterClosed, false, false, after},
+        Case{AdFocusRegain::BeforeClosed, false, true, lateReward},
+        Case{AdFocusRegain::AfterClosed, true, false, after}}) {
     SCOPED_TRACE(std::string(c.regain == AdFocusRegain::BeforeClosed ? "before" : "after") +
                  (c.marshal ? " marshalled" : "") + (c.rewardAfterClosed ? " reward after closed" : ""));
     journal.clear();
@@ -381,12 +390,14 @@ TEST_F(AdsSandbox, AUnitCanRewardBeforeOpeningOrCloseWithoutOpeningAsTheWorldSay
     std::vector<std::string> order;
   };
   const Case cases[] = {
-      {"earned before opening, under default", R"({"default": {"rewardBeforeOpening": true}})",
+      {"earned before opening, under default",
+       R"({"default": {"rewardBeforeOpening": true}})",
        {"loaded", "blur", "earned:coins", "opening", "focus", "closed"}},
       {"earned before opening, then closed early",
        R"({"units": {"single": {"rewardBeforeOpening": true, "player": {"action": "close", "seconds": 1}}}})",
        {"loaded", "blur", "earned:coins", "opening", "focus", "closed"}},
-      {"closed without opening, per unit", R"({"units": {"single": {"closedWithoutOpening": true}}})",
+      {"closed without opening, per unit",
+       R"({"units": {"single": {"closedWithoutOpening": true}}})",
        {"loaded", "blur", "earned:coins", "focus", "closed"}},
       {"a unit turns off what default says",
        R"({"default": {"rewardBeforeOpening": true, "closedWithoutOpening": true},
@@ -555,7 +566,9 @@ TEST(AdsSandboxRuns, CallbacksOnTheSandboxThreadReachTheGameThroughTheQueueOnThe
     std::vector<Seen> seen;  // main thread only
     auto note = [&](std::string what) {
       const bool offMain = std::this_thread::get_id() != main;
-      mainQueue.Enqueue([&seen, &e, what = std::move(what), offMain] { seen.push_back({what, e.clock().FrameCount(), offMain}); });
+      mainQueue.Enqueue([&seen, &e, what = std::move(what), offMain] {
+        seen.push_back({what, e.clock().FrameCount(), offMain});
+      });
     };
     auto ad = sandbox.CreateRewarded("rewarded");
     ad->OnLoaded([&] { note("loaded"); });
@@ -601,14 +614,15 @@ TEST_F(AdsSandbox, TheSandboxThreadHonoursDestroyAndTheRewardedInterstitialLoadC
   silent->Load(AdRequest{});
   std::unique_ptr<RewardedInterstitialAd> got;
   for (const char* id : {"ri", "empty"}) {
-    sdk->LoadRewardedInterstitial(id, AdRequest{}, [this, &got, id](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) {
-      // Off the main thread: hand the ad over, touch nothing here.
-      auto box = std::make_shared<std::unique_ptr<RewardedInterstitialAd>>(std::move(ad));
-      queue->Enqueue([this, &got, box, error, id] {
-        journal.push_back({std::string(id) + (error ? ":error" : ":ad"), 0, std::this_thread::get_id()});
-        if (*box) got = std::move(*box);
-      });
-    });
+    sdk->LoadRewardedInterstitial(
+        id, AdRequest{}, [this, &got, id](std::unique_ptr<RewardedInterstitialAd> ad, std::optional<AdError> error) {
+          // Off the main thread: hand the ad over, touch nothing here.
+          auto box = std::make_shared<std::unique_ptr<RewardedInterstitialAd>>(std::move(ad));
+          queue->Enqueue([this, &got, box, error, id] {
+            journal.push_back({std::string(id) + (error ? ":error" : ":ad"), 0, std::this_thread::get_id()});
+            if (*box) got = std::move(*box);
+          });
+        });
   }
   // Destroyed after its load was decided but before the thread raised it.
   while (sdk->Records().back().what != "loaded" && sdk->Records().back().what != "failedToLoad") engine.RunFrame();
@@ -655,14 +669,14 @@ TEST_F(AdsSandbox, TheWorldsAdsMemberIsReadWithDefaultsAndABadMemberChangesNothi
     const char* doc;
     const char* member;
   };
-  for (const Bad& b : {Bad{R"({"units": {"u": {"fill": 1.5}}})", "ads.units.u.fill"},
-                       Bad{R"({"units": {"u": {"fil": 1}}})", "ads.units.u.fil"},
-                       Bad{R"({"callbackThread": "worker"})", "ads.callbackThread"},
-                       Bad{R"({"default": {"loadLatency": -1}})", "ads.default.loadLatency"},
-                       Bad{R"({"units": {"u": {"paid": [{"valueMicros": 1.5}]}}})", "ads.units.u.paid[0].valueMicros"},
-                       Bad{R"({"units": {"u": {"paid": {"valueMicros": 5, "precision": "Exact"}}}})", "ads.units.u.paid.precision"},
-                       Bad{R"({"player": {"action": "skip"}})", "ads.player.action"},
-                       Bad{R"([1, 2])", "ads"}}) {
+  for (const Bad& b :
+       {Bad{R"({"units": {"u": {"fill": 1.5}}})", "ads.units.u.fill"},
+        Bad{R"({"units": {"u": {"fil": 1}}})", "ads.units.u.fil"},
+        Bad{R"({"callbackThread": "worker"})", "ads.callbackThread"},
+        Bad{R"({"default": {"loadLatency": -1}})", "ads.default.loadLatency"},
+        Bad{R"({"units": {"u": {"paid": [{"valueMicros": 1.5}]}}})", "ads.units.u.paid[0].valueMicros"},
+        Bad{R"({"units": {"u": {"paid": {"valueMicros": 5, "precision": "Exact"}}}})", "ads.units.u.paid.precision"},
+        Bad{R"({"player": {"action": "skip"}})", "ads.player.action"}, Bad{R"([1, 2])", "ads"}}) {
     SCOPED_TRACE(b.doc);
     AdsNetworkConfig kept = config;
     error.clear();

@@ -50,7 +50,8 @@ TEST(CurlHttpClient, JudgesEachAnswerOfARealServer) {
   for (std::size_t i = 0; i < cases.size(); ++i)
     client.Get(cases[i].url, cases[i].timeout, [&results, i](const HttpResult& r) { results[i] = r; });
   EXPECT_EQ(client.InFlight(), cases.size());
-  PollUntil(client, [&] { return client.InFlight() == 0; }, std::chrono::seconds(6));
+  PollUntil(
+      client, [&] { return client.InFlight() == 0; }, std::chrono::seconds(6));
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -78,7 +79,8 @@ TEST(CurlHttpClient, CancelledRequestNeverAnswersAndClearedCookiesAreNotSent) {
   auto fetch = [&](const std::string& path) {
     std::optional<HttpResult> out;
     client.Get(server.Url(path), 5, [&](const HttpResult& r) { out = r; });
-    PollUntil(client, [&] { return out.has_value(); }, std::chrono::seconds(3));
+    PollUntil(
+        client, [&] { return out.has_value(); }, std::chrono::seconds(3));
     return out;
   };
   ASSERT_TRUE(fetch("/set-cookie").has_value());

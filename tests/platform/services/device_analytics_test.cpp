@@ -64,7 +64,8 @@ TEST(DeviceInfo, AnUnsetSafeAreaIsTheWholeScreen) {
 
 TEST(AnalyticsBackends, RecordWhatTheyWereSentAndFailOnCommand) {
   AppAnalyticsService app;
-  EXPECT_TRUE(app.LogEvent("Game_Version", {{"version", std::string("1.0")}, {"count", std::int64_t{3}}, {"value", 0.012}}));
+  EXPECT_TRUE(
+      app.LogEvent("Game_Version", {{"version", std::string("1.0")}, {"count", std::int64_t{3}}, {"value", 0.012}}));
   app.FailNext(1, "offline");
   EXPECT_FALSE(app.LogEvent("Lost"));
   EXPECT_EQ(app.LastError(), "offline");

@@ -1,11 +1,12 @@
 // The member readers every outside document goes through: one wording for one fault.
+#include "platform/services/json_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "platform/engine/word_table.h"
-#include "platform/services/json_reader.h"
 
 namespace zorv {
 namespace {

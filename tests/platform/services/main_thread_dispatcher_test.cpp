@@ -1,3 +1,5 @@
+#include "platform/services/main_thread_dispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 
 #include "log_capture.h"
 #include "platform/engine/engine.h"
-#include "platform/services/main_thread_dispatcher.h"
 
 namespace zorv {
 namespace {

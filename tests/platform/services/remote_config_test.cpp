@@ -1,3 +1,5 @@
+#include "platform/services/remote_config.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "log_capture.h"
 #include "platform/engine/engine.h"
-#include "platform/services/remote_config.h"
 
 namespace zorv {
 namespace {
@@ -15,8 +16,9 @@ namespace fs = std::filesystem;
 
 struct Remote : ::testing::Test {
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("zorv_remote_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                          "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() /
+             ("zorv_remote_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
@@ -42,7 +44,8 @@ TEST_F(Remote, EachOutcomeEndsTheTaskAndFillsTheInformationRecord) {
   };
   const Case cases[] = {
       {RemoteFetchOutcome::Success, true, false, false, LastFetchStatus::Success, FetchFailureReason::Unknown},
-      {RemoteFetchOutcome::FailureThrottled, true, false, false, LastFetchStatus::Failure, FetchFailureReason::Throttled},
+      {RemoteFetchOutcome::FailureThrottled, true, false, false, LastFetchStatus::Failure,
+       FetchFailureReason::Throttled},
       {RemoteFetchOutcome::FailureError, true, false, false, LastFetchStatus::Failure, FetchFailureReason::Error},
       {RemoteFetchOutcome::FailureOther, true, false, false, LastFetchStatus::Failure, FetchFailureReason::Unknown},
       {RemoteFetchOutcome::Pending, true, false, false, LastFetchStatus::Pending, FetchFailureReason::Unknown},
@@ -60,10 +63,13 @@ TEST_F(Remote, EachOutcomeEndsTheTaskAndFillsTheInformationRecord) {
     remote.SetScript(script);
     std::optional<RemoteFetchTask> task;
     double at = -1;
-    EXPECT_FALSE(remote.FetchAsync(0, [&](const RemoteFetchTask& t) {
-      task = t;
-      at = engine.clock().RealTime();
-    }).has_value());
+    EXPECT_FALSE(remote
+                     .FetchAsync(0,
+                                 [&](const RemoteFetchTask& t) {
+                                   task = t;
+                                   at = engine.clock().RealTime();
+                                 })
+                     .has_value());
     engine.RunSeconds(0.4);
     EXPECT_FALSE(task.has_value());
     engine.RunSeconds(0.2);

@@ -30,9 +30,9 @@ TEST_F(ScriptedHttp, AnswersOnTheRealTimeClockAsScripted) {
     double at;  // real time of the answer
   };
   const std::vector<Case> cases = {
-      {"https://ok", 7, true, 200, 1.0},       {"https://missing", 7, false, 404, 0.5},
-      {"https://broken", 7, false, 0, 0.25},   {"https://silent", 7, false, 0, 7.0},
-      {"https://late", 7, false, 0, 7.0},      {"https://unscripted", 7, false, 0, 0},
+      {"https://ok", 7, true, 200, 1.0},     {"https://missing", 7, false, 404, 0.5},
+      {"https://broken", 7, false, 0, 0.25}, {"https://silent", 7, false, 0, 7.0},
+      {"https://late", 7, false, 0, 7.0},    {"https://unscripted", 7, false, 0, 0},
   };
   std::vector<std::optional<double>> answeredAt(cases.size());
   std::vector<HttpResult> results(cases.size());

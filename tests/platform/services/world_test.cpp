@@ -1,3 +1,5 @@
+#include "platform/services/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "platform/engine/engine.h"
 #include "platform/services/analytics_backends.h"
 #include "platform/services/main_thread_dispatcher.h"
-#include "platform/services/world.h"
 
 namespace zorv {
 namespace {

@@ -43,9 +43,8 @@ struct AdSandboxRig : CapturedEngine {
 
   // How many times the sandbox recorded `what` ("load", "show", ...) for `unit`.
   [[nodiscard]] int Count(const std::string& unit, const std::string& what) const {
-    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(), [&](const AdsSdkRecord& r) {
-      return r.unitId == unit && r.what == what;
-    }));
+    return static_cast<int>(std::count_if(sdk->Records().begin(), sdk->Records().end(),
+                                          [&](const AdsSdkRecord& r) { return r.unitId == unit && r.what == what; }));
   }
   [[nodiscard]] std::string OnScreenUnit() const {
     auto shown = sdk->OnScreen();

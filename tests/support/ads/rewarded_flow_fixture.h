@@ -6,20 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_controller.h"
 #include "ad_policy/ad_constants.h"
+#include "ads/ad_controller.h"
 #include "ads/reward_confirmation_popup.h"
 #include "ads/reward_receiver.h"
 #include "ads/rewarded_ads_counter.h"
-#include "scripted_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/services/device_info.h"
 #include "platform/services/main_thread_dispatcher.h"
+#include "scripted_ads_sdk.h"
 
 namespace zorv::testing_support {
 
 // The request an outcome answers, as a screen reads it while the outcome is delivered.
-inline std::uint64_t AnsweredRequest() { return AdController::instance ? AdController::instance->LatestRewardRequestId() : 0; }
+inline std::uint64_t AnsweredRequest() {
+  return AdController::instance ? AdController::instance->LatestRewardRequestId() : 0;
+}
 
 class MenuRecorder : public Component, public MenuRewardReceiver {
  public:

@@ -27,7 +27,9 @@ class RecordingAdController : public AdController {
   void ShowAppOpenAdAtFirstTimeIfAvailable() override { calls.push_back("ShowAppOpenAdAtFirstTimeIfAvailable"); }
   void ShowBannerAd() override { calls.push_back("ShowBannerAd"); }
   void HideBannerAd() override { calls.push_back("HideBannerAd"); }
-  void HideBannerAd(BannerAdTypes t) override { calls.push_back("HideBannerAd(" + std::string(BannerAdTypeName(t)) + ")"); }
+  void HideBannerAd(BannerAdTypes t) override {
+    calls.push_back("HideBannerAd(" + std::string(BannerAdTypeName(t)) + ")");
+  }
   void showNativeBannerAd() override { calls.push_back("showNativeBannerAd"); }
   void hideNativeBannerAd() override { calls.push_back("hideNativeBannerAd"); }
   void ShowAd(AdType t) override { calls.push_back("ShowAd(" + std::string(AdTypeName(t)) + ")"); }
