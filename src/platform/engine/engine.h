@@ -70,10 +70,12 @@ class Engine {
   [[nodiscard]] Scheduler& scheduler() noexcept { return scheduler_; }
   // The progress store service, created (and its events and errors wired to this engine's) on
   // first use.
-  [[nodiscard]] ProgressStore& store();
+  [[nodiscard]] ProgressStore& store() { return storeSerial_ == services_.Serial() ? *store_ : FindStore(); }
   [[nodiscard]] Application& application() noexcept { return app_; }
   // The overlay service, created on first use and drawing on the device service's screen.
-  [[nodiscard]] Overlay& overlay();
+  [[nodiscard]] Overlay& overlay() {
+    return overlaySerial_ == services_.Serial() ? *overlay_ : FindOverlay();
+  }
   // Services live here and end with the engine (after its objects, before its log).
   [[nodiscard]] ServiceRegistry& services() noexcept { return services_; }
   [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }
@@ -274,6 +276,10 @@ class Engine {
     }
   }
   void GuardedCallFailed(std::string_view what, std::string_view name) noexcept;
+  // The shortcuts' lookups, kept until the registry changes: the overlay is asked for by every
+  // draw call.
+  ProgressStore& FindStore();
+  Overlay& FindOverlay();
 
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<GameObject>> destroyObjects_;
@@ -281,6 +287,10 @@ class Engine {
   std::vector<std::function<void()>> fixedSystems_;
   double fixedAccumulator_ = 0;
   ObjectIndex index_{scenes_, persistent_};
+  ProgressStore* store_ = nullptr;
+  std::uint64_t storeSerial_ = ~std::uint64_t{0};
+  Overlay* overlay_ = nullptr;
+  std::uint64_t overlaySerial_ = ~std::uint64_t{0};
 
   // Declared last: destroyed first, so no sequence outlives the objects it points at.
   Scheduler scheduler_;

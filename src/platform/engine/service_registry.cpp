@@ -21,20 +21,29 @@ void ServiceRegistry::Remove(const void* key) {
 template <class S, class Call>
 void ServiceRegistry::RunEach(std::vector<S*>& list, std::uint64_t& listSerial, S* Entry::*field,
                               std::vector<S*>& scratch, Call call) {
-  if (listSerial != serial_) {
+  if (listSerial != serial_ && phaseDepth_ == 0) {
     list.clear();
     for (const Entry& e : entries_)
       if (e.*field) list.push_back(e.*field);
     listSerial = serial_;
   }
-  if (list.empty()) return;
+  const bool nestedAndStale = listSerial != serial_;  // rebuilt above unless nested
+  if (!nestedAndStale && list.empty()) return;
   ++phaseDepth_;
-  // A snapshot: a service may create or replace services while it runs.
+  // The walk is over the list as it stood when it began: a service may create or replace
+  // services while it runs, but the list is only rebuilt by a walk that starts outside every
+  // other, so a nested one that finds it stale walks a snapshot of its own.
   std::vector<S*> due;
-  due.swap(scratch);  // reused, so an ordinary frame allocates nothing
-  due.assign(list.begin(), list.end());
+  if (nestedAndStale) {
+    due.swap(scratch);
+    due.clear();
+    for (const Entry& e : entries_)
+      if (e.*field) due.push_back(e.*field);
+  }
+  const std::vector<S*>& walk = nestedAndStale ? due : list;
   const std::uint64_t before = serial_;
-  for (S* service : due) {
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    S* service = walk[i];
     if (serial_ != before) {  // only then can one have gone
       bool live = false;
       for (const Entry& e : entries_) live = live || e.*field == service;
@@ -42,7 +51,7 @@ void ServiceRegistry::RunEach(std::vector<S*>& list, std::uint64_t& listSerial, 
     }
     call(*service);
   }
-  scratch.swap(due);
+  if (nestedAndStale) scratch.swap(due);
   if (--phaseDepth_ == 0) retired_.clear();
 }
 

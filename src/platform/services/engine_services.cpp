@@ -7,8 +7,12 @@
 
 namespace zorv {
 
-ProgressStore& Engine::store() {
-  if (ProgressStore* found = services_.Find<ProgressStore>()) return *found;
+ProgressStore& Engine::FindStore() {
+  if (ProgressStore* found = services_.Find<ProgressStore>()) {
+    store_ = found;
+    storeSerial_ = services_.Serial();
+    return *found;
+  }
   ProgressStore& store = services_.Emplace<ProgressStore>();
   store.onSet = [this](std::string_view key, const StoreValue& v) {
     if (!events_.HasListeners()) return;
@@ -22,17 +26,25 @@ ProgressStore& Engine::store() {
   };
   store.onFlush = [this] { events_.Emit("flush", {}); };
   store.onError = [this](const std::string& message) { log_.Error(message); };
+  store_ = &store;
+  storeSerial_ = services_.Serial();
   return store;
 }
 
-Overlay& Engine::overlay() {
-  if (Overlay* found = services_.Find<Overlay>()) return *found;
+Overlay& Engine::FindOverlay() {
+  if (Overlay* found = services_.Find<Overlay>()) {
+    overlay_ = found;
+    overlaySerial_ = services_.Serial();
+    return *found;
+  }
   Overlay& overlay = services_.Emplace<Overlay>();
   // Screen, density and safe area come from the device service.
   overlay.SetScreenLookup(&services_, [](const ServiceRegistry& services) -> const ScreenProfile* {
     const auto* device = services.Find<DeviceInfo>();
     return device ? &device->Screen() : nullptr;
   });
+  overlay_ = &overlay;
+  overlaySerial_ = services_.Serial();
   return overlay;
 }
 
