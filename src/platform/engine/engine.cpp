@@ -78,7 +78,7 @@ Engine::~Engine() {
 void Engine::RunFrame(double realDelta) {
   // Changes made between frames (a press, a scenario's set) are committed before the next
   // frame starts, so none waits on a frame that a kill may cut short.
-  services_.RunHooks(&ServiceHooks::OnFrameStart, "OnFrameStart", *this);
+  services_.RunHooks(&ServiceHooks::OnFrameStart, ServiceHooks::kFrameStart, "OnFrameStart", *this);
   if (clock_.frameCount_ == 0) {
     clock_.frameCount_ = 1;  // the first frame happens at time zero
   } else {
@@ -102,14 +102,14 @@ void Engine::RunFrame(double realDelta) {
   Walk<Component::kHookUpdate>("OnUpdate", [](Component& c) { c.OnUpdate(); });
   scheduler_.RunDue();
   Walk<Component::kHookLateUpdate>("OnLateUpdate", [](Component& c) { c.OnLateUpdate(); });
-  services_.RunHooks(&ServiceHooks::OnOverlayBegin, "OnOverlayBegin", *this);
+  services_.RunHooks(&ServiceHooks::OnOverlayBegin, ServiceHooks::kOverlayBegin, "OnOverlayBegin", *this);
   Walk<Component::kHookOverlay>("OnOverlay", [](Component& c) { c.OnOverlay(); });
   scheduler_.RunEndOfFrame();
   FlushDestroyQueue();
   Compact();
   // Whatever the frame changed is on disk before the next one starts: a killed game loses at
   // most the frame it was in.
-  services_.RunHooks(&ServiceHooks::OnFrameEnd, "OnFrameEnd", *this);
+  services_.RunHooks(&ServiceHooks::OnFrameEnd, ServiceHooks::kFrameEnd, "OnFrameEnd", *this);
 }
 
 void Engine::RunFrames(std::uint64_t count) {
@@ -200,7 +200,7 @@ void Engine::Broadcast(const char* hook, const std::function<void(Component&)>& 
 void Engine::SetPaused(bool paused) {
   app_.paused_ = paused;
   Broadcast("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
-  if (paused) services_.RunHooks(&ServiceHooks::OnPause, "OnPause", *this);
+  if (paused) services_.RunHooks(&ServiceHooks::OnPause, ServiceHooks::kPause, "OnPause", *this);
 }
 
 void Engine::SetFocus(bool focused) {
@@ -212,7 +212,7 @@ void Engine::Quit() {
   if (app_.quitRequested_) return;
   app_.quitRequested_ = true;
   Broadcast("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
-  services_.RunHooks(&ServiceHooks::OnQuit, "OnQuit", *this);  // the store's last flush
+  services_.RunHooks(&ServiceHooks::OnQuit, ServiceHooks::kQuit, "OnQuit", *this);  // the store's last flush
   events_.Emit("quit", {});
 }
 

@@ -73,9 +73,7 @@ class Engine {
   [[nodiscard]] ProgressStore& store() { return storeSerial_ == services_.Serial() ? *store_ : FindStore(); }
   [[nodiscard]] Application& application() noexcept { return app_; }
   // The overlay service, created on first use and drawing on the device service's screen.
-  [[nodiscard]] Overlay& overlay() {
-    return overlaySerial_ == services_.Serial() ? *overlay_ : FindOverlay();
-  }
+  [[nodiscard]] Overlay& overlay() { return overlaySerial_ == services_.Serial() ? *overlay_ : FindOverlay(); }
   // Services live here and end with the engine (after its objects, before its log).
   [[nodiscard]] ServiceRegistry& services() noexcept { return services_; }
   [[nodiscard]] const EngineSettings& settings() const noexcept { return settings_; }

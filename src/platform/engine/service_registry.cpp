@@ -67,6 +67,11 @@ void ServiceRegistry::RunServicePhase(Engine& engine) {
 }
 
 void ServiceRegistry::RunHooksOf(Hook hook, const char* name, Engine& engine) {
+  if (hooksSerial_ != serial_ && phaseDepth_ == 0) {  // the walk below rebuilds hooks_ too
+    hookMoments_ = 0;
+    for (const Entry& e : entries_)
+      if (e.hooks) hookMoments_ |= e.hooks->Moments();
+  }
   RunEach(hooks_, hooksSerial_, &Entry::hooks, hookScratch_, [&](ServiceHooks& service) {
     try {
       (service.*hook)(engine);

@@ -25,7 +25,10 @@ class FrameService {
 // registration order.
 class ServiceHooks {
  public:
+  enum Moment : unsigned { kFrameStart = 1, kOverlayBegin = 2, kFrameEnd = 4, kPause = 8, kQuit = 16, kEvery = 31 };
   virtual ~ServiceHooks() = default;
+  // The moments this service acts on: a moment no service wants costs the frame no walk.
+  [[nodiscard]] virtual unsigned Moments() const noexcept { return kEvery; }
   virtual void OnFrameStart(Engine&) {}    // first of a frame: what changed between frames
   virtual void OnOverlayBegin(Engine&) {}  // just before the overlay hooks draw
   virtual void OnFrameEnd(Engine&) {}      // last of a frame, after deferred destruction
@@ -90,8 +93,8 @@ class ServiceRegistry {
   void RunServicePhase(Engine& engine);
   // `hook` of every service that is a ServiceHooks, in registration order, each guarded; `name`
   // says which in a failure line. A service created during the call gets the next one.
-  void RunHooks(Hook hook, const char* name, Engine& engine) {
-    if (hooksSerial_ == serial_ && hooks_.empty()) return;  // most frames of most tests
+  void RunHooks(Hook hook, ServiceHooks::Moment moment, const char* name, Engine& engine) {
+    if (hooksSerial_ == serial_ && (hookMoments_ & moment) == 0) return;  // most frames
     RunHooksOf(hook, name, engine);
   }
 
@@ -138,6 +141,7 @@ class ServiceRegistry {
   std::uint64_t framesSerial_ = ~std::uint64_t{0};
   std::vector<ServiceHooks*> hooks_;  // the hook services in order, as of hooksSerial_
   std::vector<ServiceHooks*> hookScratch_;
+  unsigned hookMoments_ = 0;  // what the services of hooks_ act on
   std::uint64_t hooksSerial_ = ~std::uint64_t{0};
 };
 

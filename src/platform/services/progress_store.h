@@ -80,6 +80,7 @@ class ProgressStore : public ServiceHooks {
 
   // As a service: what changed is written at both ends of a frame (one transaction however many
   // keys changed), on pause, and once more at quit.
+  [[nodiscard]] unsigned Moments() const noexcept override { return kFrameStart | kFrameEnd | kPause | kQuit; }
   void OnFrameStart(Engine&) override {
     if (!dirtyKeys.empty()) (void)FrameFlush();
   }

@@ -131,6 +131,7 @@ class Overlay : public ServiceHooks {
   [[nodiscard]] OverlayImage Render(const Color& background = Color::Clear()) const;
 
  private:
+  [[nodiscard]] unsigned Moments() const noexcept override { return kOverlayBegin; }
   void OnOverlayBegin(Engine&) override { draws_.clear(); }
   [[nodiscard]] const ScreenProfile* Device() const noexcept;
   [[nodiscard]] const ScreenProfile& Screen() const noexcept;
