@@ -293,7 +293,9 @@ TEST_F(ZorvProcess, KilledAtRandomMomentsTheStoreLosesAtMostTheFrameOfTheKill) {
     std::uint64_t frame = 0;
     for (const auto& line : full) {
       const std::uint64_t f = line["frame"].get<std::uint64_t>();
-      if (f != frame && frame + 1 >= lastFrame) allowed.push_back(state);  // the state after frame `frame`
+      // The state after frame `frame` is also the state after every frame before f that wrote
+      // nothing, lastFrame - 1 among them once f reaches lastFrame.
+      if (f != frame && f >= lastFrame) allowed.push_back(state);
       frame = f;
       if (line["type"] == "store") state[line["key"].get<std::string>()] = AsPrinted(line["value"]);
     }
