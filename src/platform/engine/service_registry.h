@@ -134,7 +134,7 @@ class ServiceRegistry {
 
   std::vector<Entry> entries_;
   std::vector<Holder> retired_;
-  std::vector<FrameService*> scratch_;  // replaced while their service phase may still be running
+  std::vector<FrameService*> scratch_;  // a nested walk's own snapshot of the frame services
   int phaseDepth_ = 0;
   std::uint64_t serial_ = 0;
   std::vector<FrameService*> frames_;  // the frame services in order, as of framesSerial_
